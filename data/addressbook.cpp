@@ -1,0 +1,24 @@
+#include "addressbook.h"
+
+namespace kb {
+
+bool AddressBook::readRecord(int n, AddressRecord& rec) {
+    if (!datafile || n < 1 || n > reccount) return false;
+    QByteArray bytes;
+    if (!datafile->read(n, bytes)) return false;
+    rec = AddressRecord::unpack(bytes);
+    return true;
+}
+
+bool AddressBook::writeRecord(int n, const AddressRecord& rec) {
+    if (!datafile || n < 1 || n > reccount + 1) return false;
+    return datafile->write(n, rec.pack());
+}
+
+QByteArray mainEntryText(const AddressRecord& rec) { return displayform(rec.name, ListForm); }
+
+QByteArray sideEntryText(const AddressRecord& rec) {
+    return displayform(rec.name, ListForm) + "/ " + displayform(rec.addr, ListForm);
+}
+
+}  // namespace kb

@@ -1,0 +1,77 @@
+// The state of the open address book, shared by the commands that read and change it: the open data
+// file, the current record, the list order and the member lists. One object, owned by the application
+// (or by a test), handed to the code that needs it.
+#pragma once
+
+#include "data/mru.h"
+#include "data/record.h"
+#include "data/textforms.h"
+#include "platform/core/listbox.h"
+#include "platform/core/recordfile.h"
+#include "platform/core/seams.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kb {
+
+// What the loader tells the windows: captions and the card. Every member may stay empty.
+struct LoadHooks {
+    std::function<void(const QString&)> setMainCaption;
+    // "親リスト" with a group open, "削除リスト" with parent data open.
+    std::function<void(const QString&)> setParentCaption;
+    std::function<void(const QByteArray&)> setTimestamp;
+    std::function<void()> showmember;
+    std::function<void()> readselection;
+};
+
+struct AddressBook {
+    Seams seams;
+    LoadHooks hooks;
+    FormBoxes boxes;
+
+    // The member lists; the main list must be set, the other two may be null until their window exists.
+    ListBox* mainlist = nullptr;
+    ListBox* parentlist = nullptr;
+    ListBox* deletedlist = nullptr;
+
+    AddressRecord recbuf;
+    std::unique_ptr<RecordFile> datafile;
+    int reccount = 0;
+
+    QString parentname;  // bare name; empty = no file open
+    QString groupname;
+    bool groupmode = false;
+    QString curdir;   // ends in the separator
+    QString opendir;  // directory of the file that is open
+
+    // Record numbers in list order, and selected list indices (ascending); element 0 is the first.
+    std::vector<int16_t> orderbuf;
+    std::vector<int> selidx;
+    int ordercount() const { return int(orderbuf.size()); }
+    int selcount() const { return int(selidx.size()); }
+
+    RecentFiles recent;
+
+    // True while a long loop fills the lists; commands that would change them are refused meanwhile.
+    bool busy = false;
+
+    bool isOpen() const { return !parentname.isEmpty(); }
+    // Name of the open file: the group file's in group mode, else the parent data file's.
+    QString openName() const { return groupmode ? groupname : parentname; }
+
+    // Read record n into rec (default recbuf); false when n is not a record of the file.
+    bool readRecord(int n, AddressRecord& rec);
+    bool readRecord(int n) { return readRecord(n, recbuf); }
+    bool writeRecord(int n, const AddressRecord& rec);
+    bool writeRecord(int n) { return writeRecord(n, recbuf); }
+};
+
+// Entry texts of the lists: the name in list form; for the parent and deleted lists, name "/ " address.
+QByteArray mainEntryText(const AddressRecord& rec);
+QByteArray sideEntryText(const AddressRecord& rec);
+
+}  // namespace kb

@@ -1,0 +1,53 @@
+// Opening the program's files with the "Disk Error" messages and retry, and the two standard
+// file-name messages (not found, overwrite).
+#pragma once
+
+#include "platform/core/recordfile.h"
+#include "platform/core/seams.h"
+
+#include <QFile>
+#include <QString>
+
+#include <memory>
+
+namespace kb {
+
+// The modes of openfile.
+enum OpenMode { WriteText = 1, ReadText = 2, AppendText = 3, RandomAccess = 4, Binary = 5 };
+
+// Why an open failed, one value per row of the "Disk Error" table.
+enum class FileFailure {
+    DeviceUnavailable,
+    DriveNotReady,
+    DeviceIo,
+    DiskFull,
+    BadFileName,
+    PathNotFound,
+    AccessDenied,
+    AlreadyOpen,
+    PastEnd,
+    Other,  // including a file that does not exist: no message
+};
+
+// The failure an errno value from opening a file stands for.
+FileFailure failureFromErrno(int err);
+
+// Shows the message for a failure and turns the answer into 0 (try again), 1 (ignore), 2 (cancel or
+// abort) or 3 (any other answer, or no message).
+int fileerrors(const Seams& seams, FileFailure failure);
+
+// Opens path in mode (table above); reclen is used by RandomAccess only. A missing file is created by
+// every mode but ReadText. On failure the message of fileerrors is shown and the open tried again while
+// the user asks for it. Null when no file was opened.
+std::unique_ptr<QFile> openfile(const Seams& seams, const QString& path, int mode, int reclen = 0);
+
+// openfile in RandomAccess mode, as a record file.
+std::unique_ptr<RecordFile> openrecords(const Seams& seams, const QString& path, int reclen);
+
+// Beep, then "<path>\r\nは見つかりません" (exclamation, OK, "File Open Error").
+void notfoundmsg(const Seams& seams, const QString& path);
+
+// Beep, then the overwrite question; returns mb::Yes or mb::No.
+int overwriteask(const Seams& seams, const QString& path);
+
+}  // namespace kb

@@ -1,0 +1,82 @@
+#include "record.h"
+
+#include "platform/core/cp932.h"
+#include "platform/core/recordfile.h"
+
+namespace kb {
+
+namespace {
+QByteArray& fieldRef(AddressRecord& r, Field f) {
+    switch (f) {
+        case Field::Name: return r.name;
+        case Field::Addr: return r.addr;
+        case Field::Comment: return r.comment;
+        case Field::LastChange: break;
+    }
+    return r.lastchange;
+}
+const QByteArray& fieldRef(const AddressRecord& r, Field f) { return fieldRef(const_cast<AddressRecord&>(r), f); }
+int fieldSize(Field f) {
+    switch (f) {
+        case Field::Name: return kNameSize;
+        case Field::Addr: return kAddrSize;
+        case Field::Comment: return kCommentSize;
+        case Field::LastChange: break;
+    }
+    return kDateSize;
+}
+}  // namespace
+
+QByteArray rtrimBlanks(const QByteArray& text) {
+    qsizetype n = text.size();
+    while (n > 0 && text[n - 1] == ' ') --n;
+    return text.left(n);
+}
+
+void AddressRecord::set(Field f, const QByteArray& text) {
+    const int size = fieldSize(f);
+    QByteArray v = cp932::truncate(text, size);
+    if (v.size() < size) v.append(size - v.size(), ' ');
+    fieldRef(*this, f) = v;
+}
+
+QByteArray AddressRecord::trimmed(Field f) const { return rtrimBlanks(fieldRef(*this, f)); }
+
+QByteArray AddressRecord::pack() const {
+    QByteArray out(kRecordLength, ' ');
+    putLe16(out.data(), delmark);
+    out.replace(2, kDateSize, lastchange.left(kDateSize).leftJustified(kDateSize, ' '));
+    out.replace(kNameOffset, kNameSize, name.left(kNameSize).leftJustified(kNameSize, ' '));
+    out.replace(kAddrOffset, kAddrSize, addr.left(kAddrSize).leftJustified(kAddrSize, ' '));
+    out.replace(kCommentOffset, kCommentSize, comment.left(kCommentSize).leftJustified(kCommentSize, ' '));
+    return out;
+}
+
+AddressRecord AddressRecord::unpack(const QByteArray& bytes) {
+    const QByteArray b = bytes.leftJustified(kRecordLength, ' ', true);
+    AddressRecord r;
+    r.delmark = readLe16(b.constData());
+    r.lastchange = b.mid(2, kDateSize);
+    r.name = b.mid(kNameOffset, kNameSize);
+    r.addr = b.mid(kAddrOffset, kAddrSize);
+    r.comment = b.mid(kCommentOffset, kCommentSize);
+    return r;
+}
+
+QByteArray placeholderName() { return cp932::encode(QStringLiteral(u"氏名")); }
+QByteArray placeholderAddr() { return cp932::encode(QStringLiteral(u"宛先住所")); }
+QByteArray placeholderComment() { return cp932::encode(QStringLiteral(u"コメント")); }
+
+QByteArray dateText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")).toLatin1(); }
+
+AddressRecord AddressRecord::placeholder(const QDate& today) {
+    AddressRecord r;
+    r.set(Field::Name, placeholderName());
+    r.set(Field::Addr, placeholderAddr());
+    r.set(Field::Comment, placeholderComment());
+    r.set(Field::LastChange, dateText(today));
+    r.delmark = 0;
+    return r;
+}
+
+}  // namespace kb

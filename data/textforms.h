@@ -1,0 +1,45 @@
+// The three forms of a record text (stored, box, list), the alignment of lines by leading blanks, the
+// postal-code key of the active box, and today's date text.
+#pragma once
+
+#include "platform/core/seams.h"
+#include "platform/core/textbox.h"
+
+#include <QByteArray>
+
+namespace kb {
+
+// The indent code that stands for n leading blanks in stored text: byte 08, then 30 hex + n.
+QByteArray indentCode(int blanks);
+
+// The display modes of displayform.
+enum DisplayMode { ListForm = 0, AddressBox = 1, NameBox = 2, CommentBox = 3, SenderBox = 4, Unfitted = 10 };
+
+// The boxes whose font and width the box forms of modes 1 to 4 are fitted to (null: no fitting).
+struct FormBoxes {
+    TextBox* address = nullptr;
+    TextBox* namae = nullptr;
+    TextBox* comments = nullptr;
+    TextBox* sendertext = nullptr;
+    TextBox* forMode(int mode) const;
+};
+
+// The box's text in stored form: line ends only where typed, leading blanks as indent codes, trailing
+// blanks dropped.
+QByteArray storedform(const TextBox& box);
+
+// Stored text in list form (mode 0), box form (1 to 4, fitted to that box of boxes) or unfitted box form (10).
+QByteArray displayform(const QByteArray& text, int mode, const FormBoxes& boxes = {});
+
+// Right-aligns (0), centres (1) or un-aligns (2) the selected lines of box, or its caret line. active is
+// the text box that has the focus, null when the focus is on another kind of control (then: beep).
+void alignlines(TextBox* active, int alignment, const Seams& seams);
+
+// The postal-code key of box: its selection, else its caret line, with full-width digits made ASCII, and
+// cut to the three characters after "〒" when it begins with that mark.
+QByteArray postalkey(const TextBox& box);
+
+// The clock's date as "yyyy-mm-dd".
+QByteArray todaytext(const Clock& clock);
+
+}  // namespace kb

@@ -1,0 +1,145 @@
+// CP932 through glibc iconv: unlike Qt's ICU codec it maps the characters Linux input methods produce
+// (U+301C, U+2212, U+2014) to the Windows codes users expect, and knows the NEC and IBM extensions.
+#include "cp932.h"
+
+#include <iconv.h>
+
+#include <cstring>
+
+namespace kb::cp932 {
+namespace {
+
+// iconv descriptors keep state, so each thread gets its own pair, opened on first use.
+struct Converters {
+    iconv_t toCp932 = iconv_open("CP932", "UTF-16LE");
+    iconv_t fromCp932 = iconv_open("UTF-16LE", "CP932");
+    ~Converters() {
+        if (toCp932 != reinterpret_cast<iconv_t>(-1)) iconv_close(toCp932);
+        if (fromCp932 != reinterpret_cast<iconv_t>(-1)) iconv_close(fromCp932);
+    }
+};
+
+Converters& converters() {
+    thread_local Converters c;
+    return c;
+}
+
+// Converts one unit (a BMP character or a surrogate pair) to CP932; empty when it cannot be held.
+QByteArray encodeUnit(iconv_t cd, const char16_t* units, int count) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char out[16];
+    char* in = reinterpret_cast<char*>(const_cast<char16_t*>(units));
+    size_t inLeft = size_t(count) * 2;
+    char* outp = out;
+    size_t outLeft = sizeof out;
+    if (iconv(cd, &in, &inLeft, &outp, &outLeft) == size_t(-1) || inLeft != 0) return {};
+    return QByteArray(out, int(outp - out));
+}
+
+}  // namespace
+
+QByteArray geta() { return QByteArray("\x81\xAC", 2); }
+
+QByteArray encode(const QString& text, int* replaced) {
+    const QString nfc = text.normalized(QString::NormalizationForm_C);
+    Converters& c = converters();
+    QByteArray out;
+    out.reserve(nfc.size() * 2);
+    int bad = 0;
+    const char16_t* u = reinterpret_cast<const char16_t*>(nfc.utf16());
+    const int n = int(nfc.size());
+    // Fast path: one iconv call for the whole text; fall back to per-character work only on failure.
+    {
+        iconv(c.toCp932, nullptr, nullptr, nullptr, nullptr);
+        QByteArray buf(n * 2 + 16, Qt::Uninitialized);
+        char* in = reinterpret_cast<char*>(const_cast<char16_t*>(u));
+        size_t inLeft = size_t(n) * 2;
+        char* outp = buf.data();
+        size_t outLeft = size_t(buf.size());
+        if (iconv(c.toCp932, &in, &inLeft, &outp, &outLeft) != size_t(-1) && inLeft == 0) {
+            buf.truncate(int(outp - buf.data()));
+            if (replaced) *replaced = 0;
+            return buf;
+        }
+    }
+    for (int i = 0; i < n;) {
+        int len = (QChar::isHighSurrogate(u[i]) && i + 1 < n && QChar::isLowSurrogate(u[i + 1])) ? 2 : 1;
+        QByteArray b = encodeUnit(c.toCp932, u + i, len);
+        if (b.isEmpty()) {
+            out += geta();
+            ++bad;
+        } else {
+            out += b;
+        }
+        i += len;
+    }
+    if (replaced) *replaced = bad;
+    return out;
+}
+
+QString decode(const QByteArray& bytes) {
+    Converters& c = converters();
+    QString out;
+    out.reserve(bytes.size());
+    const int n = int(bytes.size());
+    int i = 0;
+    while (i < n) {
+        // Convert as long a run as iconv accepts; a byte it refuses becomes U+FFFD.
+        iconv(c.fromCp932, nullptr, nullptr, nullptr, nullptr);
+        char* in = const_cast<char*>(bytes.constData()) + i;
+        size_t inLeft = size_t(n - i);
+        QByteArray buf(int(inLeft) * 2 + 4, Qt::Uninitialized);
+        char* outp = buf.data();
+        size_t outLeft = size_t(buf.size());
+        size_t r = iconv(c.fromCp932, &in, &inLeft, &outp, &outLeft);
+        out += QString(reinterpret_cast<const QChar*>(buf.constData()), int((outp - buf.data()) / 2));
+        i = n - int(inLeft);
+        if (r == size_t(-1) && i < n) {
+            out += QChar(QChar::ReplacementCharacter);
+            i += charLength(bytes, i);
+        }
+    }
+    return out;
+}
+
+int charLength(const QByteArray& text, int pos) {
+    if (pos < 0 || pos >= text.size()) return 0;
+    return (isLead(uchar(text[pos])) && pos + 1 < text.size()) ? 2 : 1;
+}
+
+QByteArray truncate(const QByteArray& text, int n) {
+    if (n <= 0) return {};
+    if (text.size() <= n) return text;
+    int i = 0;
+    while (i < n) {
+        int len = charLength(text, i);
+        if (i + len > n) break;
+        i += len;
+    }
+    QByteArray out = text.left(i);
+    if (i < n) out += ' ';
+    return out;
+}
+
+QByteArray asciiLower(const QByteArray& text) {
+    QByteArray out = text;
+    for (int i = 0; i < out.size();) {
+        int len = charLength(out, i);
+        if (len == 1 && out[i] >= 'A' && out[i] <= 'Z') out[i] = char(out[i] - 'A' + 'a');
+        i += len;
+    }
+    return out;
+}
+
+int indexOf(const QByteArray& text, const QByteArray& needle, int from) {
+    if (from < 0) from = 0;
+    for (int i = 0; i <= text.size() - needle.size();) {
+        if (i >= from && std::memcmp(text.constData() + i, needle.constData(), size_t(needle.size())) == 0) return i;
+        i += charLength(text, i);
+    }
+    return -1;
+}
+
+int byteLength(const QString& text) { return int(encode(text).size()); }
+
+}  // namespace kb::cp932

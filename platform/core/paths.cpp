@@ -1,0 +1,44 @@
+#include "paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace kb::paths {
+
+QString withSeparator(const QString& dir) {
+    if (dir.isEmpty() || dir.endsWith(separator)) return dir;
+    return dir + separator;
+}
+
+QString directoryPart(const QString& path) {
+    const qsizetype i = path.lastIndexOf(separator);
+    return i < 0 ? QString() : path.left(i + 1);
+}
+
+QString namePart(const QString& path) {
+    const qsizetype i = path.lastIndexOf(separator);
+    return i < 0 ? path : path.mid(i + 1);
+}
+
+bool isBareName(const QString& name) {
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && name != u"." && name != u"..";
+}
+
+QString findInDir(const QString& dir, const QString& name) {
+    if (!isBareName(name)) return {};
+    const QString exact = withSeparator(dir) + name;
+    QFileInfo fi(exact);
+    if (fi.exists() && !fi.isDir()) return exact;
+    const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& e : entries) {
+        if (e.compare(name, Qt::CaseInsensitive) == 0) return withSeparator(dir) + e;
+    }
+    return {};
+}
+
+QString resolveInDir(const QString& dir, const QString& name) {
+    const QString found = findInDir(dir, name);
+    return found.isEmpty() ? withSeparator(dir) + name : found;
+}
+
+}  // namespace kb::paths

@@ -1,0 +1,33 @@
+// File names and directories as the program sees them: a directory always ends in the separator, and a
+// bare name is found in its directory exactly first, then without regard to case (a group file naming
+// ADDR.DAD finds addr.dad on a case-sensitive file system).
+#pragma once
+
+#include <QString>
+
+namespace kb::paths {
+
+inline constexpr QChar separator = u'/';
+
+// dir with the separator appended when it does not end in one (empty stays empty).
+QString withSeparator(const QString& dir);
+
+// The part up to and including the last separator, and the rest.
+QString directoryPart(const QString& path);
+QString namePart(const QString& path);
+
+// True when name can only mean a file directly in its directory: not empty, no separator (either
+// kind), not "." or "..".
+bool isBareName(const QString& name);
+
+// The full path of the file called name in dir: the exact name when it exists, else the one entry whose
+// name matches without regard to case (the first in sorted order if several do), else empty.
+QString findInDir(const QString& dir, const QString& name);
+
+// findInDir, or dir + name when nothing matches (the path to create the file under).
+QString resolveInDir(const QString& dir, const QString& name);
+
+// True when findInDir finds the name.
+inline bool existsInDir(const QString& dir, const QString& name) { return !findInDir(dir, name).isEmpty(); }
+
+}  // namespace kb::paths

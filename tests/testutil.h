@@ -1,0 +1,31 @@
+// Helpers shared by the tests: a temporary folder per test, files as bytes, and CP932 from UTF-8 literals.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+namespace kbtest {
+
+// CP932 bytes of a literal.
+QByteArray sj(const QString& text);
+
+QByteArray readBytes(const QString& path);
+void writeBytes(const QString& path, const QByteArray& bytes);
+
+// 16-bit little-endian records.
+QByteArray words(std::initializer_list<int> values);
+std::vector<int> wordsOf(const QByteArray& bytes);
+
+// A temporary directory whose path ends in the separator.
+struct TempDir {
+    QTemporaryDir dir;
+    QString path() const { return dir.path() + u'/'; }
+    QString file(const QString& name) const { return path() + name; }
+};
+
+}  // namespace kbtest
