@@ -15,7 +15,13 @@ bool AddressBook::writeRecord(int n, const AddressRecord& rec) {
     return datafile->write(n, rec.pack());
 }
 
-QByteArray mainEntryText(const AddressRecord& rec) { return displayform(rec.name, ListForm); }
+void readselection(AddressBook& ab, const ListBox& list) {
+    ab.selidx = list.selectedIndices(kMaxSelection);
+}
+
+QByteArray mainEntryText(const AddressRecord& rec) {
+    return displayform(rec.name, ListForm);
+}
 
 QByteArray sideEntryText(const AddressRecord& rec) {
     return displayform(rec.name, ListForm) + "/ " + displayform(rec.addr, ListForm);

@@ -29,14 +29,20 @@ struct LoadHooks {
 };
 
 struct AddressBook {
+    AddressBook() = default;
+    AddressBook(const AddressBook&) = delete;
+    AddressBook& operator=(const AddressBook&) = delete;
+
     Seams seams;
     LoadHooks hooks;
     FormBoxes boxes;
 
-    // The member lists; the main list must be set, the other two may be null until their window exists.
+    // The member lists; the main list must be set. The parent and deleted lists belong to a side window;
+    // until one is attached, in-memory lists stand in for them.
     ListBox* mainlist = nullptr;
-    ListBox* parentlist = nullptr;
-    ListBox* deletedlist = nullptr;
+    ListBox* parentlist = &ownParentList;
+    ListBox* deletedlist = &ownDeletedList;
+    PlainListBox ownParentList, ownDeletedList;
 
     AddressRecord recbuf;
     std::unique_ptr<RecordFile> datafile;
@@ -69,6 +75,9 @@ struct AddressBook {
     bool writeRecord(int n, const AddressRecord& rec);
     bool writeRecord(int n) { return writeRecord(n, recbuf); }
 };
+
+// Sets selidx from the selection of list (at most 10000 indices, ascending).
+void readselection(AddressBook& ab, const ListBox& list);
 
 // Entry texts of the lists: the name in list form; for the parent and deleted lists, name "/ " address.
 QByteArray mainEntryText(const AddressRecord& rec);

@@ -1,1 +1,335 @@
-// placeholder until written
+#include "datafiles.h"
+
+#include "data/fileops.h"
+#include "platform/core/cp932.h"
+#include "platform/core/eventpump.h"
+#include "platform/core/paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace kb {
+
+namespace {
+
+QString extensionOf(const QString& name) {
+    return name.size() > 4 ? name.right(4).toLower() : QString();
+}
+
+QByteArray orderBytes(const std::vector<int16_t>& order) {
+    QByteArray out;
+    out.reserve(qsizetype(order.size()) * 2);
+    for (int16_t n : order) out += le16(n);
+    return out;
+}
+
+// Reads a whole small file; empty when it is missing or unreadable.
+QByteArray readWhole(const QString& path) {
+    QFile f(path);
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+std::vector<int16_t> wordsOf(const QByteArray& bytes, int firstWord) {
+    std::vector<int16_t> out;
+    for (qsizetype i = qsizetype(firstWord) * 2; i + 1 < bytes.size(); i += 2)
+        out.push_back(readLe16(bytes.constData() + i));
+    return out;
+}
+
+void setCaptions(AddressBook& ab, const QString& main, const QString& parent) {
+    if (ab.hooks.setMainCaption) ab.hooks.setMainCaption(main);
+    if (ab.hooks.setParentCaption) ab.hooks.setParentCaption(parent);
+}
+
+void clearLists(AddressBook& ab) {
+    ab.parentlist->clear();
+    ab.deletedlist->clear();
+    ab.mainlist->clear();
+}
+
+// Refuses an open: the open file keeps its directory.
+bool refuse(AddressBook& ab) {
+    if (ab.isOpen()) ab.curdir = ab.opendir;
+    return false;
+}
+
+void tellSkipped(AddressBook& ab, int skipped, bool group, const QString& name) {
+    if (skipped <= 0 || !ab.seams.msg) return;
+    const QString kind = group ? QStringLiteral(u"グループファイル") : QStringLiteral(u"順序ファイル");
+    ab.seams.msg->msgbox(
+        kind + u' ' + name + QStringLiteral(u" の") + QString::number(skipped) +
+            QStringLiteral(u"件の番号は、データファイルに無いか重複しているため読み飛ばしました．"),
+        mb::Exclamation);
+}
+
+}  // namespace
+
+GroupHead parseGroupFile(const QByteArray& bytes) {
+    GroupHead head;
+    const std::vector<int16_t> all = wordsOf(bytes, 0);
+    for (int i = 0; i < kGroupHeadRecords && i < int(all.size()); ++i) {
+        const int c = all[size_t(i)];
+        if (c < 32 || c > 126) break;
+        head.parentname += QChar(c);
+    }
+    if (int(all.size()) > kGroupHeadRecords) head.members.assign(all.begin() + kGroupHeadRecords, all.end());
+    return head;
+}
+
+QByteArray groupFileBytes(const QString& parentname, const std::vector<int16_t>& members) {
+    std::vector<int16_t> head(kGroupHeadRecords, 0);
+    for (int i = 0; i < kGroupHeadRecords && i < parentname.size(); ++i)
+        head[size_t(i)] = int16_t(parentname[i].unicode());
+    return orderBytes(head) + orderBytes(members);
+}
+
+QString orderFileName(const QString& parentname) {
+    return parentname.left(parentname.size() - 4) + QStringLiteral(".pnt");
+}
+
+bool readgrouphead(AddressBook& ab) {
+    ab.parentname.clear();
+    ab.orderbuf.clear();
+    const QString path = paths::findInDir(ab.curdir, ab.groupname);
+    QFile f(path);
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) return false;
+    GroupHead head = parseGroupFile(f.readAll());
+    ab.parentname = head.parentname;
+    ab.orderbuf = std::move(head.members);
+    return true;
+}
+
+bool savelistorder(AddressBook& ab) {
+    if (!ab.isOpen()) return false;
+    std::vector<int16_t> order;
+    const int n = ab.mainlist->count();
+    order.reserve(size_t(n));
+    if (ab.groupmode) {
+        const QByteArray placeholder = placeholderName();
+        for (int i = 0; i < n; ++i) {
+            const int16_t rec = ab.mainlist->data(i);
+            if (rec == ab.reccount && ab.mainlist->text(i) == placeholder) continue;
+            order.push_back(rec);
+        }
+        return saveToFile(paths::resolveInDir(ab.curdir, ab.groupname), groupFileBytes(ab.parentname, order))
+            .isEmpty();
+    }
+    for (int i = 0; i < n; ++i) order.push_back(ab.mainlist->data(i));
+    return saveToFile(paths::resolveInDir(ab.curdir, orderFileName(ab.parentname)), orderBytes(order))
+        .isEmpty();
+}
+
+bool writedelmarks(AddressBook& ab) {
+    if (!ab.isOpen() || !ab.datafile) return false;
+    bool ok = true;
+    const QByteArray mark = le16(-1);
+    for (int i = 0; i < ab.deletedlist->count(); ++i) {
+        const int rec = ab.deletedlist->data(i);
+        if (rec < 1 || rec > ab.reccount || !ab.datafile->writeAt(rec, 0, mark)) ok = false;
+    }
+    return ok;
+}
+
+bool saveliststate(AddressBook& ab) {
+    const bool order = savelistorder(ab);
+    const bool marks = writedelmarks(ab);
+    return order && marks;
+}
+
+bool writegroupfile(AddressBook& ab, const QString& name, bool selectedOnly) {
+    if (!ab.isOpen() || !paths::isBareName(name)) return false;
+    std::vector<int16_t> members;
+    if (selectedOnly) {
+        for (int idx : ab.selidx) members.push_back(ab.mainlist->data(idx));
+    } else {
+        for (int i = 0; i < ab.mainlist->count(); ++i) members.push_back(ab.mainlist->data(i));
+    }
+    return saveToFile(paths::resolveInDir(ab.curdir, name), groupFileBytes(ab.parentname, members)).isEmpty();
+}
+
+void closedata(AddressBook& ab) {
+    ab.datafile.reset();
+    ab.reccount = 0;
+    ab.parentname.clear();
+    ab.groupname.clear();
+    ab.groupmode = false;
+    ab.orderbuf.clear();
+    ab.selidx.clear();
+    clearLists(ab);
+    ab.recbuf = AddressRecord();
+}
+
+bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
+    if (ab.busy || !ab.mainlist) return false;
+
+    // Only the bare name is upper-cased: directories are case-sensitive here.
+    QString newdir = paths::directoryPart(pathArg);
+    const QString name = paths::namePart(pathArg).toUpper();
+    if (newdir.isEmpty()) newdir = ab.curdir;
+    ab.curdir = newdir;
+
+    QString previous;
+    int previousPos = -1;
+    if (ab.isOpen()) {
+        previous = ab.openName();
+        previousPos = ab.mainlist->currentIndex();
+        if (name == previous) return refuse(ab);
+    }
+    if (name.isEmpty()) return refuse(ab);
+
+    if (const auto saved = ab.recent.take(newdir + name)) position = *saved;
+
+    // The extension is checked before anything is deleted, so that a wrong name never costs a file.
+    const QString ext = extensionOf(name);
+    const bool isGroup = ext == u".gad";
+    if (!isGroup && ext != u".dad") {
+        ab.seams.beep();
+        return refuse(ab);
+    }
+
+    QString found = paths::findInDir(newdir, name);
+    if (position < 0) {
+        position = 0;
+        // A group file names its parent data, so there is no empty one to create.
+        if (isGroup) {
+            ab.seams.beep();
+            return refuse(ab);
+        }
+        if (!found.isEmpty() && (!ab.seams.msg || overwriteask(ab.seams, newdir + name) != mb::Yes))
+            return refuse(ab);
+        // The new file starts with no order file, even when an old one was left without its data file.
+        const QString order = paths::findInDir(newdir, orderFileName(name));
+        if ((!found.isEmpty() && !QFile::remove(found)) || (!order.isEmpty() && !QFile::remove(order))) {
+            if (ab.seams.msg)
+                ab.seams.msg->msgbox(
+                    newdir + name + QStringLiteral("\r\n") + QStringLiteral(u"を削除できません．"),
+                    mb::Exclamation, QStringLiteral("File Open Error"));
+            return refuse(ab);
+        }
+    } else if (found.isEmpty()) {
+        notfoundmsg(ab.seams, newdir + name);
+        return refuse(ab);
+    }
+
+    // Everything that can refuse the open is checked before the previous file is left.
+    GroupHead head;
+    QString parentname = name;
+    if (isGroup) {
+        head = parseGroupFile(readWhole(found));
+        if (!paths::isBareName(head.parentname) || !paths::existsInDir(newdir, head.parentname)) {
+            notfoundmsg(ab.seams, newdir + head.parentname);
+            return refuse(ab);
+        }
+        parentname = head.parentname;
+    }
+    const QString dataPath = paths::resolveInDir(newdir, parentname);
+    if (QFileInfo(dataPath).size() / kRecordLength > kMaxRecords) {
+        if (ab.seams.msg)
+            ab.seams.msg->msgbox(dataPath + QStringLiteral("\r\n") +
+                                     QStringLiteral(u"はレコード数が32767を超えているため開けません．"),
+                                 mb::Exclamation, QStringLiteral("File Open Error"));
+        return refuse(ab);
+    }
+
+    // Leave the previous file in its own directory, its list state on disk.
+    if (ab.isOpen()) {
+        ab.curdir = ab.opendir;
+        saveliststate(ab);
+        ab.datafile.reset();
+        ab.recent.mruadd(ab.curdir, previous, previousPos, ab.mainlist->count() - 1);
+    }
+    ab.curdir = ab.opendir = newdir;
+
+    if (isGroup) {
+        ab.groupname = name;
+        ab.groupmode = true;
+        ab.parentname = parentname;
+        ab.orderbuf = std::move(head.members);
+        setCaptions(ab, ab.curdir + ab.groupname, QStringLiteral(u"親リスト"));
+    } else {
+        ab.parentname = name;
+        ab.groupname.clear();
+        ab.groupmode = false;
+        setCaptions(ab, ab.curdir + ab.parentname, QStringLiteral(u"削除リスト"));
+    }
+
+    ab.datafile = openrecords(ab.seams, dataPath, kRecordLength);
+    if (!ab.datafile) {
+        closedata(ab);
+        setCaptions(ab, QString(), QString());
+        return false;
+    }
+    ab.reccount = int(ab.datafile->count());
+
+    if (ab.reccount == 0) {
+        ab.recbuf =
+            AddressRecord::placeholder(ab.seams.clock ? ab.seams.clock->today() : QDate::currentDate());
+        ab.writeRecord(1);
+        ab.reccount = 1;
+        ab.orderbuf = {1};
+        if (ab.hooks.setTimestamp) ab.hooks.setTimestamp(ab.recbuf.lastchange);
+    }
+
+    if (!ab.groupmode) {
+        const QString orderPath = paths::resolveInDir(ab.curdir, orderFileName(ab.parentname));
+        ab.orderbuf = wordsOf(readWhole(orderPath), 0);
+        if (ab.orderbuf.empty() && ab.reccount > 0) {
+            for (int r = 1; r <= ab.reccount; ++r) ab.orderbuf.push_back(int16_t(r));
+            saveToFile(orderPath, orderBytes(ab.orderbuf));
+        }
+    }
+
+    clearLists(ab);
+    ab.busy = true;
+    EventPump pump;
+
+    // The named members first, in their order. A number the data file does not have, or one already
+    // listed, is left out; one bit per record finds the rest in a single pass afterwards.
+    std::vector<bool> listed(size_t(ab.reccount) + 1, false);
+    std::vector<int16_t> valid;
+    valid.reserve(ab.orderbuf.size());
+    int skipped = 0;
+    AddressRecord rec;
+    for (int16_t n : ab.orderbuf) {
+        if (n < 1 || n > ab.reccount || listed[size_t(n)] || !ab.readRecord(n, rec)) {
+            ++skipped;
+            continue;
+        }
+        listed[size_t(n)] = true;
+        valid.push_back(n);
+        ab.mainlist->append(mainEntryText(rec), n);
+        pump.maybeRun();
+    }
+    ab.orderbuf = std::move(valid);
+
+    if (ab.ordercount() < ab.reccount) {
+        for (int r = 1; r <= ab.reccount; ++r) {
+            if (listed[size_t(r)] || !ab.readRecord(r, rec)) continue;
+            if (rec.isDeleted())
+                ab.deletedlist->append(sideEntryText(rec), int16_t(r));
+            else if (ab.groupmode)
+                ab.parentlist->append(sideEntryText(rec), int16_t(r));
+            else
+                ab.mainlist->append(mainEntryText(rec), int16_t(r));
+            pump.maybeRun();
+        }
+    }
+    ab.busy = false;
+
+    ab.selidx.clear();
+    if (position >= ab.ordercount()) position = 0;
+    if (ab.mainlist->count() > 0) {
+        ab.mainlist->setCurrentIndex(position);
+        ab.mainlist->setSelected(position, true);
+    }
+    if (ab.hooks.showmember) ab.hooks.showmember();
+    if (ab.hooks.readselection)
+        ab.hooks.readselection();
+    else
+        readselection(ab, *ab.mainlist);
+    tellSkipped(ab, skipped, ab.groupmode, ab.groupmode ? ab.groupname : orderFileName(ab.parentname));
+    return true;
+}
+
+}  // namespace kb

@@ -1,1 +1,160 @@
+// The CP932 codec and the lead-byte aware byte helpers.
+#include "platform/core/cp932.h"
+
+#include "testutil.h"
+
 #include <gtest/gtest.h>
+
+using namespace kb;
+
+namespace {
+QByteArray hex(const char* h) {
+    return QByteArray::fromHex(h);
+}
+}  // namespace
+
+TEST(Cp932, JapaneseRoundTripsWithKnownBytes) {
+    struct Case {
+        QString text;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {QStringLiteral(u"氏名"), hex("8e8196bc")},
+        {QStringLiteral(u"①"), hex("8740")},         // NEC special character
+        {QStringLiteral(u"髙橋"), hex("fbfc8bb4")},  // IBM extension
+        {QStringLiteral(u"ソ表"), hex("835c955c")},  // trail byte 5C
+        {QStringLiteral(u"ｱｲｳ"), hex("b1b2b3")},     // half-width kana are single bytes
+        {QStringLiteral(u"〒105-0011 東京都"), hex("81a73130352d3030313120938c8b9e9373")},
+        {QStringLiteral("a\\b~\r\n"), hex("615c627e0d0a")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        int replaced = -1;
+        EXPECT_EQ(cp932::encode(c.text, &replaced), c.bytes);
+        EXPECT_EQ(replaced, 0);
+        EXPECT_EQ(cp932::decode(c.bytes), c.text);
+    }
+}
+
+// Whatever is read from a file is written back as the same character, never as the geta mark: the
+// angstrom sign and the compatibility ideographs of the IBM rows must not be composed into characters
+// CP932 lacks or into other ideographs.
+TEST(Cp932, EveryCharacterReadIsWrittenBack) {
+    int checked = 0;
+    for (int lead = 0; lead <= 0xFC; ++lead) {
+        const bool single = lead < 0x80 || (lead >= 0xA1 && lead <= 0xDF);
+        if (!single && !cp932::isLead(uchar(lead))) continue;
+        for (int trail = single ? -1 : 0x40; trail <= (single ? -1 : 0xFC); ++trail) {
+            QByteArray b(1, char(lead));
+            if (trail >= 0) b += char(trail);
+            const QString s = cp932::decode(b);
+            if (s.contains(QChar::ReplacementCharacter)) continue;
+            int replaced = -1;
+            const QByteArray back = cp932::encode(s, &replaced);
+            ASSERT_EQ(cp932::decode(back), s) << b.toHex().constData();
+            ASSERT_EQ(replaced, 0) << b.toHex().constData();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 7000);
+    EXPECT_EQ(cp932::encode(QStringLiteral(u"\u212B")), hex("81f0"));  // angstrom sign
+    EXPECT_EQ(cp932::decode(cp932::encode(QStringLiteral(u"\uFA10"))), QStringLiteral(u"\uFA10"));
+}
+
+TEST(Cp932, InputMethodCharactersGetTheWindowsCodes) {
+    EXPECT_EQ(cp932::encode(QStringLiteral(u"\u301C")), hex("8160"));  // wave dash
+    EXPECT_EQ(cp932::encode(QStringLiteral(u"\u2212")), hex("817c"));  // minus sign
+    EXPECT_EQ(cp932::encode(QStringLiteral(u"\u2014")), hex("815c"));  // em dash
+}
+
+TEST(Cp932, DecomposedTextIsComposedFirst) {
+    EXPECT_EQ(cp932::encode(QStringLiteral(u"\u304B\u3099")), hex("82aa"));  // か + voiced mark = が
+    EXPECT_EQ(cp932::encode(QStringLiteral(u"x\u30CF\u309A\u6F22")), hex("7883708abf"));  // x パ 漢
+    int replaced = 0;
+    // A mark with nothing to compose with is a character CP932 lacks.
+    EXPECT_EQ(cp932::encode(QStringLiteral(u"\u3042\u0301"), &replaced), hex("82a0") + cp932::geta());
+    EXPECT_EQ(replaced, 1);
+}
+
+TEST(Cp932, CharactersWithoutACodeBecomeGetaAndAreCounted) {
+    int replaced = 0;
+    EXPECT_EQ(cp932::encode(QStringLiteral(u"森鷗外"), &replaced), hex("9058") + cp932::geta() + hex("8a4f"));
+    EXPECT_EQ(replaced, 1);
+    // 𠮷 and the emoji are surrogate pairs: each pair is one character, one geta.
+    EXPECT_EQ(cp932::encode(QStringLiteral(u"a𠮷b😀"), &replaced), "a" + cp932::geta() + "b" + cp932::geta());
+    EXPECT_EQ(replaced, 2);
+    EXPECT_EQ(cp932::encode(QString(QChar(0xD800)) + u'x', &replaced),
+              cp932::geta() + "x");  // lone surrogate
+    EXPECT_EQ(replaced, 1);
+    EXPECT_EQ(cp932::byteLength(QStringLiteral(u"アA鷗")), 5);
+}
+
+TEST(Cp932, InvalidBytesDecodeToReplacementKeepingWhatFollows) {
+    const QChar bad = QChar::ReplacementCharacter;
+    EXPECT_EQ(cp932::decode(hex("61ff62")), QStringLiteral("a") + bad + u'b');
+    EXPECT_EQ(cp932::decode(hex("6181")), QStringLiteral("a") + bad);  // lead byte at the end
+    // A lead byte before a line end: the line end survives.
+    EXPECT_EQ(cp932::decode(hex("810d0a")), QString(bad) + QStringLiteral("\r\n"));
+    EXPECT_EQ(cp932::decode(hex("8540")), QString(bad));  // an unassigned pair is one character
+    EXPECT_EQ(cp932::decode(QByteArray()), QString());
+    QByteArray all;
+    for (int i = 0; i < 256; ++i) all += char(i);
+    EXPECT_FALSE(cp932::decode(all + all).isEmpty());
+}
+
+TEST(Cp932, TruncateNeverSplitsACharacter) {
+    const QByteArray ai = hex("83418343");  // アイ
+    struct Case {
+        QByteArray text;
+        int n;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {ai, 4, ai},
+        {ai, 3, hex("834120")},  // the cut lead byte becomes a blank
+        {ai, 2, hex("8341")},
+        {ai, 1, " "},
+        {ai, 0, {}},
+        {"abc" + ai, 4, "abc "},
+        {"abc" + ai, 5, "abc" + hex("8341")},
+        {hex("b1b2b3"), 2, hex("b1b2")},  // half-width kana are not lead bytes
+        {"ab", 5, "ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toHex().toStdString() + " " + std::to_string(c.n));
+        EXPECT_EQ(cp932::truncate(c.text, c.n), c.expected);
+    }
+}
+
+TEST(Cp932, AsciiLowerLeavesTrailBytesAlone) {
+    // ア 83 41, イ 83 43, セ 83 5A: their trail bytes read as "A", "C", "Z".
+    const QByteArray kana = cp932::encode(QStringLiteral(u"アイセ"));
+    ASSERT_EQ(kana, hex("83418343835a"));
+    EXPECT_EQ(cp932::asciiLower("ABC" + kana + "XyZ"), "abc" + kana + "xyz");
+    EXPECT_EQ(cp932::asciiLower(cp932::encode(QStringLiteral(u"チソA"))), hex("8360835c61"));
+    EXPECT_EQ(cp932::asciiLower(hex("41b1")), hex("61b1"));
+    EXPECT_EQ(cp932::asciiLower(hex("4183")), hex("6183"));  // lead byte at the end
+}
+
+TEST(Cp932, IndexOfMatchesAtCharacterBoundariesOnly) {
+    const QByteArray a = cp932::encode(QStringLiteral(u"ア"));      // 83 41
+    const QByteArray hyo = cp932::encode(QStringLiteral(u"表示"));  // 95 5C 8E A6
+    EXPECT_EQ(cp932::indexOf(a, "A"), -1);
+    EXPECT_EQ(cp932::indexOf(a + "A", "A"), 2);
+    EXPECT_EQ(cp932::indexOf(hyo, "\\"), -1);
+    EXPECT_EQ(cp932::indexOf(hyo + "\\", "\\"), 4);
+    EXPECT_EQ(cp932::indexOf(hex("8341") + a, a), 0);
+    // A needle whose bytes straddle two characters is not there: 41 83 spans ア|ア.
+    EXPECT_EQ(cp932::indexOf(a + a, hex("4183")), -1);
+    EXPECT_EQ(cp932::indexOf("abab", "ab", 1), 2);
+    EXPECT_EQ(cp932::indexOf(a + "x", "x", 1), 2);  // from inside a character
+    EXPECT_EQ(cp932::indexOf("ab", "abc"), -1);
+}
+
+TEST(Cp932, CharLength) {
+    const QByteArray t = hex("41834183");
+    EXPECT_EQ(cp932::charLength(t, 0), 1);
+    EXPECT_EQ(cp932::charLength(t, 1), 2);
+    EXPECT_EQ(cp932::charLength(t, 3), 1);  // lead byte at the end
+    EXPECT_EQ(cp932::charLength(t, 4), 0);
+}

@@ -1,1 +1,315 @@
+// Opening data and group files and writing the list state back, checked on the bytes of the files.
+#include "data/datafiles.h"
+#include "data/fileops.h"
+#include "platform/core/cp932.h"
+#include "testutil.h"
+
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+using namespace kb;
+using namespace Qt::StringLiterals;
+using kbtest::sj;
+using kbtest::words;
+using kbtest::wordsOf;
+
+namespace {
+
+QByteArray record(int16_t delmark, const QString& name, const QString& addr = QString()) {
+    AddressRecord r;
+    r.delmark = delmark;
+    r.set(Field::LastChange, "2001-02-03");
+    r.set(Field::Name, sj(name));
+    r.set(Field::Addr, sj(addr));
+    r.set(Field::Comment, QByteArray());
+    return r.pack();
+}
+
+// Records 1..n named "M1".."Mn", with the given ones deleted.
+QByteArray dataFile(int n, std::initializer_list<int> deleted = {}) {
+    QByteArray out;
+    for (int i = 1; i <= n; ++i) {
+        const bool del = std::find(deleted.begin(), deleted.end(), i) != deleted.end();
+        out += record(del ? -1 : 0, QStringLiteral("M%1").arg(i), QStringLiteral(u"住所%1").arg(i));
+    }
+    return out;
+}
+
+std::vector<int> entries(const ListBox& list) {
+    std::vector<int> out;
+    for (int i = 0; i < list.count(); ++i) out.push_back(list.data(i));
+    return out;
+}
+
+struct Fixture : ::testing::Test {
+    kbtest::TempDir tmp;
+    ScriptedSeams scripted;
+    PlainListBox main;
+    AddressBook ab;
+    QStringList captions;
+
+    void SetUp() override {
+        ab.seams = scripted.seams();
+        ab.mainlist = &main;
+        ab.curdir = tmp.path();
+        ab.hooks.setMainCaption = [this](const QString& c) { captions << c; };
+    }
+    QString file(const QString& n) const { return tmp.file(n); }
+    QByteArray bytes(const QString& n) const { return kbtest::readBytes(file(n)); }
+    void put(const QString& n, const QByteArray& b) const { kbtest::writeBytes(file(n), b); }
+    int16_t delmarkOf(const QString& n, int rec) const {
+        return readLe16(bytes(n).constData() + (rec - 1) * kRecordLength);
+    }
+};
+
+using LoadData = Fixture;
+
+TEST_F(LoadData, OrderFileThenUnlistedMembersThenDeleted) {
+    put(u"ADDR.DAD"_s, dataFile(10, {2}));
+    put(u"ADDR.pnt"_s, words({7, 3, 5}));
+    ASSERT_TRUE(loaddata(ab, file(u"ADDR.DAD"_s), 0));
+    EXPECT_EQ(entries(main), (std::vector<int>{7, 3, 5, 1, 4, 6, 8, 9, 10}));
+    EXPECT_EQ(entries(*ab.deletedlist), (std::vector<int>{2}));
+    EXPECT_EQ(ab.parentlist->count(), 0);
+    EXPECT_EQ(main.text(0), "M7");
+    EXPECT_EQ(ab.deletedlist->text(0), sj(u"M2/ 住所2"_s));
+    EXPECT_EQ(main.currentIndex(), 0);
+    EXPECT_EQ(ab.selidx, std::vector<int>{0});
+    EXPECT_EQ(captions.last(), tmp.path() + u"ADDR.DAD"_s);
+    EXPECT_TRUE(scripted.msg.shown.empty());
+
+    // The list state written back: the members added to the end enter the order file.
+    ASSERT_TRUE(saveliststate(ab));
+    EXPECT_EQ(wordsOf(bytes(u"ADDR.pnt"_s)), (std::vector<int>{7, 3, 5, 1, 4, 6, 8, 9, 10}));
+}
+
+TEST_F(LoadData, GroupListsItsMembersAndPutsTheOthersOnTheParentList) {
+    put(u"ADDR.DAD"_s, dataFile(10, {2}));
+    put(u"ADDR.pnt"_s, words({7, 3, 5}));
+    put(u"FRIENDS.GAD"_s, words({65, 68, 68, 82, 46, 68, 65, 68, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 3}));
+    ASSERT_TRUE(loaddata(ab, file(u"friends.gad"_s), 0));
+    EXPECT_TRUE(ab.groupmode);
+    EXPECT_EQ(ab.groupname, u"FRIENDS.GAD"_s);
+    EXPECT_EQ(ab.parentname, u"ADDR.DAD"_s);
+    EXPECT_EQ(entries(main), (std::vector<int>{7, 3}));
+    EXPECT_EQ(entries(*ab.deletedlist), (std::vector<int>{2}));
+    EXPECT_EQ(entries(*ab.parentlist), (std::vector<int>{1, 4, 5, 6, 8, 9, 10}));
+    EXPECT_EQ(captions.last(), tmp.path() + u"FRIENDS.GAD"_s);
+}
+
+TEST_F(LoadData, GroupFileWriterAndRewriteKeepTheHeadBytes) {
+    put(u"ADDR.DAD"_s, dataFile(10));
+    ASSERT_TRUE(loaddata(ab, file(u"ADDR.DAD"_s), 0));
+    ab.selidx = {6, 2};
+    ASSERT_TRUE(writegroupfile(ab, QStringLiteral("SEL.GAD"), true));
+    const QByteArray expected =
+        words({65, 68, 68, 82, 46, 68, 65, 68, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 3});
+    EXPECT_EQ(bytes(u"SEL.GAD"_s), expected);
+
+    // Opened, the group is written back as it was; an untouched placeholder at the end is left out.
+    ASSERT_TRUE(loaddata(ab, file(u"SEL.GAD"_s), 0));
+    ASSERT_TRUE(savelistorder(ab));
+    EXPECT_EQ(bytes(u"SEL.GAD"_s), expected);
+    AddressRecord ph = AddressRecord::placeholder(QDate(2026, 12, 20));
+    ab.writeRecord(11, ph);
+    ab.reccount = 11;
+    main.append(placeholderName(), 11);
+    ASSERT_TRUE(savelistorder(ab));
+    EXPECT_EQ(bytes(u"SEL.GAD"_s), expected);
+}
+
+TEST_F(LoadData, NewEmptyFileGetsThePlaceholderAndAnOrderFile) {
+    put(u"NEW.pnt"_s, words({5, 6}));  // a stale order file of the same base name goes with the new file
+    ASSERT_TRUE(loaddata(ab, file(u"new.dad"_s), -1));
+    const QByteArray data = bytes(u"NEW.DAD"_s);
+    ASSERT_EQ(data.size(), kRecordLength);
+    EXPECT_EQ(data, AddressRecord::placeholder(QDate(2026, 12, 20)).pack());
+    EXPECT_EQ(data.mid(2, 10), "2026-12-20");
+    EXPECT_EQ(entries(main), std::vector<int>{1});
+    EXPECT_EQ(main.text(0), sj(u"氏名"_s));
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("NEW.DAD"), QStringLiteral("NEW.pnt")}));
+    EXPECT_EQ(bytes(u"NEW.pnt"_s), words({1}));
+}
+
+TEST_F(LoadData, NewFileOverAnExistingOneAsksAndNoKeepsIt) {
+    put(u"ADDR.DAD"_s, dataFile(3));
+    scripted.msg.answers = {mb::No};
+    EXPECT_FALSE(loaddata(ab, file(u"ADDR.DAD"_s), -1));
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(scripted.msg.shown[0].title, u"OVERWRITE Confirmation"_s);
+    EXPECT_EQ(bytes(u"ADDR.DAD"_s), dataFile(3));
+    EXPECT_FALSE(ab.isOpen());
+
+    scripted.msg.answers = {mb::Yes};
+    ASSERT_TRUE(loaddata(ab, file(u"ADDR.DAD"_s), -1));
+    EXPECT_EQ(bytes(u"ADDR.DAD"_s).size(), kRecordLength);
+}
+
+TEST_F(LoadData, MissingOrderFileIsRebuiltInRecordOrder) {
+    put(u"ADDR.DAD"_s, dataFile(4, {3}));
+    put(u"ADDR.pnt"_s, QByteArray());
+    ASSERT_TRUE(loaddata(ab, file(u"ADDR.DAD"_s), 0));
+    EXPECT_EQ(wordsOf(bytes(u"ADDR.pnt"_s)), (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST_F(LoadData, RecentFileTakesItsSavedPositionAndLeavesTheList) {
+    put(u"A.DAD"_s, dataFile(5));
+    put(u"B.DAD"_s, dataFile(5));
+    ab.recent.append(tmp.path() + u"A.DAD"_s, 3);
+    ab.recent.append(tmp.path() + u"B.DAD"_s, 40);  // beyond the list: opens at entry 0
+    ASSERT_TRUE(loaddata(ab, file(u"A.DAD"_s), 0));
+    EXPECT_EQ(main.currentIndex(), 3);
+    ASSERT_EQ(ab.recent.count(), 1);
+
+    main.setCurrentIndex(2);
+    ASSERT_TRUE(loaddata(ab, file(u"B.DAD"_s), 0));
+    EXPECT_EQ(main.currentIndex(), 0);
+    // Leaving A put it back on top with the position it was left at.
+    ASSERT_EQ(ab.recent.count(), 1);
+    EXPECT_EQ(ab.recent.entries()[0].path, tmp.path() + u"A.DAD"_s);
+    EXPECT_EQ(ab.recent.entries()[0].position, 2);
+}
+
+TEST_F(LoadData, NewFileNamedInTheRecentListOpensItsContents) {
+    put(u"A.DAD"_s, dataFile(5));
+    ab.recent.append(tmp.path() + u"A.DAD"_s, 1);
+    ASSERT_TRUE(loaddata(ab, file(u"A.DAD"_s), -1));
+    EXPECT_TRUE(scripted.msg.shown.empty());
+    EXPECT_EQ(main.count(), 5);
+    EXPECT_EQ(bytes(u"A.DAD"_s), dataFile(5));
+}
+
+TEST_F(LoadData, RefusalsLeaveTheOpenFileAsItWas) {
+    put(u"ADDR.DAD"_s, dataFile(3));
+    put(u"OTHER.MAD"_s, dataFile(3));
+    ASSERT_TRUE(loaddata(ab, file(u"ADDR.DAD"_s), 0));
+    const std::vector<int> before = entries(main);
+
+    EXPECT_FALSE(loaddata(ab, file(u"OTHER.MAD"_s), 0));  // wrong extension: a beep
+    EXPECT_EQ(scripted.beeper.count, 1);
+    EXPECT_FALSE(loaddata(ab, file(u"GONE.DAD"_s), 0));  // missing: the not-found message
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(scripted.msg.shown[0].text, tmp.path() + QStringLiteral(u"GONE.DAD\r\nは見つかりません"));
+    QDir().mkpath(tmp.path() + u"sub"_s);
+    kbtest::writeBytes(tmp.path() + u"sub/ADDR.DAD"_s, dataFile(1));
+    EXPECT_FALSE(loaddata(ab, tmp.path() + u"sub/ADDR.DAD"_s, 0));  // same name from elsewhere
+
+    EXPECT_EQ(ab.parentname, u"ADDR.DAD"_s);
+    EXPECT_EQ(ab.curdir, tmp.path());
+    EXPECT_EQ(entries(main), before);
+    EXPECT_EQ(
+        QDir(tmp.path()).entryList(QDir::Files),
+        (QStringList{QStringLiteral("ADDR.DAD"), QStringLiteral("ADDR.pnt"), QStringLiteral("OTHER.MAD")}));
+}
+
+TEST_F(LoadData, DeletionMarksAreWrittenBackForTheDeletedListOnly) {
+    QByteArray data = dataFile(3);
+    putLe16(data.data() + kRecordLength, -2);  // record 2: any negative mark means deleted
+    put(u"ADDR.DAD"_s, data);
+    put(u"ADDR.pnt"_s, words({1, 3}));
+    ASSERT_TRUE(loaddata(ab, file(u"ADDR.DAD"_s), 0));
+    EXPECT_EQ(entries(*ab.deletedlist), std::vector<int>{2});
+    ab.deletedlist->append("M3", 3);
+    main.remove(2);
+    ASSERT_TRUE(saveliststate(ab));
+    EXPECT_EQ(delmarkOf(u"ADDR.DAD"_s, 2), -1);
+    EXPECT_EQ(delmarkOf(u"ADDR.DAD"_s, 3), -1);
+    EXPECT_EQ(delmarkOf(u"ADDR.DAD"_s, 1), 0);
+    EXPECT_EQ(bytes(u"ADDR.DAD"_s).mid(2, kRecordLength - 2), data.mid(2, kRecordLength - 2));
+}
+
+// Damaged and foreign files.
+
+TEST_F(LoadData, PartialLastRecordAndOddOrderFileAreIgnored) {
+    put(u"ADDR.DAD"_s, dataFile(3) + QByteArray(100, 'x'));
+    put(u"ADDR.pnt"_s, words({3, 1}) + QByteArray(1, '\x02'));
+    ASSERT_TRUE(loaddata(ab, file(u"ADDR.DAD"_s), 0));
+    EXPECT_EQ(ab.reccount, 3);
+    EXPECT_EQ(entries(main), (std::vector<int>{3, 1, 2}));
+    EXPECT_TRUE(scripted.msg.shown.empty());
+}
+
+TEST_F(LoadData, GroupNamingRecordsBeyondTheEndOrTwiceIsToldOnce) {
+    put(u"ADDR.DAD"_s, dataFile(5));
+    put(u"G.GAD"_s, groupFileBytes(QStringLiteral("ADDR.DAD"), {4, 99, 4, -3, 0, 2}));
+    ASSERT_TRUE(loaddata(ab, file(u"G.GAD"_s), 0));
+    EXPECT_EQ(entries(main), (std::vector<int>{4, 2}));
+    EXPECT_EQ(entries(*ab.parentlist), (std::vector<int>{1, 3, 5}));
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_TRUE(scripted.msg.shown[0].text.contains(u"4件"_s)) << scripted.msg.shown[0].text.toStdString();
+    EXPECT_EQ(scripted.msg.shown[0].style, mb::Exclamation);
+}
+
+TEST_F(LoadData, OrderFileLargerThanTheListLimitStillLoads) {
+    put(u"ADDR.DAD"_s, dataFile(3));
+    QByteArray order;
+    for (int i = 0; i < 12000; ++i) order += words({i % 3 + 1});
+    put(u"ADDR.pnt"_s, order);
+    ASSERT_TRUE(loaddata(ab, file(u"ADDR.DAD"_s), 0));
+    EXPECT_EQ(entries(main), (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(LoadData, GroupHeadWithoutTerminatorOrWithAPathIsRefusedAndCreatesNothing) {
+    struct Case {
+        const char* why;
+        QByteArray bytes;
+        QString shownName;
+    } cases[] = {
+        {"twenty letters, no terminator", groupFileBytes(QStringLiteral("ABCDEFGHIJKLMNOPQRST"), {1}),
+         QStringLiteral("ABCDEFGHIJKLMNOPQRST")},
+        {"path separator", groupFileBytes(QStringLiteral("../X.DAD"), {1}), QStringLiteral("../X.DAD")},
+        {"backslash", groupFileBytes(QStringLiteral("..\\X.DAD"), {1}), QStringLiteral("..\\X.DAD")},
+        {"dot-dot", groupFileBytes(QStringLiteral(".."), {1}), QStringLiteral("..")},
+        {"empty head", QByteArray(4, '\0'), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        scripted.msg.shown.clear();
+        put(u"G.GAD"_s, c.bytes);
+        const QStringList before = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        EXPECT_FALSE(loaddata(ab, file(u"G.GAD"_s), 0));
+        ASSERT_EQ(scripted.msg.shown.size(), 1u);
+        EXPECT_EQ(scripted.msg.shown[0].text,
+                  tmp.path() + c.shownName + QStringLiteral(u"\r\nは見つかりません"));
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        EXPECT_FALSE(QFile::exists(tmp.path() + u"../X.DAD"_s));
+        EXPECT_FALSE(ab.isOpen());
+    }
+}
+
+TEST_F(LoadData, ParentNamedInUpperCaseIsFoundInLowerCase) {
+    put(u"addr.dad"_s, dataFile(3));
+    put(u"G.GAD"_s, groupFileBytes(QStringLiteral("ADDR.DAD"), {2}));
+    ASSERT_TRUE(loaddata(ab, file(u"G.GAD"_s), 0));
+    EXPECT_EQ(entries(main), std::vector<int>{2});
+    ASSERT_TRUE(savelistorder(ab));
+    EXPECT_FALSE(QFile::exists(file(u"ADDR.DAD"_s)));
+}
+
+TEST_F(LoadData, DataFileOfMoreThan32767RecordsIsRefused) {
+    QFile f(file(u"BIG.DAD"_s));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(qint64(kMaxRecords + 1) * kRecordLength));
+    f.close();
+    EXPECT_FALSE(loaddata(ab, file(u"BIG.DAD"_s), 0));
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_TRUE(scripted.msg.shown[0].text.contains(u"32767"_s));
+    EXPECT_FALSE(QFile::exists(file(u"BIG.pnt"_s)));
+}
+
+TEST_F(LoadData, SaveFailureLeavesTheOldOrderFile) {
+    put(u"ADDR.DAD"_s, dataFile(3));
+    put(u"ADDR.pnt"_s, words({3, 2, 1}));
+    ASSERT_TRUE(loaddata(ab, file(u"ADDR.DAD"_s), 0));
+    main.remove(0);
+    QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::ExeOwner);
+    const bool saved = savelistorder(ab);
+    QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (saved) GTEST_SKIP() << "the directory stays writable (running as root)";
+    EXPECT_EQ(bytes(u"ADDR.pnt"_s), words({3, 2, 1}));
+}
+
+}  // namespace

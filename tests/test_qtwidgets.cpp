@@ -1,1 +1,311 @@
+// The Qt list box, text box and message box behind the platform interfaces, on real widgets.
+#include "platform/core/cp932.h"
+#include "platform/qt/qtlistbox.h"
+#include "platform/qt/qtseams.h"
+#include "platform/qt/qttextbox.h"
+#include "testutil.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+
 #include <gtest/gtest.h>
+
+using namespace kb;
+using kbtest::sj;
+
+namespace {
+
+// A list of entries "a".."e" with data 1..5.
+struct FiveEntries {
+    QListWidget widget;
+    QtListBox box{&widget};
+    FiveEntries() {
+        for (int i = 0; i < 5; ++i) box.append(QByteArray(1, char('a' + i)), int16_t(i + 1));
+    }
+    QByteArray texts() const {
+        QByteArray out;
+        for (int i = 0; i < box.count(); ++i) out += box.text(i);
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(QtListBox, KeepsTheBytesItWasGivenAndShowsThemDecoded) {
+    QListWidget widget;
+    QtListBox box(&widget);
+    EXPECT_TRUE(widget.uniformItemSizes());
+    EXPECT_EQ(widget.selectionMode(), QAbstractItemView::ExtendedSelection);
+
+    const QByteArray name = sj(QStringLiteral(u"ソ表 太郎"));
+    const QByteArray broken("\x81\r\x80", 3);  // a lone lead byte and a byte CP932 has no character for
+    box.append(name, 45);
+    box.insert(0, broken, -1);
+    box.insert(1, "x", 32767);
+    ASSERT_EQ(box.count(), 3);
+    EXPECT_EQ(box.text(0), broken);
+    EXPECT_EQ(box.text(2), name);
+    EXPECT_EQ(widget.item(2)->text(), QStringLiteral(u"ソ表 太郎"));
+    EXPECT_EQ(box.data(0), -1);
+    EXPECT_EQ(box.data(1), 32767);
+    EXPECT_EQ(box.indexOfData(45), 2);
+
+    box.setText(2, sj(QStringLiteral(u"山田")));
+    EXPECT_EQ(widget.item(2)->text(), QStringLiteral(u"山田"));
+    EXPECT_EQ(box.data(2), 45);
+    box.setText(7, "ignored");
+    EXPECT_EQ(box.text(7), QByteArray());
+    EXPECT_EQ(box.data(-1), 0);
+}
+
+TEST(QtListBox, CurrentEntryMovesAsPlainListBoxDoes) {
+    FiveEntries l;
+    l.box.setCurrentIndex(2);
+    EXPECT_TRUE(l.box.selectedIndices().empty()) << "making an entry current selects nothing";
+    l.box.insert(2, "x", 9);
+    EXPECT_EQ(l.texts(), "abxcde");
+    EXPECT_EQ(l.box.currentIndex(), 3);
+    l.box.insert(100, "w", 9);
+    EXPECT_EQ(l.box.currentIndex(), 3);
+
+    l.box.remove(0);  // before the current entry
+    EXPECT_EQ(l.box.currentIndex(), 2);
+    EXPECT_EQ(l.box.text(2), "c");
+    l.box.remove(2);  // the current entry: the one below takes its place
+    EXPECT_EQ(l.texts(), "bxdew");
+    EXPECT_EQ(l.box.currentIndex(), 2);
+    l.box.setCurrentIndex(4);
+    l.box.remove(4);  // the last entry: the one above becomes current
+    EXPECT_EQ(l.box.currentIndex(), 3);
+    l.box.setCurrentIndex(9);
+    EXPECT_EQ(l.box.currentIndex(), -1);
+    l.box.setCurrentIndex(1);
+    l.box.clear();
+    EXPECT_EQ(l.box.currentIndex(), -1);
+    EXPECT_EQ(l.box.count(), 0);
+}
+
+TEST(QtListBox, SelectionTravelsWithItsEntries) {
+    FiveEntries l;
+    l.box.setSelected(3, true);
+    l.box.setSelected(1, true);
+    l.box.setSelected(7, true);  // no such entry
+    EXPECT_EQ(l.box.selectedIndices(), (std::vector<int>{1, 3}));
+    l.box.insert(0, "x", 9);
+    l.box.remove(3);  // "c", not selected
+    EXPECT_EQ(l.box.selectedIndices(), (std::vector<int>{2, 3}));
+    EXPECT_EQ(l.box.text(3), "d");
+    EXPECT_FALSE(l.box.isSelected(0));
+    EXPECT_EQ(l.box.selectedIndices(1), (std::vector<int>{2}));
+    l.box.setAllSelected(true);
+    EXPECT_EQ(l.box.selectedIndices().size(), 5u);
+    l.box.setAllSelected(false);
+    EXPECT_TRUE(l.box.selectedIndices().empty());
+}
+
+namespace {
+
+// A shown (off-screen) edit box in IPA Gothic, whose half-width characters are all one cell wide and
+// full-width ones two, so widths can be given in cells.
+struct ShownBox {
+    QPlainTextEdit edit;
+    QtTextBox box{&edit, QStringLiteral(u"住所")};
+    int cell = 0;
+
+    explicit ShownBox(int cells) {
+        edit.setAttribute(Qt::WA_DontShowOnScreen);
+        box.setFont(FontSpec{QStringLiteral("IPAGothic"), 12, false});
+        edit.show();
+        cell = box.textWidth("a");
+        setCells(cells);
+    }
+    // Room for cells half-width characters and half a cell more, so no rounding decides a wrap.
+    void setCells(int cells) {
+        const int chrome = edit.width() - box.boxWidth();
+        edit.resize(cells * cell + cell / 2 + chrome, 150);
+    }
+};
+
+}  // namespace
+
+TEST(QtTextBox, FontAndWidthsAgreeWithTheLayout) {
+    ShownBox s(10);
+    EXPECT_EQ(s.box.font(), (FontSpec{QStringLiteral("IPAGothic"), 12, false}));
+    ASSERT_GT(s.cell, 0);
+    EXPECT_EQ(s.box.textWidth(sj(QStringLiteral(u"あ"))), 2 * s.cell);
+    EXPECT_EQ(s.box.boxWidth(), 10 * s.cell + s.cell / 2);
+    EXPECT_EQ(s.edit.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+    // Lines of exactly the box width stay whole; one character more wraps.
+    s.box.setText(sj(QStringLiteral(u"あいうえお")) + "\r\n" + sj(QStringLiteral(u"あいうえおか")));
+    EXPECT_EQ(s.box.lineCount(), 3);
+    EXPECT_EQ(s.box.lineLength(0), 10);
+    EXPECT_EQ(s.box.lineStart(2), 22);
+
+    s.box.setFont(FontSpec{QStringLiteral("IPAMincho"), 15, true});
+    EXPECT_EQ(s.box.font(), (FontSpec{QStringLiteral("IPAMincho"), 15, true}));
+    EXPECT_GT(s.box.textWidth("a"), s.cell);
+}
+
+TEST(QtTextBox, LinesAreTheDisplayedOnesInBytes) {
+    ShownBox s(8);
+    // A typed line with trail bytes 5C, then a line that wraps twice, then an empty typed line.
+    const QByteArray text =
+        sj(QStringLiteral(u"ソ表AB")) + "\r\n" + sj(QStringLiteral(u"あいうえおかきくけこさし")) + "\r\n";
+    s.box.setText(text);
+    EXPECT_EQ(s.box.text(), text);
+    ASSERT_EQ(s.box.lineCount(), 5);
+    struct Line {
+        int start, length;
+    };
+    const Line expected[] = {{0, 6}, {8, 8}, {16, 8}, {24, 8}, {34, 0}};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(s.box.lineStart(i), expected[i].start);
+        EXPECT_EQ(s.box.lineLength(expected[i].start), expected[i].length);
+    }
+    EXPECT_EQ(s.box.lineStart(5), -1);
+    EXPECT_EQ(s.box.line(2), sj(QStringLiteral(u"おかきく")));
+
+    // An offset belongs to the line it lies on; a soft wrap's offset to the line after it, a line end's
+    // two bytes to the line before.
+    const std::pair<int, int> offsets[] = {{0, 0},  {5, 0},  {6, 0},  {7, 0},  {8, 1},
+                                           {15, 1}, {16, 2}, {33, 3}, {34, 4}, {99, 4}};
+    for (auto [offset, line] : offsets) EXPECT_EQ(s.box.lineOfOffset(offset), line) << offset;
+
+    // Narrower, the same text wraps elsewhere.
+    s.setCells(6);
+    EXPECT_EQ(s.box.lineCount(), 6);
+    EXPECT_EQ(s.box.lineStart(2), 14);
+}
+
+TEST(QtTextBox, SelectionAndCaretInBytes) {
+    ShownBox s(20);
+    s.box.setText(sj(QStringLiteral(u"ソ表AB")) + "\r\n" + sj(QStringLiteral(u"港区")));
+    s.box.setSelection(2, 2);
+    EXPECT_EQ(s.edit.textCursor().selectedText(), QStringLiteral(u"表"));
+    EXPECT_EQ(s.box.selectionStart(), 2);
+    EXPECT_EQ(s.box.selectionLength(), 2);
+    EXPECT_EQ(s.box.selectedText(), sj(QStringLiteral(u"表")));
+
+    s.box.setSelection(5, 5);  // "B", the line end and "港"
+    EXPECT_EQ(s.box.selectionLength(), 5);
+    EXPECT_EQ(s.box.selectedText(), "B\r\n" + sj(QStringLiteral(u"港")));
+    EXPECT_EQ(s.box.lineOfOffset(-1), 0) << "the line of the selection's start";
+    s.box.setSelection(9, 0);  // inside 港: the caret goes before it
+    EXPECT_EQ(s.box.selectionStart(), 8);
+    EXPECT_EQ(s.box.lineOfOffset(-1), 1);
+
+    s.box.setSelection(2, 2);
+    s.box.replaceSelection("X\r\nY");
+    EXPECT_EQ(s.box.text(), sj(QStringLiteral(u"ソ")) + "X\r\nYAB\r\n" + sj(QStringLiteral(u"港区")));
+    EXPECT_EQ(s.box.selectionStart(), 6);
+    EXPECT_EQ(s.box.selectionLength(), 0);
+    EXPECT_EQ(s.box.lineCount(), 3);
+}
+
+TEST(QtTextBox, CharactersCp932CannotHoldCountAsTheGetaMark) {
+    ShownBox s(20);
+    // 鷗 has no CP932 code; か with a combining voiced mark is が; the line separator Shift+Enter
+    // types is a line end; a no-break space is a blank.
+    s.edit.setPlainText(QStringLiteral(u"鷗か\u3099a"));
+    s.edit.moveCursor(QTextCursor::End);
+    QTest::keyClick(&s.edit, Qt::Key_Return, Qt::ShiftModifier);
+    s.edit.insertPlainText(QStringLiteral(u"b\u00A0c"));
+    ASSERT_EQ(s.edit.document()->blockCount(), 1);
+    const QByteArray expected = cp932::geta() + sj(QStringLiteral(u"が")) + "a\r\nb c";
+    EXPECT_EQ(s.box.text(), expected);
+    EXPECT_EQ(s.box.lineCount(), 2);
+    EXPECT_EQ(s.box.lineLength(0), 5);
+    EXPECT_EQ(s.box.lineStart(1), 7);
+    EXPECT_EQ(s.box.lineLength(7), 3);
+    EXPECT_EQ(s.box.byteOfPosition(3), 4) << "after the combined character";
+    EXPECT_EQ(s.box.positionOfByte(4), 3);
+    s.box.setSelection(4, 1);
+    EXPECT_EQ(s.edit.textCursor().selectedText(), QStringLiteral("a"));
+
+    // Typing changes what the box reports.
+    QTextCursor c = s.edit.textCursor();
+    c.movePosition(QTextCursor::End);
+    c.insertText(QStringLiteral(u"表"));
+    EXPECT_EQ(s.box.text(), expected + sj(QStringLiteral(u"表")));
+}
+
+TEST(QtTextBox, EveryKindOfLineEndStartsALine) {
+    ShownBox s(20);
+    s.box.setText("a\nb\r\nc\rd");
+    EXPECT_EQ(s.edit.document()->blockCount(), 4);
+    EXPECT_EQ(s.box.text(), "a\r\nb\r\nc\r\nd");
+    EXPECT_EQ(s.box.selectionStart(), 0);
+    s.box.setText(QByteArray());
+    EXPECT_EQ(s.box.lineCount(), 1);
+    EXPECT_EQ(s.box.lineStart(0), 0);
+    EXPECT_EQ(s.box.lineLength(0), 0);
+}
+
+TEST(QtTextBox, ABoxNeverShownHasOneLinePerTypedLine) {
+    QPlainTextEdit edit;
+    QtTextBox box(&edit, QStringLiteral(u"氏名"));
+    box.setText(QByteArray(300, 'x') + "\r\ny");
+    EXPECT_EQ(box.lineCount(), 2);
+    EXPECT_EQ(box.lineStart(1), 302);
+    EXPECT_EQ(box.tag(), QStringLiteral(u"氏名"));
+}
+
+TEST(QtMessageBox, StyleGivesButtonsIconDefaultAndEscape) {
+    using B = QMessageBox;
+    struct Case {
+        int style;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton first, escape;
+        QMessageBox::Icon icon;
+    };
+    const Case cases[] = {
+        {0, B::Ok, B::Ok, B::Ok, B::NoIcon},
+        {1 + 32, B::Ok | B::Cancel, B::Ok, B::Cancel, B::Question},
+        {2 + 16, B::Abort | B::Retry | B::Ignore, B::Abort, B::Abort, B::Critical},
+        {3, B::Yes | B::No | B::Cancel, B::Yes, B::Cancel, B::NoIcon},
+        {4 + 48, B::Yes | B::No, B::Yes, B::No, B::Warning},
+        {5 + 64, B::Retry | B::Cancel, B::Retry, B::Cancel, B::Information},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        auto box = QtMessageBox::build(QStringLiteral("<b>a.dad</b>"), c.style, QString());
+        EXPECT_EQ(box->standardButtons(), c.buttons);
+        EXPECT_EQ(box->defaultButton(), box->button(c.first));
+        EXPECT_EQ(box->escapeButton(), box->button(c.escape));
+        EXPECT_EQ(box->icon(), c.icon);
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("SUMIKADO"));
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    }
+    auto box = QtMessageBox::build(QStringLiteral("t"), 4, QStringLiteral(u"削除"));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral(u"削除"));
+    EXPECT_EQ(box->button(B::Yes)->text(), QStringLiteral(u"はい(&Y)"));
+    EXPECT_EQ(box->button(B::No)->text(), QStringLiteral(u"いいえ(&N)"));
+}
+
+TEST(QtMessageBox, EnterGivesTheFirstButtonAndEscTheEscapeOne) {
+    struct Case {
+        int style;
+        Qt::Key key;
+        int answer;
+    };
+    const Case cases[] = {
+        {mb::YesNoCancel, Qt::Key_Return, mb::Yes},
+        {mb::YesNoCancel, Qt::Key_Escape, mb::Cancel},
+        {mb::YesNo, Qt::Key_Escape, mb::No},
+        {mb::RetryCancel, Qt::Key_Return, mb::Retry},
+        {mb::AbortRetryIgnore, Qt::Key_Escape, mb::Abort},
+    };
+    QtMessageBox msg;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        QTimer::singleShot(0, [key = c.key] {
+            if (QWidget* w = QApplication::activeModalWidget()) QTest::keyClick(w, key);
+        });
+        EXPECT_EQ(msg.msgbox(QStringLiteral("?"), c.style), c.answer);
+    }
+}

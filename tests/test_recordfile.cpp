@@ -1,1 +1,116 @@
+// Fixed-length record files, 16-bit little-endian integers and the whole-file rewrite helper.
+#include "platform/core/recordfile.h"
+
+#include "testutil.h"
+
+#include <QDir>
+
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace kb;
+using kbtest::readBytes;
+using kbtest::TempDir;
+using kbtest::writeBytes;
+
+namespace {
+
+// Records of 4 bytes: two whole ones and the first half of a third.
+class RecordFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        path = tmp.file(QStringLiteral("R.DAT"));
+        writeBytes(path, "AAAABBBBCC");
+        auto f = std::make_unique<QFile>(path);
+        ASSERT_TRUE(f->open(QIODevice::ReadWrite));
+        rf = std::make_unique<RecordFile>(std::move(f), 4);
+    }
+    TempDir tmp;
+    QString path;
+    std::unique_ptr<RecordFile> rf;
+};
+
+}  // namespace
+
+TEST_F(RecordFileTest, ReadsWholeRecordsOnly) {
+    EXPECT_EQ(rf->count(), 2);
+    QByteArray rec;
+    ASSERT_TRUE(rf->read(2, rec));
+    EXPECT_EQ(rec, "BBBB");
+    ASSERT_TRUE(rf->read(1, rec));
+    EXPECT_EQ(rec, "AAAA");
+    EXPECT_FALSE(rf->read(3, rec));  // the partial record
+    EXPECT_FALSE(rf->read(0, rec));
+    EXPECT_EQ(rf->readAll(), "AAAABBBB");
+}
+
+TEST_F(RecordFileTest, WritesInPlaceAndAppendsOverThePartialRecord) {
+    EXPECT_TRUE(rf->write(1, "xy"));  // padded with zero bytes
+    EXPECT_EQ(readBytes(path), QByteArray("xy\0\0BBBBCC", 10));
+    EXPECT_TRUE(rf->write(3, "DDDDDD"));  // count + 1 appends; cut to the record length
+    EXPECT_EQ(readBytes(path), QByteArray("xy\0\0BBBBDDDD", 12));
+    EXPECT_EQ(rf->count(), 3);
+    EXPECT_FALSE(rf->write(5, "EEEE"));  // beyond count + 1
+    EXPECT_FALSE(rf->write(0, "EEEE"));
+    EXPECT_EQ(rf->size(), 12);
+}
+
+TEST_F(RecordFileTest, WriteAtChangesBytesInsideOneRecord) {
+    EXPECT_TRUE(rf->writeAt(2, 1, "xy"));
+    EXPECT_EQ(readBytes(path), "AAAABxyBCC");
+    EXPECT_TRUE(rf->writeAt(1, 2, "zz"));   // up to the record's end
+    EXPECT_FALSE(rf->writeAt(1, 3, "zz"));  // would run into the next record
+    EXPECT_FALSE(rf->writeAt(1, -1, "z"));
+    EXPECT_FALSE(rf->writeAt(3, 0, "z"));  // no whole record 3 to change
+    EXPECT_EQ(readBytes(path), "AAzzBxyBCC");
+}
+
+TEST(Le16, LittleEndianSigned) {
+    const std::pair<int16_t, QByteArray> cases[] = {
+        {0, QByteArray("\x00\x00", 2)},     {-1, QByteArray("\xFF\xFF", 2)},
+        {-2, QByteArray("\xFE\xFF", 2)},    {0x1234, QByteArray("\x34\x12", 2)},
+        {32767, QByteArray("\xFF\x7F", 2)}, {-32768, QByteArray("\x00\x80", 2)},
+    };
+    for (auto [value, bytes] : cases) {
+        EXPECT_EQ(le16(value), bytes);
+        EXPECT_EQ(readLe16(bytes.constData()), value);
+    }
+}
+
+TEST(SaveToFile, ReplacesTheFileByRenaming) {
+    TempDir tmp;
+    const QString path = tmp.file(QStringLiteral("ADDR.pnt"));
+    const QString link = tmp.file(QStringLiteral("old"));
+    writeBytes(path, "old contents");
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
+
+    EXPECT_EQ(saveToFile(path, "new"), QString());
+    EXPECT_EQ(readBytes(path), "new");
+    // The old file was replaced, not written over: another name for it still holds the old bytes.
+    EXPECT_EQ(readBytes(link), "old contents");
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files).size(), 2);  // no temporary file left behind
+
+    EXPECT_EQ(saveToFile(tmp.file(QStringLiteral("NEW.gad")), QByteArray()), QString());
+    EXPECT_TRUE(QFile::exists(tmp.file(QStringLiteral("NEW.gad"))));
+}
+
+TEST(SaveToFile, ReportsWhyItCannotWrite) {
+    TempDir tmp;
+    EXPECT_FALSE(saveToFile(tmp.file(QStringLiteral("missing/ADDR.pnt")), "x").isEmpty());
+    writeBytes(tmp.file(QStringLiteral("plain")), "x");
+    EXPECT_FALSE(saveToFile(tmp.file(QStringLiteral("plain/ADDR.pnt")), "x").isEmpty());
+}
+
+TEST(SaveToFile, UnwritableDirectoryKeepsTheOldFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write any directory";
+    TempDir tmp;
+    const QString dir = tmp.file(QStringLiteral("ro"));
+    ASSERT_TRUE(QDir().mkdir(dir));
+    const QString path = dir + QStringLiteral("/ADDR.pnt");
+    writeBytes(path, "old");
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_FALSE(saveToFile(path, "new").isEmpty());
+    EXPECT_EQ(readBytes(path), "old");
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}

@@ -7,7 +7,18 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <ostream>
 #include <vector>
+
+// How GoogleTest prints the two text kinds in a failure: bytes as hex, strings as UTF-8.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QByteArray& bytes, std::ostream* os) {
+    *os << "hex " << bytes.toHex(' ').constData();
+}
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
 
 namespace kbtest {
 

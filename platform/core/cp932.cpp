@@ -24,30 +24,48 @@ Converters& converters() {
     return c;
 }
 
-// Converts one unit (a BMP character or a surrogate pair) to CP932; empty when it cannot be held.
+// Converts a few UTF-16 units (a character, a surrogate pair, a character with its marks) to CP932;
+// empty when any of it cannot be held.
 QByteArray encodeUnit(iconv_t cd, const char16_t* units, int count) {
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char out[16];
+    QByteArray out(count * 2 + 4, Qt::Uninitialized);
     char* in = reinterpret_cast<char*>(const_cast<char16_t*>(units));
     size_t inLeft = size_t(count) * 2;
-    char* outp = out;
-    size_t outLeft = sizeof out;
+    char* outp = out.data();
+    size_t outLeft = size_t(out.size());
     if (iconv(cd, &in, &inLeft, &outp, &outLeft) == size_t(-1) || inLeft != 0) return {};
-    return QByteArray(out, int(outp - out));
+    out.truncate(int(outp - out.data()));
+    return out;
+}
+
+bool isTrail(unsigned char c) {
+    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
+}
+
+// Length in UTF-16 units of the code point at i: 2 for a surrogate pair, else 1.
+int codePointLength(const char16_t* u, int i, int n) {
+    return (QChar::isHighSurrogate(u[i]) && i + 1 < n && QChar::isLowSurrogate(u[i + 1])) ? 2 : 1;
+}
+
+char32_t codePointAt(const char16_t* u, int i, int n) {
+    return codePointLength(u, i, n) == 2 ? QChar::surrogateToUcs4(u[i], u[i + 1]) : char32_t(u[i]);
 }
 
 }  // namespace
 
-QByteArray geta() { return QByteArray("\x81\xAC", 2); }
+QByteArray geta() {
+    return QByteArray("\x81\xAC", 2);
+}
 
+// The text is encoded as it is where CP932 holds it; only a character CP932 cannot hold is composed (NFC)
+// first, together with the combining marks after it, so that a decomposed が still becomes 82 AA. Composing
+// the whole text would change characters CP932 does hold: the angstrom sign 81 F0 (U+212B) becomes Å,
+// which it does not, and the compatibility ideographs of the IBM rows (U+FA10 塚 and others) become
+// their unified forms, changing the glyph of a name.
 QByteArray encode(const QString& text, int* replaced) {
-    const QString nfc = text.normalized(QString::NormalizationForm_C);
     Converters& c = converters();
-    QByteArray out;
-    out.reserve(nfc.size() * 2);
-    int bad = 0;
-    const char16_t* u = reinterpret_cast<const char16_t*>(nfc.utf16());
-    const int n = int(nfc.size());
+    const char16_t* u = reinterpret_cast<const char16_t*>(text.utf16());
+    const int n = int(text.size());
     // Fast path: one iconv call for the whole text; fall back to per-character work only on failure.
     {
         iconv(c.toCp932, nullptr, nullptr, nullptr, nullptr);
@@ -62,16 +80,35 @@ QByteArray encode(const QString& text, int* replaced) {
             return buf;
         }
     }
+    QByteArray out;
+    out.reserve(n * 2);
+    int bad = 0;
     for (int i = 0; i < n;) {
-        int len = (QChar::isHighSurrogate(u[i]) && i + 1 < n && QChar::isLowSurrogate(u[i + 1])) ? 2 : 1;
-        QByteArray b = encodeUnit(c.toCp932, u + i, len);
+        // One character and the combining marks that follow it.
+        int end = i + codePointLength(u, i, n);
+        while (end < n && QChar::isMark(codePointAt(u, end, n))) end += codePointLength(u, end, n);
+        QByteArray b = encodeUnit(c.toCp932, u + i, end - i);
         if (b.isEmpty()) {
-            out += geta();
-            ++bad;
-        } else {
-            out += b;
+            const QString nfc = QString(reinterpret_cast<const QChar*>(u + i), end - i)
+                                    .normalized(QString::NormalizationForm_C);
+            const char16_t* v = reinterpret_cast<const char16_t*>(nfc.utf16());
+            const int m = int(nfc.size());
+            b = encodeUnit(c.toCp932, v, m);
+            if (b.isEmpty()) {
+                for (int j = 0; j < m;) {
+                    const int len = codePointLength(v, j, m);
+                    QByteArray one = encodeUnit(c.toCp932, v + j, len);
+                    if (one.isEmpty()) {
+                        one = geta();
+                        ++bad;
+                    }
+                    b += one;
+                    j += len;
+                }
+            }
         }
-        i += len;
+        out += b;
+        i = end;
     }
     if (replaced) *replaced = bad;
     return out;
@@ -95,8 +132,10 @@ QString decode(const QByteArray& bytes) {
         out += QString(reinterpret_cast<const QChar*>(buf.constData()), int((outp - buf.data()) / 2));
         i = n - int(inLeft);
         if (r == size_t(-1) && i < n) {
+            // An unknown pair is one character; a lead byte followed by a byte that cannot be a trail
+            // byte (a line end, say) stands alone, so the byte after it is kept.
             out += QChar(QChar::ReplacementCharacter);
-            i += charLength(bytes, i);
+            i += (charLength(bytes, i) == 2 && isTrail(uchar(bytes[i + 1]))) ? 2 : 1;
         }
     }
     return out;
@@ -134,12 +173,15 @@ QByteArray asciiLower(const QByteArray& text) {
 int indexOf(const QByteArray& text, const QByteArray& needle, int from) {
     if (from < 0) from = 0;
     for (int i = 0; i <= text.size() - needle.size();) {
-        if (i >= from && std::memcmp(text.constData() + i, needle.constData(), size_t(needle.size())) == 0) return i;
+        if (i >= from && std::memcmp(text.constData() + i, needle.constData(), size_t(needle.size())) == 0)
+            return i;
         i += charLength(text, i);
     }
     return -1;
 }
 
-int byteLength(const QString& text) { return int(encode(text).size()); }
+int byteLength(const QString& text) {
+    return int(encode(text).size());
+}
 
 }  // namespace kb::cp932

@@ -17,7 +17,9 @@ QString decode(const QByteArray& bytes);
 // The geta mark "〓" as CP932 bytes.
 QByteArray geta();
 
-inline bool isLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+inline bool isLead(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 // Byte length of the character that starts at pos: 2 for a lead byte followed by any byte, else 1.
 // A lead byte at the very end of the text counts as one byte.

@@ -7,11 +7,11 @@
 namespace kb {
 
 class EventPump {
-public:
+  public:
     explicit EventPump(int intervalMs = 30) : interval_(intervalMs) { timer_.start(); }
     void maybeRun();
 
-private:
+  private:
     QElapsedTimer timer_;
     int interval_;
 };

@@ -13,7 +13,7 @@ namespace kb {
 inline constexpr int kMaxSelection = 10000;
 
 class ListBox {
-public:
+  public:
     virtual ~ListBox() = default;
     virtual int count() const = 0;
     virtual QByteArray text(int i) const = 0;
@@ -38,7 +38,7 @@ public:
 };
 
 class PlainListBox final : public ListBox {
-public:
+  public:
     int count() const override { return int(entries_.size()); }
     QByteArray text(int i) const override { return valid(i) ? entries_[size_t(i)].text : QByteArray(); }
     int16_t data(int i) const override { return valid(i) ? entries_[size_t(i)].data : int16_t(0); }
@@ -62,7 +62,7 @@ public:
     }
     std::vector<int> selectedIndices(int max = kMaxSelection) const override;
 
-private:
+  private:
     struct Entry {
         QByteArray text;
         int16_t data;

@@ -28,6 +28,8 @@ QString findInDir(const QString& dir, const QString& name);
 QString resolveInDir(const QString& dir, const QString& name);
 
 // True when findInDir finds the name.
-inline bool existsInDir(const QString& dir, const QString& name) { return !findInDir(dir, name).isEmpty(); }
+inline bool existsInDir(const QString& dir, const QString& name) {
+    return !findInDir(dir, name).isEmpty();
+}
 
 }  // namespace kb::paths

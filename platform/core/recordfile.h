@@ -22,7 +22,7 @@ QByteArray le16(int16_t v);
 
 // Record n (from 1) lies at byte (n - 1) x length. The file is owned and stays open for the object's life.
 class RecordFile {
-public:
+  public:
     RecordFile(std::unique_ptr<QFile> file, int recordLength);
 
     int recordLength() const { return length_; }
@@ -42,7 +42,7 @@ public:
     // Every whole record, in one read (used where a whole small file is wanted, such as an order file).
     QByteArray readAll();
 
-private:
+  private:
     std::unique_ptr<QFile> file_;
     int length_;
 };

@@ -2,16 +2,22 @@
 
 namespace kb {
 
-QString defaultTitle() { return QStringLiteral("SUMIKADO"); }
+QString defaultTitle() {
+    return QStringLiteral("SUMIKADO");
+}
 
 int firstButton(int style) {
     switch (style & 7) {
         case mb::OkOnly:
-        case mb::OkCancel: return mb::Ok;
-        case mb::AbortRetryIgnore: return mb::Abort;
+        case mb::OkCancel:
+            return mb::Ok;
+        case mb::AbortRetryIgnore:
+            return mb::Abort;
         case mb::YesNoCancel:
-        case mb::YesNo: return mb::Yes;
-        case mb::RetryCancel: return mb::Retry;
+        case mb::YesNo:
+            return mb::Yes;
+        case mb::RetryCancel:
+            return mb::Retry;
     }
     return mb::Ok;
 }
@@ -30,12 +36,15 @@ void ScriptedBeeper::beep() {
     if (journal_) journal_->events << QStringLiteral("beep");
 }
 
-std::optional<QString> ScriptedInputBox::inputbox(const QString& prompt, const QString&, const QString& value) {
+std::optional<QString> ScriptedInputBox::inputbox(const QString& prompt, const QString&,
+                                                  const QString& value) {
     prompts << prompt;
     if (answers.empty()) return value;
-    auto a = answers.front();
+    const bool cancelled = !answers.front().has_value();
+    const QString text = cancelled ? QString() : *answers.front();
     answers.pop_front();
-    return a;
+    if (cancelled) return std::nullopt;
+    return text;
 }
 
 }  // namespace kb

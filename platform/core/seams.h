@@ -15,7 +15,8 @@ namespace kb {
 
 // Message box styles: buttons + icon, as the classic numbers add up.
 namespace mb {
-inline constexpr int OkOnly = 0, OkCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5;
+inline constexpr int OkOnly = 0, OkCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4,
+                     RetryCancel = 5;
 inline constexpr int Critical = 16, Question = 32, Exclamation = 48, Information = 64;
 // Answers.
 inline constexpr int Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7;
@@ -25,7 +26,7 @@ inline constexpr int Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes =
 QString defaultTitle();
 
 class MessageBox {
-public:
+  public:
     virtual ~MessageBox() = default;
     // Shows text with the buttons and icon of style under title; returns the answer code. The first
     // button is the default.
@@ -34,31 +35,32 @@ public:
 };
 
 class Beeper {
-public:
+  public:
     virtual ~Beeper() = default;
     virtual void beep() = 0;
 };
 
 class InputBox {
-public:
+  public:
     virtual ~InputBox() = default;
     // The text entered, or nothing when the user cancelled.
-    virtual std::optional<QString> inputbox(const QString& prompt, const QString& title, const QString& value) = 0;
+    virtual std::optional<QString> inputbox(const QString& prompt, const QString& title,
+                                            const QString& value) = 0;
 };
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual QDate today() const = 0;
 };
 
 class SystemClock final : public Clock {
-public:
+  public:
     QDate today() const override { return QDate::currentDate(); }
 };
 
 class FixedClock final : public Clock {
-public:
+  public:
     explicit FixedClock(QDate d) : date(d) {}
     QDate today() const override { return date; }
     QDate date;
@@ -70,7 +72,7 @@ struct Journal {
 };
 
 class ScriptedMessageBox final : public MessageBox {
-public:
+  public:
     struct Shown {
         QString text;
         int style;
@@ -84,7 +86,7 @@ public:
     std::deque<int> answers;
     std::vector<Shown> shown;
 
-private:
+  private:
     Journal* journal_;
 };
 
@@ -92,18 +94,19 @@ private:
 int firstButton(int style);
 
 class ScriptedBeeper final : public Beeper {
-public:
+  public:
     explicit ScriptedBeeper(Journal* journal = nullptr) : journal_(journal) {}
     void beep() override;
     int count = 0;
 
-private:
+  private:
     Journal* journal_;
 };
 
 class ScriptedInputBox final : public InputBox {
-public:
-    std::optional<QString> inputbox(const QString& prompt, const QString& title, const QString& value) override;
+  public:
+    std::optional<QString> inputbox(const QString& prompt, const QString& title,
+                                    const QString& value) override;
     std::deque<std::optional<QString>> answers;  // empty: the default value is accepted
     QStringList prompts;
 };

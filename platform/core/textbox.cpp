@@ -56,7 +56,9 @@ int PlainTextBox::lineOfOffset(int offset) const {
     return line;
 }
 
-int PlainTextBox::lineLength(int offset) const { return lengths_.empty() ? 0 : lengths_[size_t(lineOfOffset(offset < 0 ? selStart_ : offset))]; }
+int PlainTextBox::lineLength(int offset) const {
+    return lengths_.empty() ? 0 : lengths_[size_t(lineOfOffset(offset < 0 ? selStart_ : offset))];
+}
 
 void PlainTextBox::setSelection(int start, int length) {
     start = qBound(0, start, int(text_.size()));

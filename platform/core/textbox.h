@@ -16,7 +16,7 @@ struct FontSpec {
 };
 
 class TextBox {
-public:
+  public:
     virtual ~TextBox() = default;
 
     virtual QByteArray text() const = 0;
@@ -53,7 +53,7 @@ public:
 // An in-memory box for tests and for code that needs no widget: a byte is one unit wide (a double-byte
 // character two), and a displayed line breaks before the character that would pass the box width.
 class PlainTextBox final : public TextBox {
-public:
+  public:
     explicit PlainTextBox(int width = 1000, QString tag = {}) : width_(width), tag_(std::move(tag)) {}
 
     QByteArray text() const override { return text_; }
@@ -79,7 +79,7 @@ public:
     void clearFocus() { focus_ = false; }
     QString tag() const override { return tag_; }
 
-private:
+  private:
     void relayout();
     QByteArray text_;
     std::vector<int> starts_, lengths_;

@@ -1,1 +1,89 @@
 #include "qtlistbox.h"
+
+#include "platform/core/cp932.h"
+
+#include <QItemSelectionModel>
+
+#include <algorithm>
+
+namespace kb {
+
+namespace {
+QListWidgetItem* makeItem(const QByteArray& text, int16_t data) {
+    auto* item = new QListWidgetItem(cp932::decode(text));
+    item->setData(QtListBox::BytesRole, text);
+    item->setData(QtListBox::DataRole, int(data));
+    return item;
+}
+}  // namespace
+
+QtListBox::QtListBox(QListWidget* widget) : widget_(widget) {
+    widget_->setUniformItemSizes(true);
+    widget_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+}
+
+QByteArray QtListBox::text(int i) const {
+    return valid(i) ? widget_->item(i)->data(BytesRole).toByteArray() : QByteArray();
+}
+
+int16_t QtListBox::data(int i) const {
+    return valid(i) ? int16_t(widget_->item(i)->data(DataRole).toInt()) : 0;
+}
+
+void QtListBox::insert(int i, const QByteArray& text, int16_t data) {
+    if (valid(i))
+        widget_->insertItem(i, makeItem(text, data));
+    else
+        widget_->addItem(makeItem(text, data));
+}
+
+void QtListBox::remove(int i) {
+    if (!valid(i)) return;
+    // The widget would move the focus to the entry above a removed current entry; like PlainListBox,
+    // the entry that takes its place (the one below) becomes current, else the new last one.
+    int current = widget_->currentRow();
+    delete widget_->takeItem(i);
+    if (current == i)
+        current = i < count() ? i : count() - 1;
+    else if (current > i)
+        --current;
+    setCurrentIndex(current);
+}
+
+void QtListBox::setText(int i, const QByteArray& text) {
+    if (!valid(i)) return;
+    QListWidgetItem* item = widget_->item(i);
+    item->setData(BytesRole, text);
+    item->setText(cp932::decode(text));
+}
+
+void QtListBox::setCurrentIndex(int i) {
+    widget_->setCurrentRow(valid(i) ? i : -1, QItemSelectionModel::NoUpdate);
+}
+
+bool QtListBox::isSelected(int i) const {
+    return valid(i) && widget_->item(i)->isSelected();
+}
+
+void QtListBox::setSelected(int i, bool on) {
+    if (valid(i)) widget_->item(i)->setSelected(on);
+}
+
+void QtListBox::setAllSelected(bool on) {
+    if (on)
+        widget_->selectAll();
+    else
+        widget_->clearSelection();
+}
+
+std::vector<int> QtListBox::selectedIndices(int max) const {
+    std::vector<int> out;
+    const QModelIndexList rows = widget_->selectionModel()->selectedRows();
+    out.reserve(size_t(rows.size()));
+    for (const QModelIndex& index : rows) out.push_back(index.row());
+    std::sort(out.begin(), out.end());
+    if (max >= 0 && int(out.size()) > max) out.resize(size_t(max));
+    return out;
+}
+
+}  // namespace kb

@@ -1,1 +1,44 @@
+// The list box interface over a QListWidget: each entry keeps the CP932 bytes it was given (so text()
+// returns exactly what was inserted, even bytes the codec cannot decode) beside its 16-bit data value,
+// and shows the decoded text.
 #pragma once
+
+#include "platform/core/listbox.h"
+
+#include <QListWidget>
+
+namespace kb {
+
+class QtListBox final : public ListBox {
+  public:
+    // Item data roles of an entry.
+    static constexpr int BytesRole = Qt::UserRole;
+    static constexpr int DataRole = Qt::UserRole + 1;
+
+    // Sets the widget up for member lists: uniform item sizes (filling is several times faster) and
+    // extended multiple selection. The widget stays owned by its parent.
+    explicit QtListBox(QListWidget* widget);
+
+    int count() const override { return widget_->count(); }
+    QByteArray text(int i) const override;
+    int16_t data(int i) const override;
+    void insert(int i, const QByteArray& text, int16_t data) override;
+    void remove(int i) override;
+    void setText(int i, const QByteArray& text) override;
+    void clear() override { widget_->clear(); }
+    int currentIndex() const override { return widget_->currentRow(); }
+    // Moves the focus entry only; the selection is left as it is.
+    void setCurrentIndex(int i) override;
+    bool isSelected(int i) const override;
+    void setSelected(int i, bool on) override;
+    void setAllSelected(bool on) override;
+    std::vector<int> selectedIndices(int max = kMaxSelection) const override;
+
+    QListWidget* widget() const { return widget_; }
+
+  private:
+    bool valid(int i) const { return i >= 0 && i < widget_->count(); }
+    QListWidget* widget_;
+};
+
+}  // namespace kb

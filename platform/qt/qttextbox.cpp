@@ -1,1 +1,223 @@
 #include "qttextbox.h"
+
+#include "platform/core/cp932.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kb {
+
+namespace {
+
+constexpr char16_t kLineSeparator = 0x2028;  // Shift+Enter in the widget: a line end inside a block
+
+// The bytes of one character as the document holds it (a base character with its combining marks).
+QByteArray encodeCharacter(QStringView c) {
+    if (c.size() == 1) {
+        const char16_t u = c.front().unicode();
+        if (u < 0x80) return QByteArray(1, char(u));
+        if (u == kLineSeparator) return QByteArrayLiteral("\r\n");
+        if (u == QChar::Nbsp) return QByteArrayLiteral(" ");
+    }
+    return cp932::encode(c.toString());
+}
+
+// Index of the last element of v that is at most x (v ascending, v[0] <= x).
+template <typename V, typename T>
+size_t lastAtMost(const V& v, T x) {
+    auto it = std::upper_bound(v.begin(), v.end(), x);
+    return it == v.begin() ? 0 : size_t(it - v.begin() - 1);
+}
+
+}  // namespace
+
+QtTextBox::QtTextBox(QPlainTextEdit* edit, QString tag) : edit_(edit), tag_(std::move(tag)) {
+    edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    edit_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+const std::vector<QtTextBox::Block>& QtTextBox::blocks() const {
+    QTextDocument* doc = edit_->document();
+    QString raw = doc->toRawText();
+    if (!blocks_.empty() && raw == raw_) return blocks_;
+    raw_ = std::move(raw);
+    blocks_.clear();
+    int byte = 0;
+    for (QTextBlock tb = doc->begin(); tb.isValid(); tb = tb.next()) {
+        Block b;
+        b.position = tb.position();
+        b.byteStart = byte;
+        b.text = tb.text();
+        // Characters are grapheme clusters, the units the cursor and the line breaks move by; each is
+        // encoded alone, so a byte offset always falls on a character of the document.
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, b.text);
+        int from = 0;
+        while (from < b.text.size()) {
+            int to = int(finder.toNextBoundary());
+            if (to <= from) to = int(b.text.size());
+            b.chars.push_back(from);
+            b.charBytes.push_back(int(b.bytes.size()));
+            b.bytes += encodeCharacter(QStringView(b.text).mid(from, to - from));
+            from = to;
+        }
+        b.chars.push_back(int(b.text.size()));
+        b.charBytes.push_back(int(b.bytes.size()));
+        byte += int(b.bytes.size()) + 2;
+        blocks_.push_back(std::move(b));
+    }
+    text_.clear();
+    for (const Block& b : blocks_) {
+        if (b.byteStart > 0) text_ += "\r\n";
+        text_ += b.bytes;
+    }
+    return blocks_;
+}
+
+QByteArray QtTextBox::text() const {
+    blocks();
+    return text_;
+}
+
+void QtTextBox::setText(const QByteArray& text) {
+    QString t = cp932::decode(text);
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(u'\r', u'\n');
+    edit_->setPlainText(t);
+}
+
+int QtTextBox::byteOfPosition(int position) const {
+    const auto& all = blocks();
+    position = std::max(position, 0);
+    const Block& b =
+        *std::find_if(all.rbegin(), all.rend(), [&](const Block& x) { return x.position <= position; });
+    const int local = std::clamp(position - b.position, 0, int(b.text.size()));
+    return b.byteStart + b.charBytes[lastAtMost(b.chars, local)];
+}
+
+int QtTextBox::positionOfByte(int byte) const {
+    const auto& all = blocks();
+    byte = std::max(byte, 0);
+    const Block& b =
+        *std::find_if(all.rbegin(), all.rend(), [&](const Block& x) { return x.byteStart <= byte; });
+    const int local = byte - b.byteStart;
+    if (local >= int(b.bytes.size())) return b.position + int(b.text.size());
+    return b.position + b.chars[lastAtMost(b.charBytes, local)];
+}
+
+std::vector<QtTextBox::Line> QtTextBox::lines() const {
+    const auto& all = blocks();
+    QAbstractTextDocumentLayout* layout = edit_->document()->documentLayout();
+    std::vector<Line> out;
+    size_t k = 0;
+    for (QTextBlock tb = edit_->document()->begin(); tb.isValid() && k < all.size(); tb = tb.next(), ++k) {
+        const Block& b = all[k];
+        // The layout is made lazily, block by block: asking for the block's rectangle makes it.
+        layout->blockBoundingRect(tb);
+        const QTextLayout* tl = tb.layout();
+        const int n = tl ? tl->lineCount() : 0;
+        if (n == 0) {  // not laid out (a widget never shown): the block is one line
+            out.push_back({b.byteStart, int(b.bytes.size())});
+            continue;
+        }
+        for (int j = 0; j < n; ++j) {
+            const QTextLine line = tl->lineAt(j);
+            const int from = line.textStart();
+            int to = std::min(from + line.textLength(), int(b.text.size()));
+            if (to > from && b.text.at(to - 1) == QChar(kLineSeparator))
+                --to;  // the line end is not line text
+            const int start = b.charBytes[lastAtMost(b.chars, from)];
+            const int end = b.charBytes[lastAtMost(b.chars, to)];
+            out.push_back({b.byteStart + start, end - start});
+        }
+    }
+    return out;
+}
+
+int QtTextBox::lineIndex(const std::vector<Line>& all, int offset) const {
+    if (offset < 0) offset = selectionStart();
+    int line = 0;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (all[i].start <= offset) line = int(i);
+    return line;
+}
+
+int QtTextBox::lineCount() const {
+    return int(lines().size());
+}
+
+int QtTextBox::lineStart(int line) const {
+    const auto all = lines();
+    if (line < 0 || line >= int(all.size())) return -1;
+    return all[size_t(line)].start;
+}
+
+int QtTextBox::lineLength(int offset) const {
+    const auto all = lines();
+    return all.empty() ? 0 : all[size_t(lineIndex(all, offset))].length;
+}
+
+int QtTextBox::lineOfOffset(int offset) const {
+    return lineIndex(lines(), offset);
+}
+
+int QtTextBox::selectionStart() const {
+    return byteOfPosition(edit_->textCursor().selectionStart());
+}
+
+int QtTextBox::selectionLength() const {
+    const QTextCursor c = edit_->textCursor();
+    return byteOfPosition(c.selectionEnd()) - byteOfPosition(c.selectionStart());
+}
+
+void QtTextBox::setSelection(int start, int length) {
+    const int total = int(text().size());
+    const int s = std::clamp(start, 0, total);
+    const int e = std::clamp(s + std::max(length, 0), s, total);
+    QTextCursor c = edit_->textCursor();
+    c.setPosition(positionOfByte(s));
+    c.setPosition(positionOfByte(e), QTextCursor::KeepAnchor);
+    edit_->setTextCursor(c);
+}
+
+void QtTextBox::replaceSelection(const QByteArray& text) {
+    QString t = cp932::decode(text);
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(u'\r', u'\n');
+    QTextCursor c = edit_->textCursor();
+    c.insertText(t);
+    edit_->setTextCursor(c);
+}
+
+int QtTextBox::textWidth(const QByteArray& text) const {
+    // Rounded up, so a text this says fits does fit the layout, which measures in fractions of a pixel.
+    const QFontMetricsF fm(edit_->font(), edit_->viewport());
+    return int(std::ceil(fm.horizontalAdvance(cp932::decode(text))));
+}
+
+int QtTextBox::boxWidth() const {
+    // What the document layout wraps at: the viewport's width less the document margin on both sides.
+    return int(std::floor(edit_->viewport()->width() - 2 * edit_->document()->documentMargin()));
+}
+
+FontSpec QtTextBox::font() const {
+    const QFont f = edit_->font();
+    return FontSpec{f.family(), f.pointSizeF(), f.bold()};
+}
+
+void QtTextBox::setFont(const FontSpec& wanted) {
+    QFont f = edit_->font();
+    if (!wanted.family.isEmpty()) f.setFamilies({wanted.family});
+    if (wanted.size > 0) f.setPointSizeF(wanted.size);
+    f.setBold(wanted.bold);
+    edit_->setFont(f);
+}
+
+}  // namespace kb
