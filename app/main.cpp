@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     kb::QtInputBox input;
     kb::SystemClock clock;
     kb::AddressBook ab;
-    ab.seams = kb::Seams{&msg, &beeper, &input, &clock};
+    ab.seams = kb::Seams{&msg, &beeper, &input, &clock, nullptr};
     ab.curdir = kb::paths::withSeparator(QDir::currentPath());
 
     kb::MemberWindow window(ab);

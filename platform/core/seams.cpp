@@ -47,4 +47,12 @@ std::optional<QString> ScriptedInputBox::inputbox(const QString& prompt, const Q
     return text;
 }
 
+FileChoice ScriptedFileNameDialog::newfile(const QString& prompt, const QString& pattern, const QString& curdir) {
+    asked.push_back({prompt, pattern, curdir});
+    if (answers.empty()) return {};
+    FileChoice c = answers.front();
+    answers.pop_front();
+    return c;
+}
+
 }  // namespace kb

@@ -66,6 +66,21 @@ class FixedClock final : public Clock {
     QDate date;
 };
 
+// The file-name dialog: the caller gives a caption, a pattern (empty keeps the last one) and the directory
+// to start in, and gets back the directory shown when the dialog closed (ending in the separator) and the
+// bare name as typed. An empty name means the user cancelled.
+struct FileChoice {
+    QString path;
+    QString name;
+    bool cancelled() const { return name.isEmpty(); }
+};
+
+class FileNameDialog {
+public:
+    virtual ~FileNameDialog() = default;
+    virtual FileChoice newfile(const QString& prompt, const QString& pattern, const QString& curdir) = 0;
+};
+
 // A journal shared by the scripted seams, so a test can check the order of beeps and messages.
 struct Journal {
     QStringList events;
@@ -111,12 +126,23 @@ class ScriptedInputBox final : public InputBox {
     QStringList prompts;
 };
 
+class ScriptedFileNameDialog final : public FileNameDialog {
+public:
+    struct Asked {
+        QString prompt, pattern, curdir;
+    };
+    FileChoice newfile(const QString& prompt, const QString& pattern, const QString& curdir) override;
+    std::deque<FileChoice> answers;  // empty: cancelled
+    std::vector<Asked> asked;
+};
+
 // The seams handed to code that talks to the user.
 struct Seams {
     MessageBox* msg = nullptr;
     Beeper* beeper = nullptr;
     InputBox* input = nullptr;
     const Clock* clock = nullptr;
+    FileNameDialog* files = nullptr;
 
     void beep() const {
         if (beeper) beeper->beep();
@@ -130,7 +156,8 @@ struct ScriptedSeams {
     ScriptedBeeper beeper{&journal};
     ScriptedInputBox input;
     FixedClock clock{QDate(2026, 12, 20)};
-    Seams seams() { return Seams{&msg, &beeper, &input, &clock}; }
+    ScriptedFileNameDialog files;
+    Seams seams() { return Seams{&msg, &beeper, &input, &clock, &files}; }
 };
 
 }  // namespace kb

@@ -1,0 +1,34 @@
+// The printer as the postcard code sees it: twip coordinates from the top-left corner of the printable
+// page, a movable horizontal origin, a current position, text output with line ends, a face chosen by
+// name and size ("@" + a face is its vertical-writing variant), the end of a document, and the faces on
+// offer. One document is one postcard.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kb {
+
+class Printer {
+public:
+    virtual ~Printer() = default;
+
+    // Selects a face at a size in points; false when the printer cannot use it.
+    virtual bool setFont(const QString& face, double points) = 0;
+    // Every line after a line end starts again at this x.
+    virtual void setOrigin(double x) = 0;
+    virtual void setPosition(double x, double y) = 0;
+    virtual double currentX() const = 0;
+    virtual double currentY() const = 0;
+    // Prints text from the current position; each CR LF moves to the origin, one line height further
+    // along the page's y axis. False on a printer error.
+    virtual bool print(const QString& text) = 0;
+    // Ends the document (one card). False when it could not be finished.
+    virtual bool endDoc() = 0;
+    // The faces the printer offers, the vertical variants ("@" + face) among them.
+    virtual QStringList fonts() const = 0;
+    // The last error in words, for a message; empty when there was none.
+    virtual QString errorText() const { return {}; }
+};
+
+}  // namespace kb
