@@ -1,18 +1,18 @@
 // The program: at most one argument, the data or group file to open.
-#include "data/addressbook.h"
-#include "mainwindow/memberwindow.h"
-#include "platform/core/paths.h"
+#include "convert/newfile.h"
+#include "mainwindow/application.h"
+#include "platform/core/appdirs.h"
 #include "platform/qt/qtseams.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kaedebox"));
 
-    // A relative path is taken against the directory the program was started in.
+    // A relative path is taken against the directory the program was started in, before start-up
+    // changes the working directory.
     const QStringList args = QApplication::arguments();
     const QString cmdline = args.size() > 1 ? QFileInfo(args.at(1)).absoluteFilePath() : QString();
 
@@ -20,12 +20,14 @@ int main(int argc, char** argv) {
     kb::QtBeeper beeper;
     kb::QtInputBox input;
     kb::SystemClock clock;
-    kb::AddressBook ab;
-    ab.seams = kb::Seams{&msg, &beeper, &input, &clock, nullptr};
-    ab.curdir = kb::paths::withSeparator(QDir::currentPath());
+    kb::Seams seams{&msg, &beeper, &input, &clock, nullptr};
+    kb::QtFileNameDialog files(nullptr, msg, beeper);
+    seams.files = &files;
 
-    kb::MemberWindow window(ab);
-    window.show();
-    if (!cmdline.isEmpty()) window.open(cmdline, 0);
+    kb::Application program(seams, kb::programDir(), cmdline);
+    if (!program.start()) return 0;
+    msg.setParentWidget(&program.window());
+    input.setParentWidget(&program.window());
+    files.setParentWidget(&program.window());
     return app.exec();
 }

@@ -62,6 +62,17 @@ struct AddressBook {
 
     RecentFiles recent;
 
+    // The list box and the text box that last had the focus (or, for a list, a mouse press).
+    ListBox* lastlist = nullptr;
+    TextBox* lasttext = nullptr;
+
+    // Press-and-hold state shared by every list and the press timer: presscount 1 = a press is pending,
+    // -1 = released; presskind 0 = left button (drag), 1 = right button or Esc (quick list), -1 = the
+    // quick list is on show; quickmode tells the quick list how it was called (-2 = Esc in a card box).
+    int presscount = -1;
+    int presskind = 0;
+    int quickmode = 0;
+
     // True while a long loop fills the lists; commands that would change them are refused meanwhile.
     bool busy = false;
 

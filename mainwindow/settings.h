@@ -1,1 +1,76 @@
+// The settings file SUMIKADO.INI: what it holds, how it is read and written, and the classic number
+// conversions its numbers (and those of the option texts and labels) go through. Pure logic over bytes:
+// the window code fills a Settings from its controls and applies one back.
 #pragma once
+
+#include "data/mru.h"
+#include "platform/core/textbox.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace kb {
+
+// The name of the settings file in the program's directory.
+QString ininame();
+
+// The classic number-to-text conversion: one blank before a number that is not negative ("-" before
+// one that is), no leading zero before the point (0.5 is " .5"), up to 15 significant digits, and the
+// exponent form ("1E+15", "1E-05") outside 1E-05 .. 1E+15.
+QString classicNumber(double value);
+
+// The classic number parse: skips leading blanks, takes a sign, digits, a point, digits and an exponent,
+// and stops at the first character that is not part of the number. 0 when no number starts the text;
+// *ok (when given) tells whether one did.
+double classicVal(const QString& text, bool* ok = nullptr);
+
+// One [font] entry, and whether the file named it (an entry the file leaves out keeps the built-in font).
+struct FontSetting {
+    FontSpec font;
+    bool set = false;
+};
+
+// The main window's top-left corner in twips.
+struct WindowPosition {
+    int left = 0;
+    int top = 0;
+    bool operator==(const WindowPosition&) const = default;
+};
+
+struct Settings {
+    // Absent: the window stays where it was designed.
+    std::optional<WindowPosition> position;
+    // [myaddress]: the sender file (empty: none named) and the number of its entry in use.
+    QString myadfile;
+    int myadindex = 1;
+    // [address]: the recent files, most recent first, with the list position each was left at.
+    RecentFiles recent;
+    // [font], letters a, n, c, s and v: the address, name and comment boxes, the sender editor's box and
+    // the fifth entry, which is only carried from reading to writing.
+    FontSetting address, name, comment, sender, vertical;
+    // [option] 1 to 3: optstr[0] is option 1 (the preview layout), [1] option 2 (the "Today" tables'
+    // directory), [2] option 3 (margins and print switches).
+    std::array<QString, 3> optstr;
+    // [option] 4: the vertical-writing switch.
+    bool ivchk = false;
+};
+
+// Reads the settings file's bytes (CP932, lines ending in CR LF or LF) over defaults: every value the
+// file does not give, or gives in a form that cannot be read, keeps its value from defaults.
+Settings inifileread(const QByteArray& bytes, Settings defaults);
+
+// The settings file's bytes for settings (CP932, CR LF). A minimised window writes the fixed position
+// "100, 50", since its own position then means nothing.
+QByteArray inifilewrite(const Settings& settings, bool minimised);
+
+// The settings file in inidir: its existing spelling when one matches without regard to case, else
+// inidir + "SUMIKADO.INI".
+QString settingsPath(const QString& inidir);
+
+// Writes the settings file whole (temporary file renamed into place); empty on success, else the reason.
+QString saveSettings(const QString& path, const QByteArray& bytes);
+
+}  // namespace kb

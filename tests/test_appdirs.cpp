@@ -1,1 +1,92 @@
+// The program's directory and the single-instance lock.
+#include "platform/core/appdirs.h"
+
+#include "testutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+
 #include <gtest/gtest.h>
+
+using namespace kb;
+using kbtest::TempDir;
+
+TEST(ProgramDir, TheExecutablesDirectoryWhenWritableElseTheConfigFolder) {
+    TempDir tmp;
+    const QString exe = tmp.file(QStringLiteral("bin"));
+    const QString config = tmp.file(QStringLiteral("config/kaedebox"));
+    ASSERT_TRUE(QDir().mkpath(exe));
+
+    EXPECT_EQ(programDir(exe, config), exe + u'/');
+    EXPECT_EQ(programDir(exe + u'/', config), exe + u'/');
+    EXPECT_FALSE(QFileInfo::exists(config));
+
+    // A directory that cannot be written to (here: one that does not exist).
+    EXPECT_EQ(programDir(tmp.file(QStringLiteral("gone")), config), config + u'/');
+    EXPECT_TRUE(QFileInfo(config).isDir());
+}
+
+TEST(ProgramDir, ReadOnlyExecutableDirectory) {
+    TempDir tmp;
+    const QString exe = tmp.file(QStringLiteral("ro"));
+    const QString config = tmp.file(QStringLiteral("config"));
+    ASSERT_TRUE(QDir().mkpath(exe));
+    ASSERT_TRUE(QFile::setPermissions(exe, QFile::ReadOwner | QFile::ExeOwner));
+    QFile probe(exe + QStringLiteral("/probe"));
+    const bool canWriteAnyway = probe.open(QIODevice::WriteOnly);
+    if (canWriteAnyway) {
+        probe.remove();
+        QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        GTEST_SKIP() << "permissions are not enforced for this user";
+    }
+    EXPECT_EQ(programDir(exe, config), config + u'/');
+    QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST(SingleInstance, ASecondLockFailsWhileTheFirstIsHeld) {
+    TempDir tmp;
+    {
+        SingleInstance first(tmp.path());
+        ASSERT_TRUE(first.tryLock());
+        EXPECT_TRUE(first.isLocked());
+        EXPECT_TRUE(QFileInfo::exists(tmp.file(QStringLiteral("SUMIKADO.LCK"))));
+        EXPECT_TRUE(first.tryLock());  // asking again while holding it is harmless
+
+        SingleInstance second(tmp.path());
+        EXPECT_FALSE(second.tryLock());
+        EXPECT_FALSE(second.isLocked());
+    }
+    // Released with the object.
+    EXPECT_FALSE(QFileInfo::exists(tmp.file(QStringLiteral("SUMIKADO.LCK"))));
+    SingleInstance third(tmp.path());
+    EXPECT_TRUE(third.tryLock());
+}
+
+TEST(SingleInstance, ALockLeftByAnEndedProcessIsTakenOver) {
+    TempDir tmp;
+    const QString lockPath = tmp.file(QStringLiteral("SUMIKADO.LCK"));
+
+    // A lock file as a run that crashed leaves it: this process's lock contents, with the number of a
+    // process that has ended.
+    QByteArray contents;
+    {
+        QLockFile own(lockPath);
+        ASSERT_TRUE(own.tryLock(0));
+        contents = kbtest::readBytes(lockPath);
+    }
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo $$")});
+    ASSERT_TRUE(shell.waitForFinished(10000));
+    const QByteArray deadPid = shell.readAllStandardOutput().trimmed();
+    ASSERT_FALSE(deadPid.isEmpty());
+    contents = deadPid + contents.mid(contents.indexOf('\n'));
+    kbtest::writeBytes(lockPath, contents);
+
+    SingleInstance next(tmp.path());
+    EXPECT_TRUE(next.tryLock());
+    SingleInstance another(tmp.path());
+    EXPECT_FALSE(another.tryLock());
+}

@@ -1,1 +1,35 @@
 #include "appdirs.h"
+
+#include "paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace kb {
+
+QString programDir(const QString& executableDir, const QString& configDir) {
+    const QFileInfo exe(executableDir);
+    if (configDir.isEmpty() || (exe.isDir() && exe.isWritable())) return paths::withSeparator(executableDir);
+    QDir().mkpath(configDir);
+    return paths::withSeparator(configDir);
+}
+
+QString programDir() {
+    return programDir(QCoreApplication::applicationDirPath(),
+                      QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+}
+
+SingleInstance::SingleInstance(const QString& dir)
+    : lock_(paths::withSeparator(dir) + QStringLiteral("SUMIKADO.LCK")) {
+    // No age limit: the program holds the lock for its whole run, however long, and a lock whose
+    // process has ended is stale whatever its age.
+    lock_.setStaleLockTime(0);
+}
+
+bool SingleInstance::tryLock() {
+    return lock_.isLocked() || lock_.tryLock(0);
+}
+
+}  // namespace kb

@@ -1,0 +1,153 @@
+#include "application.h"
+
+#include "data/fileops.h"
+#include "platform/core/paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace kb {
+
+namespace {
+const QString kCrlf = QStringLiteral("\r\n");
+
+// Upper-cases the bare name of a path; the directory keeps its spelling.
+QString upperName(const QString& path) {
+    return paths::directoryPart(path) + paths::namePart(path).toUpper();
+}
+}  // namespace
+
+Application::Application(const Seams& seams, QString programDir, QString cmdline)
+    : seams_(seams), inidir_(paths::withSeparator(std::move(programDir))), cmdline_(std::move(cmdline)) {
+    ab_.seams = seams_;
+}
+
+Application::~Application() {
+    if (window_) window_->onShutdown = nullptr;
+}
+
+bool Application::start(bool showWindow) {
+    instance_ = std::make_unique<SingleInstance>(inidir_);
+    if (!instance_->tryLock()) {
+        if (seams_.msg)
+            seams_.msg->msgbox(QStringLiteral(u"ＫＤＢは既に起動されています！"), mb::OkOnly + mb::Critical);
+        return false;
+    }
+
+    window_ = std::make_unique<MainWindow>(ab_);
+    window_->onShutdown = [this] { shutdown(); };
+    ab_.curdir = inidir_;
+
+    if (!ensureSettingsFile()) return false;
+
+    Settings defaults;
+    defaults.optstr = {};
+    QFile ini(settingsPath(inidir_));
+    settings_ = ini.open(QIODevice::ReadOnly) ? inifileread(ini.readAll(), defaults) : defaults;
+    ini.close();
+    applySettings();
+    window_->initrireki(seams_.clock ? seams_.clock->today() : QDate::currentDate());
+
+    if (!chooseSenderFile()) return false;
+    // The data directory becomes the working directory; a failure here changes nothing else.
+    QDir::setCurrent(ab_.curdir);
+    if (!openSenderFile()) return false;
+
+    if (!cmdline_.isEmpty()) {
+        window_->openPath(cmdline_, 0);
+    } else if (ab_.recent.count() > 0) {
+        const RecentFiles::Entry first = ab_.recent.entries().front();
+        window_->openPath(first.path, first.position);
+    }
+    window_->refreshRecentMenu();
+    ab_.lasttext = &window_->addressBox();
+    if (showWindow) window_->show();
+    return true;
+}
+
+bool Application::ensureSettingsFile() {
+    const QString path = settingsPath(inidir_);
+    if (QFileInfo::exists(path)) return true;
+    const QString question = QStringLiteral(u"イニシャルファイル[SUMIKADO.INI]が") + kCrlf +
+                             QStringLiteral(u"ディレクトリー[") + inidir_ + QStringLiteral(u"]中に") + kCrlf +
+                             QStringLiteral(u"見つかりません．") + kCrlf +
+                             QStringLiteral(u"新規作成しますか ?");
+    if (!seams_.msg || seams_.msg->msgbox(question, mb::YesNo + mb::Question,
+                                          QStringLiteral("Initila File Open Error")) != mb::Yes)
+        return false;
+    // Created empty; the start goes on with the built-in values.
+    return openfile(seams_, path, WriteText) != nullptr;
+}
+
+void Application::applySettings() {
+    MainWindow& w = *window_;
+    const WindowPosition pos = settings_.position.value_or(WindowPosition{kDesignLeft, kDesignTop});
+    w.move(px(pos.left), px(pos.top));
+    if (settings_.address.set) w.addressBox().setFont(settings_.address.font);
+    if (settings_.name.set) w.namaeBox().setFont(settings_.name.font);
+    if (settings_.comment.set) w.commentsBox().setFont(settings_.comment.font);
+    if (settings_.ivchk) w.ivchk->setChecked(true);
+    ab_.recent.clear();
+    for (const RecentFiles::Entry& e : settings_.recent.entries()) ab_.recent.append(e.path, e.position);
+    w.refreshRecentMenu();
+}
+
+bool Application::chooseSenderFile() {
+    const QString& file = settings_.myadfile;
+    if (!file.isEmpty() && QFileInfo(file).isFile()) {
+        ab_.curdir = paths::directoryPart(file);
+        return true;
+    }
+    seams_.beep();
+    if (seams_.msg)
+        seams_.msg->msgbox(QStringLiteral(u"差出人住所データが存在しません:") + kCrlf + file, mb::Exclamation,
+                           QStringLiteral(u"差出人住所データFile Open Error"));
+    if (!seams_.files) return false;
+    const FileChoice c = seams_.files->newfile(QStringLiteral(u"差出人住所データFile名入力"),
+                                               QStringLiteral("*.MYD"), ab_.curdir);
+    if (c.cancelled()) return false;
+    const qsizetype dot = c.name.indexOf(u'.');
+    const QString name =
+        dot < 0 ? c.name + QStringLiteral(".MYD") : c.name.left(dot + 1) + QStringLiteral("MYD");
+    ab_.curdir = paths::withSeparator(c.path);
+    settings_.myadfile = upperName(ab_.curdir + name);
+    return true;
+}
+
+bool Application::openSenderFile() {
+    auto records = openrecords(seams_, settings_.myadfile, kSenderRecordLength);
+    if (!records) return false;
+    sender_ = std::make_unique<SenderFile>(std::move(records));
+    if (!sender_->ensureFirstRecord()) {
+        if (seams_.msg)
+            seams_.msg->msgbox(settings_.myadfile + kCrlf + QStringLiteral(u"に書き込めません．"),
+                               mb::Exclamation, QStringLiteral(u"差出人住所データFile Open Error"));
+        return false;
+    }
+    settings_.myadindex = sender_->clampIndex(settings_.myadindex);
+    return true;
+}
+
+Settings Application::collectSettings() const {
+    Settings s = settings_;
+    const MainWindow& w = *window_;
+    s.position = WindowPosition{w.x() * 15, w.y() * 15};
+    s.address = {window_->addressBox().font(), true};
+    s.name = {window_->namaeBox().font(), true};
+    s.comment = {window_->commentsBox().font(), true};
+    s.ivchk = w.ivchk->isChecked();
+    s.recent.clear();
+    for (const RecentFiles::Entry& e : ab_.recent.entries()) s.recent.append(e.path, e.position);
+    return s;
+}
+
+void Application::shutdown() {
+    if (shutDown_ || !window_) return;
+    shutDown_ = true;
+    window_->closeData();
+    sender_.reset();
+    // Errors while writing the settings file are not reported: there is nobody left to tell.
+    saveSettings(settingsPath(inidir_), inifilewrite(collectSettings(), window_->isMinimized()));
+}
+
+}  // namespace kb

@@ -1,0 +1,59 @@
+// Start-up and shut-down: the single-instance check, the settings file, the sender file, the first data
+// file, and at the end the list state and the settings written back.
+#pragma once
+
+#include "data/addressbook.h"
+#include "data/senderfile.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/settings.h"
+#include "platform/core/appdirs.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace kb {
+
+class Application {
+  public:
+    // programDir: where the settings file lives (ends in the separator); cmdline: the data or group file
+    // to open, as an absolute path, or empty.
+    Application(const Seams& seams, QString programDir, QString cmdline);
+    ~Application();
+
+    // Runs start-up up to the shown main window. False when the program is to end at once: another
+    // instance runs, the user declined to create the settings file, or no sender file was chosen.
+    bool start(bool showWindow = true);
+    // Saves the list state, closes the files and writes the settings file.
+    void shutdown();
+
+    MainWindow& window() { return *window_; }
+    AddressBook& book() { return ab_; }
+    const Settings& settings() const { return settings_; }
+    SenderFile* senderFile() { return sender_.get(); }
+    QString inidir() const { return inidir_; }
+    QString myadfile() const { return settings_.myadfile; }
+    int myadindex() const { return settings_.myadindex; }
+
+    // The designed place and size of the main window, in twips.
+    static constexpr int kDesignLeft = 1530, kDesignTop = 1650, kDesignWidth = 7230, kDesignHeight = 5640;
+
+  private:
+    bool ensureSettingsFile();
+    void applySettings();
+    bool chooseSenderFile();
+    bool openSenderFile();
+    Settings collectSettings() const;
+
+    Seams seams_;
+    QString inidir_;
+    QString cmdline_;
+    AddressBook ab_;
+    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<SingleInstance> instance_;
+    std::unique_ptr<SenderFile> sender_;
+    Settings settings_;
+    bool shutDown_ = false;
+};
+
+}  // namespace kb

@@ -1,0 +1,47 @@
+// The correspondence history: the kinds of letters and cards, the season picture, and the line
+// "受信:年賀状/3-Jan-27" appended to the current member's comment.
+#include "mainwindow/mainwindow.h"
+
+#include "platform/core/cp932.h"
+
+#include <QLocale>
+
+namespace kb {
+
+void MainWindow::initrireki(const QDate& today) {
+    const int m = today.month();
+    const int season = (m >= 3 && m <= 5) ? 1 : (m >= 6 && m <= 8) ? 2 : (m >= 9 && m <= 11) ? 3 : 4;
+    for (int s = 1; s <= 4; ++s) stamp[size_t(s)]->setVisible(s == season);
+    // "d-mmm-yy": day without a leading zero, the abbreviated month name, two-digit year.
+    rirekidate->setText(QLocale::system().toString(today, QStringLiteral("d-MMM-yy")));
+    rirekicombo->clear();
+    rirekicombo->addItems({QStringLiteral(u"年賀状"), QStringLiteral(u"暑中見舞"), QStringLiteral(u"転居"),
+                           QStringLiteral(u"転職"), QStringLiteral(u"喪中"), QStringLiteral(u"挨拶"),
+                           QStringLiteral(u"案内"), QStringLiteral(u"礼状"), QStringLiteral(u"職務関係"),
+                           QStringLiteral(u"メール"), QStringLiteral(u"その他")});
+    const int kind = (m <= 3 || m == 12) ? 0 : (m >= 7 && m <= 9) ? 1 : 5;
+    rirekicombo->setCurrentIndex(kind);
+}
+
+QByteArray MainWindow::historyLine(bool sent) const {
+    const QString direction = sent ? QStringLiteral(u"送信") : QStringLiteral(u"受信");
+    return cp932::encode(direction + u':' + rirekicombo->currentText() + u'/' + rirekidate->text()) + "\r\n";
+}
+
+void MainWindow::addHistoryLine() {
+    if (!ab_.isOpen() || mainlist_->count() == 0 || mainlist_->currentIndex() < 0) {
+        ab_.seams.beep();
+        list1->setFocus();
+        return;
+    }
+    QByteArray t = rtrimBlanks(comments_->text());
+    if (!t.isEmpty() && !t.endsWith("\r\n")) t += "\r\n";
+    comments_->setText(t + historyLine(ropt[1]->isChecked()));
+    const QByteArray stored = storedform(*comments_);
+    if (stored != ab_.recbuf.trimmed(Field::Comment)) ab_.recbuf.set(Field::Comment, stored);
+    // Only the comment is taken from the card; the address and name typed but not saved stay unsaved.
+    ab_.writeRecord(mainlist_->data(mainlist_->currentIndex()));
+    list1->setFocus();
+}
+
+}  // namespace kb

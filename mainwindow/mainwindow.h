@@ -1,0 +1,178 @@
+// The main window: the command menu, the buttons and frames of the left column, the card with its three
+// boxes and toolbar, and the member list. The window only turns widget events into the operations on the
+// open address book; the file formats live in the data library.
+#pragma once
+
+#include "data/addressbook.h"
+#include "platform/qt/qtlistbox.h"
+#include "platform/qt/qttextbox.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace kb {
+
+// Twips (the designed unit, 1440 per inch) to logical pixels at 96 dpi.
+inline int px(int twips) {
+    return (twips + 7) / 15;
+}
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+  public:
+    explicit MainWindow(AddressBook& ab, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    static QString designCaption() { return QStringLiteral("Kaedebox(Ver 2.0)"); }
+
+    // Member list and card (each acts on the shared address book).
+    void showmember();
+    void savemember();
+    void readselection(const ListBox& list);
+    // target: -1 main list, 0 parent list, 1 deleted list.
+    void addentry(int target, int record, int position);
+    void addmember();
+    void notelist(ListBox* list);
+    void notetext(TextBox* box);
+
+    // File commands.
+    void newFile();
+    void openFile();
+    void openRecent(int index);
+    // Opens path at a list position through the loader, then refreshes the recent-file menu.
+    bool openPath(const QString& path, int position);
+    void refreshRecentMenu();
+
+    // Edit commands.
+    void updateEditMenu();
+    void editCopy();
+    void editCut();
+    void editPaste();
+    void selectAll();
+    void editUndo();
+    void saveCurrent();
+    void newMember();
+    void invertSelection();
+    void toolbarEdit(int which);  // Image1 0 right, 1 centre, 2 plain, 3 TAB
+
+    // History.
+    void initrireki(const QDate& today);
+    void addHistoryLine();
+    // The history line "送信:" + kind + "/" + date + CR LF (or 受信), as CP932.
+    QByteArray historyLine(bool sent) const;
+
+    // The periodic save: list order and deletion marks, errors ignored; recbuf is left alone.
+    void periodicSave();
+    void setSaveTimerActive(bool on);
+
+    // Shut-down: list state, deletion marks, recent files; the caller writes the settings file.
+    void closeData();
+
+    // Hooks the later windows attach to: deleting members (Delete key, menu), the press timer of the
+    // parent-list window (a press pending on a list or Esc in a box), and minimising.
+    std::function<void()> onDeleteMembers;
+    std::function<void()> onStartPressTimer;
+    std::function<void(bool minimised)> onMinimisedChanged;
+    // Shut-down wanted (menu or window closed); the application runs it and accepts or ignores.
+    std::function<void()> onShutdown;
+
+    // Widgets, by the names the commands use.
+    QListWidget* list1 = nullptr;
+    QPlainTextEdit* addressEdit = nullptr;
+    QPlainTextEdit* namaeEdit = nullptr;
+    QPlainTextEdit* commentsEdit = nullptr;
+    QLabel* timestamp = nullptr;
+    QLabel* datanum = nullptr;
+    QPushButton* command2 = nullptr;
+    QPushButton* parentButton = nullptr;
+    QPushButton* kensakucomm = nullptr;
+    QPushButton* insatsu = nullptr;
+    QPushButton* myadd = nullptr;
+    std::array<QRadioButton*, 2> iopt{};
+    QCheckBox* ichk = nullptr;
+    QCheckBox* ivchk = nullptr;
+    QCheckBox* myadcheck = nullptr;
+    std::array<QRadioButton*, 2> ropt{};
+    QComboBox* rirekicombo = nullptr;
+    QLineEdit* rirekidate = nullptr;
+    QPushButton* rirekicommButton = nullptr;
+    std::array<QToolButton*, 4> image1{};
+    std::array<QToolButton*, 2> image2{};
+    std::array<QLabel*, 5> stamp{};  // 1 spring .. 4 winter; element 0 unused
+    QFrame* pcard = nullptr;
+
+    // Menu actions.
+    QMenu* fileMenu = nullptr;
+    QMenu* editMenu = nullptr;
+    QMenu* helpMenu = nullptr;
+    QAction* newmenu = nullptr;
+    QAction* openmenu = nullptr;
+    QAction* saveext = nullptr;
+    QAction* fileconv = nullptr;
+    QAction* printset = nullptr;
+    QAction* fontmenu = nullptr;
+    std::array<QAction*, 4> lfilemenu{};  // 0 is the separator above the recent files
+    QAction* fileexit = nullptr;
+    QAction* editundo = nullptr;
+    QAction* editcopy = nullptr;
+    QAction* editcut = nullptr;
+    QAction* editpaste = nullptr;
+    QAction* selall = nullptr;
+    QAction* memregist = nullptr;
+    QAction* newregist = nullptr;
+    QAction* deldata = nullptr;
+    QAction* exchange = nullptr;
+    std::array<QAction*, 9> helpcomm{};
+    QAction* helpabout = nullptr;
+
+    QtListBox& mainlist() { return *mainlist_; }
+    QtTextBox& addressBox() { return *address_; }
+    QtTextBox& namaeBox() { return *namae_; }
+    QtTextBox& commentsBox() { return *comments_; }
+    QTimer& savetimer() { return savetimer_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void buildLeftColumn(QWidget* client);
+    void buildCard(QWidget* client);
+    void buildMenus();
+    void setBoxColours(QPlainTextEdit* edit, bool focused);
+    bool boxKey(QKeyEvent* key);
+    bool listKey(QKeyEvent* key);
+    void listMouse(QMouseEvent* mouse, bool pressed);
+    void moveFromBox(int key);
+    // The text box that has the focus now, or null when the focus is on another control.
+    TextBox* activeTextBox() const;
+    TextBox* boxOf(QObject* widget) const;
+    void warnUnencodable(const QString& text);
+    void afterLoad();
+
+    AddressBook& ab_;
+    std::unique_ptr<QtListBox> mainlist_;
+    std::unique_ptr<QtTextBox> address_, namae_, comments_;
+    QTimer savetimer_;
+    bool savetimerWanted_ = false;
+};
+
+}  // namespace kb

@@ -1,0 +1,183 @@
+// Start-up and shut-down of the whole program against a temporary program directory: the questions and
+// messages, the settings file read and written back, the sender file and the first data file.
+#include "mainwindow/application.h"
+#include "platform/core/cp932.h"
+#include "testutil.h"
+
+#include <QDir>
+#include <QLockFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace kb;
+using namespace Qt::StringLiterals;
+using kbtest::sj;
+using kbtest::words;
+
+namespace {
+
+QByteArray dataFile(int n) {
+    QByteArray out;
+    for (int i = 1; i <= n; ++i) {
+        AddressRecord r;
+        r.set(Field::LastChange, "2001-02-03");
+        r.set(Field::Name, sj(u"会員%1"_s.arg(i)));
+        out += r.pack();
+    }
+    return out;
+}
+
+struct StartupTest : ::testing::Test {
+    kbtest::TempDir tmp;
+    ScriptedSeams scripted;
+
+    QString ini() const { return tmp.file(u"SUMIKADO.INI"_s); }
+    void put(const QString& n, const QByteArray& b) const { kbtest::writeBytes(tmp.file(n), b); }
+    QByteArray bytes(const QString& n) const { return kbtest::readBytes(tmp.file(n)); }
+    QByteArray iniText(const QString& text) const {
+        return cp932::encode(QString(text).replace(u"@"_s, tmp.path()));
+    }
+    std::unique_ptr<Application> make(const QString& cmdline = {}) {
+        return std::make_unique<Application>(scripted.seams(), tmp.path(), cmdline);
+    }
+};
+
+TEST_F(StartupTest, MissingSettingsFileIsAskedForAndNoEndsTheProgram) {
+    scripted.msg.answers = {mb::No};
+    auto app = make();
+    EXPECT_FALSE(app->start(false));
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(scripted.msg.shown[0].text, u"イニシャルファイル[SUMIKADO.INI]が\r\nディレクトリー["_s +
+                                              tmp.path() +
+                                              u"]中に\r\n見つかりません．\r\n新規作成しますか ?"_s);
+    EXPECT_EQ(scripted.msg.shown[0].style, mb::YesNo + mb::Question);
+    EXPECT_EQ(scripted.msg.shown[0].title, u"Initila File Open Error");
+    EXPECT_FALSE(QFile::exists(ini()));
+}
+
+TEST_F(StartupTest, FirstStartCreatesTheSettingsAndAsksForTheSenderFile) {
+    scripted.msg.answers = {mb::Yes, mb::Ok};
+    scripted.files.answers = {FileChoice{tmp.path(), u"home.txt"_s}};
+    auto app = make();
+    ASSERT_TRUE(app->start(false));
+    ASSERT_EQ(scripted.msg.shown.size(), 2u);
+    EXPECT_EQ(scripted.msg.shown[1].text, u"差出人住所データが存在しません:\r\n"_s);
+    EXPECT_EQ(scripted.msg.shown[1].title, u"差出人住所データFile Open Error");
+    EXPECT_EQ(scripted.msg.shown[1].style, mb::Exclamation);
+    ASSERT_EQ(scripted.files.asked.size(), 1u);
+    EXPECT_EQ(scripted.files.asked[0].prompt, u"差出人住所データFile名入力");
+    EXPECT_EQ(scripted.files.asked[0].pattern, u"*.MYD");
+    // The sender file gets its first record.
+    EXPECT_EQ(bytes(u"HOME.MYD"_s), SenderRecord::placeholder(1).pack());
+    EXPECT_EQ(app->myadfile(), tmp.path() + u"HOME.MYD"_s);
+
+    app->shutdown();
+    const QByteArray written = bytes(u"SUMIKADO.INI"_s);
+    EXPECT_TRUE(written.startsWith("[position]\r\n")) << written.toStdString();
+    EXPECT_TRUE(written.contains(cp932::encode(u"[myaddress]\r\n"_s + tmp.path() + u"HOME.MYD, 1\r\n"_s)));
+    EXPECT_TRUE(written.contains("[option]\r\n1=\r\n2=\r\n3=\r\n4=off"));
+}
+
+TEST_F(StartupTest, NoSenderFileChosenEndsTheProgram) {
+    put(u"SUMIKADO.INI"_s, "[font]\r\na=IPAGothic, 12\r\n");
+    auto app = make();
+    EXPECT_FALSE(app->start(false));
+    EXPECT_EQ(scripted.beeper.count, 1);
+}
+
+TEST_F(StartupTest, SecondInstanceIsRefused) {
+    QLockFile other(tmp.file(u"SUMIKADO.LCK"_s));
+    ASSERT_TRUE(other.tryLock());
+    auto app = make();
+    // The lock is held by a live process (this one), as a running program holds it.
+    EXPECT_FALSE(app->start(false));
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(scripted.msg.shown[0].text, u"ＫＤＢは既に起動されています！");
+    EXPECT_EQ(scripted.msg.shown[0].style, mb::Critical);
+    EXPECT_EQ(scripted.msg.shown[0].title, u"SUMIKADO");
+}
+
+TEST_F(StartupTest, SettingsAreAppliedAndTheMostRecentFileOpens) {
+    put(u"A.DAD"_s, dataFile(5));
+    put(u"B.DAD"_s, dataFile(2));
+    put(u"ME.MYD"_s, SenderRecord::placeholder(1).pack());
+    put(u"SUMIKADO.INI"_s,
+        iniText(u"[position]\r\n 300, 450\r\n\r\n[myaddress]\r\n@ME.MYD, 4\r\n\r\n"
+                "[address]\r\n@A.DAD, 3\r\n@B.DAD, 0\r\n\r\n"
+                "[font]\r\nA=IPAMincho\r\nn=IPAGothic, 14\r\n\r\n[option]\r\n1=\r\n2=\r\n3=\r\n4=on\r\n"_s));
+    auto app = make();
+    ASSERT_TRUE(app->start(false));
+    MainWindow& w = app->window();
+    EXPECT_EQ(w.windowTitle(), tmp.path() + u"A.DAD"_s);
+    EXPECT_EQ(w.mainlist().currentIndex(), 3);
+    EXPECT_EQ(w.addressBox().font(), (FontSpec{u"IPAMincho"_s, 10, true}));
+    EXPECT_EQ(w.namaeBox().font().size, 14);
+    EXPECT_TRUE(w.ivchk->isChecked());
+    EXPECT_EQ(w.pos(), QPoint(20, 30));
+    EXPECT_EQ(app->myadindex(), 1) << "an entry number beyond the sender file is taken as 1";
+    // The opened file left the recent menu; only B is listed.
+    EXPECT_EQ(w.lfilemenu[1]->text(), tmp.path() + u"B.DAD"_s);
+    EXPECT_FALSE(w.lfilemenu[2]->isVisible());
+    EXPECT_EQ(QDir::currentPath() + u'/', tmp.path());
+
+    w.mainlist().setCurrentIndex(2);
+    app->shutdown();
+    const QByteArray written = bytes(u"SUMIKADO.INI"_s);
+    EXPECT_TRUE(written.contains(
+        cp932::encode(u"[address]\r\n@A.DAD, 2\r\n@B.DAD, 0\r\n\r\n"_s.replace(u"@"_s, tmp.path()))))
+        << written.toStdString();
+    EXPECT_TRUE(written.contains("[position]\r\n 300, 450\r\n"));
+    EXPECT_TRUE(written.contains("A=IPAMincho, 10\r\nn=IPAGothic, 14\r\n"));
+    EXPECT_TRUE(written.endsWith("4=on\r\n"));
+    // The list state of A was written at shut-down.
+    EXPECT_EQ(bytes(u"A.pnt"_s), words({1, 2, 3, 4, 5}));
+}
+
+TEST_F(StartupTest, CommandLineFileSkipsTheRecentList) {
+    put(u"A.DAD"_s, dataFile(5));
+    put(u"C.DAD"_s, dataFile(3));
+    put(u"ME.MYD"_s, SenderRecord::placeholder(1).pack());
+    put(u"SUMIKADO.INI"_s, iniText(u"[myaddress]\r\n@ME.MYD, 1\r\n\r\n[address]\r\n@A.DAD, 3\r\n"_s));
+    auto app = make(tmp.file(u"c.dad"_s));
+    ASSERT_TRUE(app->start(false));
+    EXPECT_EQ(app->window().windowTitle(), tmp.path() + u"C.DAD"_s);
+    EXPECT_EQ(app->window().mainlist().currentIndex(), 0);
+    EXPECT_EQ(app->window().lfilemenu[1]->text(), tmp.path() + u"A.DAD"_s);
+}
+
+TEST_F(StartupTest, ARecentFileThatIsGoneIsReportedAndNoFileIsOpen) {
+    put(u"ME.MYD"_s, SenderRecord::placeholder(1).pack());
+    put(u"SUMIKADO.INI"_s, iniText(u"[myaddress]\r\n@ME.MYD, 1\r\n\r\n[address]\r\n@GONE.DAD, 2\r\n"_s));
+    auto app = make();
+    ASSERT_TRUE(app->start(false));
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(scripted.msg.shown[0].text, tmp.path() + u"GONE.DAD\r\nは見つかりません"_s);
+    EXPECT_EQ(app->window().windowTitle(), MainWindow::designCaption());
+    EXPECT_FALSE(app->book().isOpen());
+}
+
+TEST_F(StartupTest, DamagedSettingsFileStartsWithBuiltInValues) {
+    QByteArray junk;
+    for (int i = 0; i < 4096; ++i) junk += char((i * 7919) & 0xFF);
+    put(u"ME.MYD"_s, SenderRecord::placeholder(1).pack());
+    put(u"SUMIKADO.INI"_s, junk + iniText(u"\r\n[myaddress]\r\n@ME.MYD, x\r\n[position]\r\nleft, top\r\n"_s));
+    auto app = make();
+    ASSERT_TRUE(app->start(false));
+    EXPECT_EQ(app->window().pos(), QPoint(px(Application::kDesignLeft), px(Application::kDesignTop)));
+    EXPECT_EQ(app->myadindex(), 1);
+}
+
+TEST_F(StartupTest, MinimisedShutDownWritesTheFixedPosition) {
+    put(u"ME.MYD"_s, SenderRecord::placeholder(1).pack());
+    put(u"SUMIKADO.INI"_s, iniText(u"[myaddress]\r\n@ME.MYD, 1\r\n"_s));
+    auto app = make();
+    ASSERT_TRUE(app->start(true));
+    app->window().showMinimized();
+    QCoreApplication::processEvents();
+    if (!app->window().isMinimized()) GTEST_SKIP() << "this platform does not minimise windows";
+    app->shutdown();
+    EXPECT_TRUE(bytes(u"SUMIKADO.INI"_s).startsWith("[position]\r\n100, 50\r\n"));
+}
+
+}  // namespace

@@ -1,0 +1,304 @@
+// The real main window driven with keys and clicks against small data files, checked on the bytes of the
+// records and the list files.
+#include "data/datafiles.h"
+#include "mainwindow/mainwindow.h"
+#include "platform/core/cp932.h"
+#include "testutil.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace kb;
+using namespace Qt::StringLiterals;
+using kbtest::sj;
+using kbtest::words;
+using kbtest::wordsOf;
+
+namespace {
+
+QByteArray record(int16_t delmark, const QString& name, const QString& addr, const QString& comment,
+                  const char* date = "2001-02-03") {
+    AddressRecord r;
+    r.delmark = delmark;
+    r.set(Field::LastChange, date);
+    r.set(Field::Name, sj(name));
+    r.set(Field::Addr, sj(addr));
+    r.set(Field::Comment, sj(comment));
+    return r.pack();
+}
+
+struct MainWindowTest : ::testing::Test {
+    kbtest::TempDir tmp;
+    ScriptedSeams scripted;
+    AddressBook ab;
+    std::unique_ptr<MainWindow> win;
+
+    void SetUp() override {
+        ab.seams = scripted.seams();
+        ab.curdir = tmp.path();
+        win = std::make_unique<MainWindow>(ab);
+        win->initrireki(QDate(2026, 12, 20));
+        win->show();
+        win->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
+    }
+    void TearDown() override { win.reset(); }
+
+    void put(const QString& n, const QByteArray& b) const { kbtest::writeBytes(tmp.file(n), b); }
+    QByteArray bytes(const QString& n) const { return kbtest::readBytes(tmp.file(n)); }
+    AddressRecord stored(int rec) const {
+        return AddressRecord::unpack(bytes(u"ADDR.DAD"_s).mid((rec - 1) * kRecordLength, kRecordLength));
+    }
+
+    // Three members; record 2 deleted unless asked otherwise.
+    void openThree(bool withDeleted = false) {
+        put(u"ADDR.DAD"_s, record(0, u"山田太郎"_s, u"〒105\r\n東京都港区"_s, u"友人"_s) +
+                               record(withDeleted ? -1 : 0, u"佐藤花子"_s, u"大阪府"_s, QString()) +
+                               record(0, u"鈴木一郎"_s, u"京都府"_s, u"同僚\r\n"_s));
+        put(u"ADDR.pnt"_s, withDeleted ? words({1, 3}) : words({1, 2, 3}));
+        ASSERT_TRUE(win->openPath(tmp.file(u"ADDR.DAD"_s), 0));
+    }
+
+    void key(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        w->setFocus();
+        QTest::keyClick(w, k, m);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(MainWindowTest, OpeningShowsTheFirstMemberOnTheCard) {
+    openThree();
+    EXPECT_EQ(win->windowTitle(), tmp.path() + u"ADDR.DAD"_s);
+    EXPECT_EQ(win->addressEdit->toPlainText(), u"〒105\n東京都港区");
+    EXPECT_EQ(win->namaeEdit->toPlainText(), u"山田太郎");
+    EXPECT_EQ(win->timestamp->text(), u"2001-02-03");
+    EXPECT_EQ(win->datanum->text(), u" 1/ 3[P 1]");
+    EXPECT_EQ(win->parentButton->text(), u"削除リスト");
+}
+
+TEST_F(MainWindowTest, SavingEachBoxAndOnlyTheAddressMovesTheDate) {
+    openThree();
+    win->namaeEdit->setPlainText(u"山田 太郎"_s);
+    key(win->namaeEdit, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(stored(1).trimmed(Field::Name), sj(u"山田 太郎"_s));
+    EXPECT_EQ(stored(1).lastchange, "2001-02-03");
+    EXPECT_EQ(win->mainlist().text(0), sj(u"山田 太郎"_s));
+    EXPECT_EQ(QApplication::focusWidget(), win->list1);
+
+    win->commentsEdit->setPlainText(u"  右\n旧友"_s);
+    win->command2->click();
+    EXPECT_EQ(stored(1).trimmed(Field::Comment), indentCode(2) + sj(u"右\r\n旧友"_s));
+    EXPECT_EQ(stored(1).lastchange, "2001-02-03");
+
+    win->addressEdit->setPlainText(u"〒100\n東京都千代田区"_s);
+    win->command2->click();
+    EXPECT_EQ(stored(1).trimmed(Field::Addr), sj(u"〒100\r\n東京都千代田区"_s));
+    EXPECT_EQ(stored(1).lastchange, "2026-12-20");
+    EXPECT_EQ(win->timestamp->text(), u"2026-12-20");
+}
+
+TEST_F(MainWindowTest, TextThatCp932CannotHoldIsSavedAsGetaAndTheUserIsTold) {
+    openThree();
+    win->namaeEdit->setPlainText(u"森鷗外 😀"_s);
+    win->command2->click();
+    EXPECT_EQ(stored(1).trimmed(Field::Name), sj(u"森"_s) + "\x81\xAC" + sj(u"外 "_s) + "\x81\xAC");
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_TRUE(scripted.msg.shown[0].text.contains(u"〓")) << scripted.msg.shown[0].text.toStdString();
+    EXPECT_EQ(stored(1).trimmed(Field::Addr), sj(u"〒105\r\n東京都港区"_s));
+}
+
+TEST_F(MainWindowTest, CtrlMovesSaveAndBeepAtTheEnds) {
+    openThree();
+    win->namaeEdit->setPlainText(u"A"_s);
+    key(win->namaeEdit, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(scripted.beeper.count, 1);
+    EXPECT_EQ(stored(1).trimmed(Field::Name), "A") << "the save happens before the beep";
+    key(win->namaeEdit, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(win->mainlist().currentIndex(), 2);
+    EXPECT_EQ(win->namaeEdit->toPlainText(), u"鈴木一郎");
+    win->namaeEdit->setPlainText(u"B"_s);
+    key(win->namaeEdit, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(scripted.beeper.count, 2);
+    EXPECT_EQ(stored(3).trimmed(Field::Name), "B");
+    key(win->namaeEdit, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(win->mainlist().currentIndex(), 1);
+    EXPECT_EQ(win->mainlist().selectedIndices(), std::vector<int>{1});
+    key(win->namaeEdit, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(win->mainlist().currentIndex(), 0);
+}
+
+TEST_F(MainWindowTest, InsertMakesTheNewMemberInADeletedSlot) {
+    openThree(true);
+    ASSERT_EQ(ab.deletedlist->count(), 1);
+    key(win->list1, Qt::Key_Insert);
+    // Record 2 is reused: the file does not grow.
+    EXPECT_EQ(bytes(u"ADDR.DAD"_s).size(), 3 * kRecordLength);
+    EXPECT_EQ(stored(2).pack(), AddressRecord::placeholder(QDate(2026, 12, 20)).pack());
+    EXPECT_EQ(ab.deletedlist->count(), 0);
+    EXPECT_EQ(win->mainlist().data(1), 2);
+    EXPECT_EQ(win->mainlist().currentIndex(), 1);
+    EXPECT_EQ(win->mainlist().selectedIndices(), std::vector<int>{1});
+    EXPECT_EQ(win->namaeEdit->toPlainText(), u"氏名");
+    EXPECT_EQ(win->addressEdit->toPlainText(), u"宛先住所");
+    EXPECT_EQ(win->timestamp->text(), u"2026-12-20");
+    EXPECT_EQ(QApplication::focusWidget(), win->addressEdit);
+}
+
+TEST_F(MainWindowTest, AnUntouchedPlaceholderIsReusedNotMadeAgain) {
+    openThree();
+    win->newregist->trigger();
+    ASSERT_EQ(bytes(u"ADDR.DAD"_s).size(), 4 * kRecordLength);
+    EXPECT_EQ(win->mainlist().data(1), 4);
+    // From the last entry, the placeholder moves down to just after it instead of a fifth record.
+    win->mainlist().setCurrentIndex(3);
+    win->mainlist().setAllSelected(false);
+    win->mainlist().setSelected(3, true);
+    win->readselection(win->mainlist());
+    win->newregist->trigger();
+    EXPECT_EQ(bytes(u"ADDR.DAD"_s).size(), 4 * kRecordLength);
+    std::vector<int> order;
+    for (int i = 0; i < win->mainlist().count(); ++i) order.push_back(win->mainlist().data(i));
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(win->mainlist().currentIndex(), 3);
+}
+
+TEST_F(MainWindowTest, UndoRestoresOneBoxOnly) {
+    openThree();
+    win->addressEdit->setPlainText(u"typed address"_s);
+    win->commentsEdit->setPlainText(u"typed comment"_s);
+    win->commentsEdit->setFocus();
+    win->editundo->trigger();
+    EXPECT_EQ(win->commentsEdit->toPlainText(), u"友人");
+    EXPECT_EQ(win->addressEdit->toPlainText(), u"typed address");
+    win->list1->setFocus();
+    win->editundo->trigger();
+    EXPECT_EQ(scripted.beeper.count, 1);
+}
+
+TEST_F(MainWindowTest, InvertSelectionAndThePositionCaption) {
+    openThree();
+    win->exchange->trigger();
+    EXPECT_EQ(win->mainlist().selectedIndices(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(ab.selidx, (std::vector<int>{1, 2}));
+    EXPECT_EQ(win->datanum->text(), u" 2 in 3");
+    key(win->list1, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(win->datanum->text(), u" 3 in 3");
+}
+
+TEST_F(MainWindowTest, EditMenuStatesFollowTheActiveControl) {
+    openThree();
+    QApplication::clipboard()->setText(u"x"_s);
+    win->list1->setFocus();
+    win->updateEditMenu();
+    EXPECT_FALSE(win->editcopy->isEnabled());
+    EXPECT_FALSE(win->editcut->isEnabled());
+    EXPECT_FALSE(win->editpaste->isEnabled());
+    win->namaeEdit->setFocus();
+    win->namaeBox().setSelection(0, 2);
+    win->updateEditMenu();
+    EXPECT_TRUE(win->editcopy->isEnabled());
+    EXPECT_TRUE(win->editpaste->isEnabled());
+    win->editcopy->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), u"山");
+}
+
+TEST_F(MainWindowTest, ToolbarRightAlignsAndSavesAtOnce) {
+    openThree();
+    win->namaeEdit->setFocus();
+    win->namaeBox().setSelection(0, 0);
+    win->image1[0]->click();
+    const QByteArray name = stored(1).trimmed(Field::Name);
+    ASSERT_GE(name.size(), 2);
+    EXPECT_EQ(name[0], '\x08');
+    EXPECT_TRUE(name.endsWith(sj(u"山田太郎"_s)));
+    EXPECT_TRUE(win->namaeEdit->toPlainText().startsWith(u"   "));
+    win->image1[3]->click();
+    EXPECT_TRUE(stored(1).trimmed(Field::Name).contains('\t'));
+}
+
+TEST_F(MainWindowTest, HistoryLineIsAppendedToTheCommentAlone) {
+    openThree();
+    win->addressEdit->setPlainText(u"unsaved"_s);
+    win->ropt[1]->setChecked(true);
+    win->rirekicommButton->click();
+    const QByteArray line = sj(u"送信:年賀状/"_s + win->rirekidate->text()) + "\r\n";
+    EXPECT_EQ(stored(1).trimmed(Field::Comment), sj(u"友人"_s) + "\r\n" + line);
+    EXPECT_EQ(stored(1).trimmed(Field::Addr), sj(u"〒105\r\n東京都港区"_s)) << "only the comment is written";
+    EXPECT_EQ(stored(1).lastchange, "2001-02-03");
+
+    // A comment already ending in a line end gets no second one; an empty comment gets the line alone.
+    win->mainlist().setCurrentIndex(2);
+    win->showmember();
+    win->ropt[0]->setChecked(true);
+    win->rirekicommButton->click();
+    EXPECT_EQ(stored(3).trimmed(Field::Comment),
+              sj(u"同僚\r\n受信:年賀状/"_s + win->rirekidate->text()) + "\r\n");
+    win->mainlist().setCurrentIndex(1);
+    win->showmember();
+    win->rirekicommButton->click();
+    EXPECT_EQ(stored(2).trimmed(Field::Comment), sj(u"受信:年賀状/"_s + win->rirekidate->text()) + "\r\n");
+}
+
+TEST_F(MainWindowTest, HistoryWithNoFileOpenBeeps) {
+    win->rirekicommButton->click();
+    EXPECT_EQ(scripted.beeper.count, 1);
+}
+
+TEST_F(MainWindowTest, SeasonPictureAndKindByMonth) {
+    struct Case {
+        int month, season, kind;
+    } cases[] = {{8, 2, 1}, {5, 1, 5}, {1, 4, 0}, {12, 4, 0}, {10, 3, 5}, {3, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.month);
+        win->initrireki(QDate(2026, c.month, 3));
+        for (int s = 1; s <= 4; ++s) EXPECT_EQ(win->stamp[size_t(s)]->isVisibleTo(win.get()), s == c.season);
+        EXPECT_EQ(win->rirekicombo->currentIndex(), c.kind);
+        EXPECT_EQ(win->rirekicombo->count(), 11);
+    }
+    EXPECT_TRUE(win->rirekidate->text().startsWith(u"3-"));
+}
+
+TEST_F(MainWindowTest, PeriodicSaveWritesOrderAndMarksButLeavesTheCard) {
+    openThree(true);
+    ab.deletedlist->append("X", 3);
+    win->mainlist().remove(1);
+    win->mainlist().setCurrentIndex(0);
+    win->showmember();
+    const QByteArray before = ab.recbuf.pack();
+    win->savetimer().setInterval(10);
+    win->setSaveTimerActive(true);
+    QTest::qWait(60);
+    EXPECT_EQ(wordsOf(bytes(u"ADDR.pnt"_s)), std::vector<int>{1});
+    EXPECT_EQ(stored(3).delmark, -1);
+    EXPECT_EQ(stored(2).delmark, -1);
+    EXPECT_EQ(ab.recbuf.pack(), before);
+}
+
+TEST_F(MainWindowTest, NewAndOpenThroughTheFileDialog) {
+    scripted.files.answers = {FileChoice{tmp.path(), u"fresh.txt"_s}};
+    win->newmenu->trigger();
+    ASSERT_EQ(scripted.files.asked.size(), 1u);
+    EXPECT_EQ(scripted.files.asked[0].prompt, u"新規ファイル名入力");
+    EXPECT_EQ(scripted.files.asked[0].pattern, u"*.dad");
+    EXPECT_EQ(bytes(u"FRESH.DAD"_s).size(), kRecordLength);
+    EXPECT_EQ(win->windowTitle(), tmp.path() + u"FRESH.DAD"_s);
+
+    openThree();
+    scripted.files.answers = {FileChoice{tmp.path(), u"fresh.dad"_s}};
+    win->openmenu->trigger();
+    EXPECT_EQ(scripted.files.asked.back().prompt, u"Enter a File Name.");
+    EXPECT_EQ(scripted.files.asked.back().pattern, u"*.?ad");
+    EXPECT_EQ(win->windowTitle(), tmp.path() + u"FRESH.DAD"_s);
+    // The file left goes to the recent-file menu.
+    EXPECT_TRUE(win->lfilemenu[1]->isVisible());
+    EXPECT_EQ(win->lfilemenu[1]->text(), tmp.path() + u"ADDR.DAD"_s);
+    win->lfilemenu[1]->trigger();
+    EXPECT_EQ(win->windowTitle(), tmp.path() + u"ADDR.DAD"_s);
+    EXPECT_EQ(win->lfilemenu[1]->text(), tmp.path() + u"FRESH.DAD"_s);
+}
+
+}  // namespace
