@@ -161,18 +161,18 @@ void MainWindow::buildLeftColumn(QWidget* client) {
     ropt[1] = new QRadioButton(QStringLiteral(u"送信"), rirekiop);
     ropt[0]->setObjectName(QStringLiteral("ropt0"));
     ropt[1]->setObjectName(QStringLiteral("ropt1"));
-    ropt[0]->setGeometry(6, 20, 44, 18);
-    ropt[1]->setGeometry(50, 20, 44, 18);
+    ropt[0]->setGeometry(6, 20, 86, 18);
+    ropt[1]->setGeometry(6, 38, 86, 18);
     ropt[0]->setChecked(true);
     const QFont plain = QApplication::font();
     rirekicombo = new QComboBox(rirekiop);
     rirekicombo->setObjectName(QStringLiteral("rirekicombo"));
     rirekicombo->setEditable(false);
-    rirekicombo->setGeometry(5, 44, 87, 24);
+    rirekicombo->setGeometry(5, 58, 87, 24);
     rirekicombo->setFont(plain);
     rirekidate = new QLineEdit(rirekiop);
     rirekidate->setObjectName(QStringLiteral("rirekidate"));
-    rirekidate->setGeometry(5, 72, 87, 22);
+    rirekidate->setGeometry(5, 85, 87, 22);
     rirekidate->setFont(plain);
     for (QWidget* w : {static_cast<QWidget*>(rirekicombo), static_cast<QWidget*>(rirekidate)}) {
         QPalette pal = w->palette();
@@ -185,7 +185,7 @@ void MainWindow::buildLeftColumn(QWidget* client) {
     }
     rirekicommButton = new QPushButton(QStringLiteral(u"記録"), rirekiop);
     rirekicommButton->setObjectName(QStringLiteral("rirekicomm"));
-    rirekicommButton->setGeometry(6, 100, 85, 24);
+    rirekicommButton->setGeometry(6, 110, 85, 24);
     connect(rirekicommButton, &QPushButton::clicked, this, &MainWindow::addHistoryLine);
 
     // Commands whose windows are not part of the program yet stay visible but disabled.
@@ -207,13 +207,14 @@ void MainWindow::buildCard(QWidget* client) {
     command2->setFont(systemBold());
     connect(command2, &QPushButton::clicked, this, &MainWindow::saveCurrent);
 
-    // The toolbar, left to right: plain, right, centre, TAB, then postal look-up and layout preview.
+    // The toolbar, left to right: plain, right, centre, TAB, then postal look-up and layout preview; it
+    // starts right of the season stamp and ends left of the two labels.
     const pictures::ToolbarPicture image1Pictures[] = {pictures::AlignRight, pictures::AlignCentre,
                                                        pictures::AlignPlain, pictures::InsertTab};
     const QString image1Tips[] = {QStringLiteral(u"右寄せ"), QStringLiteral(u"中央寄せ"),
                                   QStringLiteral(u"寄せ解除"), QStringLiteral(u"TAB挿入")};
     const int image1Order[] = {2, 0, 1, 3};
-    int left = 180;
+    int left = 700;
     for (int idx : image1Order) {
         auto* b = new QToolButton(pcard);
         b->setObjectName(QStringLiteral("Image1_%1").arg(idx));
@@ -226,7 +227,7 @@ void MainWindow::buildCard(QWidget* client) {
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QToolButton::clicked, this, [this, idx] { toolbarEdit(idx); });
         image1[size_t(idx)] = b;
-        left += 330;
+        left += 310;
     }
     const pictures::ToolbarPicture image2Pictures[] = {pictures::PostalLookup, pictures::PrintPreview};
     const QString image2Tips[] = {QStringLiteral(u"郵便番号検索"), QStringLiteral(u"印字位置")};
@@ -242,7 +243,7 @@ void MainWindow::buildCard(QWidget* client) {
         b->setFocusPolicy(Qt::NoFocus);
         b->setEnabled(false);  // the postal list and the layout preview are separate windows, not yet here
         image2[size_t(idx)] = b;
-        left += 330;
+        left += 310;
     }
 
     auto label = [&](const char* name, const QString& design, int top) {
