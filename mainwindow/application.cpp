@@ -144,6 +144,7 @@ Settings Application::collectSettings() const {
 void Application::shutdown() {
     if (shutDown_ || !window_) return;
     shutDown_ = true;
+    if (beforeShutdown) beforeShutdown();
     window_->closeData();
     sender_.reset();
     // Errors while writing the settings file are not reported: there is nobody left to tell.

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <memory>
 
 namespace kb {
@@ -30,7 +32,13 @@ class Application {
     MainWindow& window() { return *window_; }
     AddressBook& book() { return ab_; }
     const Settings& settings() const { return settings_; }
+    // The windows that change what the settings file keeps (options, sender file, fonts) change it here.
+    Settings& settings() { return settings_; }
     SenderFile* senderFile() { return sender_.get(); }
+    // Hands the open sender file to the sender editor, which keeps it (and may replace it) from then on.
+    std::unique_ptr<SenderFile> takeSenderFile() { return std::move(sender_); }
+    // Run at the start of shut-down, before the files are closed and the settings written.
+    std::function<void()> beforeShutdown;
     QString inidir() const { return inidir_; }
     QString myadfile() const { return settings_.myadfile; }
     int myadindex() const { return settings_.myadindex; }

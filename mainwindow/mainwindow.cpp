@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -273,9 +274,22 @@ void MainWindow::buildCard(QWidget* client) {
         setBoxColours(e, false);
         return e;
     };
+    // Until the settings give them theirs, the boxes use a Japanese face the printer can also use in
+    // vertical writing.
+    const QStringList families = QFontDatabase::families(QFontDatabase::Japanese);
+    QString face = QApplication::font().family();
+    for (const QString& candidate :
+         {QStringLiteral("IPAMincho"), QStringLiteral("IPAPMincho"), QStringLiteral("IPAGothic")})
+        if (families.contains(candidate)) {
+            face = candidate;
+            break;
+        }
     addressEdit = box("address", QStringLiteral(u"住所"), twipRect(180, 960, 3816, 1392), address_);
     namaeEdit = box("namae", QStringLiteral(u"氏名"), twipRect(180, 2556, 3816, 732), namae_);
     commentsEdit = box("comments", QStringLiteral(u"コメント"), twipRect(180, 3528, 3816, 1740), comments_);
+
+    for (QtTextBox* b : {address_.get(), namae_.get(), comments_.get()})
+        b->setFont(FontSpec{face, 11, false});
 
     // White and dark lines framing the three boxes.
     for (QPlainTextEdit* e : {addressEdit, namaeEdit, commentsEdit}) {
@@ -571,12 +585,19 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange) {
         const bool minimised = isMinimized();
+        if (minimised)
+            for (const QPointer<QWidget>& w : sideWindows_)
+                if (w && w->isVisible() && !w->isMinimized()) w->hide();
         if (onMinimisedChanged) onMinimisedChanged(minimised);
         setSaveTimerActive(!minimised && isActiveWindow());
     } else if (event->type() == QEvent::ActivationChange) {
         setSaveTimerActive(isActiveWindow() && !isMinimized());
     }
     QMainWindow::changeEvent(event);
+}
+
+void MainWindow::addSideWindow(QWidget* window) {
+    sideWindows_.append(window);
 }
 
 void MainWindow::setSaveTimerActive(bool on) {

@@ -18,6 +18,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -90,6 +91,9 @@ class MainWindow : public QMainWindow {
     std::function<void()> onDeleteMembers;
     std::function<void()> onStartPressTimer;
     std::function<void(bool minimised)> onMinimisedChanged;
+    // Side windows (sender editor, parent list, ...) hidden while the main window is minimised.
+    void addSideWindow(QWidget* window);
+
     // Shut-down wanted (menu or window closed); the application runs it and accepts or ignores.
     std::function<void()> onShutdown;
 
@@ -173,6 +177,7 @@ class MainWindow : public QMainWindow {
     std::unique_ptr<QtTextBox> address_, namae_, comments_;
     QTimer savetimer_;
     bool savetimerWanted_ = false;
+    QList<QPointer<QWidget>> sideWindows_;
 };
 
 }  // namespace kb

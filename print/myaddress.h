@@ -1,1 +1,99 @@
+// The sender editor (window "myaddress"): one entry of the open sender file in a text box, paging
+// through the entries with a scroll bar or Ctrl+Up/Down, adding and deleting entries, and making a new
+// sender file or opening another one. Its text box is the sender box of the card: the print run prints
+// its displayed lines in its font.
 #pragma once
+
+#include "data/addressbook.h"
+#include "data/senderfile.h"
+#include "mainwindow/settings.h"
+#include "platform/qt/qttextbox.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace kb {
+
+class MainWindow;
+
+// The name a sender file gets from what was typed in the file-name dialog: everything after the first
+// "." becomes "MYD", a name without a dot gets ".MYD"; the name is upper-cased.
+QString senderFileName(const QString& typed);
+
+class SenderEditor : public QWidget {
+    Q_OBJECT
+  public:
+    // Takes over the open sender file (it may be null: the editor then shows nothing and writes nothing)
+    // and works on settings.myadfile and settings.myadindex; the sender font of settings, when it names
+    // one, becomes the text box's font. The box is registered as ab.boxes.sendertext. The window starts
+    // hidden, showing the entry in use.
+    SenderEditor(AddressBook& ab, Settings& settings, std::unique_ptr<SenderFile> file,
+                 QWidget* parent = nullptr);
+    ~SenderEditor() override;
+
+    // Reads entry myadindex into myadrec and shows it; brings the scroll bar's range and value up to date.
+    void showsender();
+    // Writes the box's text into the entry in use when it differs from the stored text. An empty text is
+    // never saved.
+    void savesender();
+    // The box shows the stored text of the entry in use again, laid out anew (undo, and after a font
+    // change); nothing is read or written.
+    void relayStoredText();
+
+    // The commands: Command1 0 and 1, Command2 0 to 2.
+    void newSenderFile();
+    void openSenderFile();
+    void addEntry();
+    void deleteEntry();
+    void closeEditor();
+
+    // Moves the window beside the card's comment box of main, as the main window's "差出人住所" button
+    // places it; showBesideCard also shows and activates it.
+    void placeBesideCard(const MainWindow& main);
+    void showBesideCard(const MainWindow& main);
+
+    TextBox& textBox() { return *box_; }
+    QtTextBox& qtTextBox() { return *box_; }
+    FontSpec font() const { return box_->font(); }
+    SenderFile* senderFile() { return file_.get(); }
+    int myadcount() const { return file_ ? file_->count() : 0; }
+    const SenderRecord& myadrec() const { return myadrec_; }
+
+    // Ctrl+F in the text box: the application opens the font window for the last text box.
+    std::function<void()> onFontWindow;
+
+    std::array<QPushButton*, 2> command1{};  // "New", "Open"
+    std::array<QPushButton*, 3> command2{};  // "追加", "削除", "終了"
+    QPlainTextEdit* text1 = nullptr;
+    QScrollBar* vscroll1 = nullptr;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void load();
+    void chooseFile(bool makeNew);
+    // After a new or opened file has become the sender file: the settings, the directories, entry 1.
+    void useFile(std::unique_ptr<SenderFile> file, const QString& path, const QString& dir);
+    void scrolled(int value);
+    bool textKey(QKeyEvent* key);
+    void setBoxColours(bool focused);
+    void notetext(TextBox* box);
+    void message(const QString& text, int style, const QString& title);
+
+    AddressBook& ab_;
+    Settings& settings_;
+    std::unique_ptr<SenderFile> file_;
+    std::unique_ptr<QtTextBox> box_;
+    SenderRecord myadrec_;
+};
+
+}  // namespace kb

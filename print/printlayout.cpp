@@ -1,1 +1,188 @@
 #include "printlayout.h"
+
+#include "mainwindow/settings.h"
+#include "platform/core/cp932.h"
+
+#include <algorithm>
+
+namespace kb {
+
+CardLayout CardLayout::fromText(const QString& text) {
+    const CardLayout design;
+    bool ok = false;
+    if (classicVal(text, &ok) == 0 || !ok) return design;
+    const QStringList groups = text.split(u'/');
+    // Three groups, each closed by "/": the split leaves at least four pieces.
+    if (groups.size() < 4) return design;
+    CardLayout layout;
+    for (int i = 0; i < 3; ++i) {
+        const QStringList n = groups[i].split(u',');
+        if (n.size() < 4) return design;
+        int v[4];
+        for (int k = 0; k < 4; ++k) {
+            bool numberOk = false;
+            const double d = classicVal(n[k], &numberOk);
+            if (!numberOk || d < -100000 || d > 100000) return design;
+            v[k] = int(qRound(d));
+        }
+        layout.horizontal[size_t(i)] = QPoint(v[0], v[1]);
+        layout.vertical[size_t(i)] = QPoint(v[2], v[3]);
+    }
+    return layout;
+}
+
+QString CardLayout::toText() const {
+    QString out;
+    for (int i = 0; i < 3; ++i) {
+        out += classicNumber(horizontal[size_t(i)].x()) + u',' + classicNumber(horizontal[size_t(i)].y()) +
+               u',' + classicNumber(vertical[size_t(i)].x()) + u',' + classicNumber(vertical[size_t(i)].y()) +
+               u'/';
+    }
+    return out;
+}
+
+PrintPositions printpositions(bool vertical, const QString& margins, const CardLayout& layout) {
+    const double left = classicVal(margins);
+    const qsizetype comma = margins.indexOf(u',');
+    const double top = comma < 0 ? left : classicVal(margins.mid(comma + 1));
+    const double dx = kTwipsPerMm * left, dy = kTwipsPerMm * top;
+    PrintPositions p;
+    for (size_t i = 0; i < 3; ++i) {
+        if (vertical) {
+            // The card lies turned a quarter turn: page x runs down the card, page y from its right edge.
+            const QPoint f = layout.vertical[i];
+            p.pos[i] =
+                QPointF(dx + 2.0 * f.y(), dy + 2.0 * (kPreviewWidth - f.x() - kVerticalFrameSize[i].width()));
+        } else {
+            const QPoint f = layout.horizontal[i];
+            p.pos[i] = QPointF(dx + 2.0 * f.x(), dy + 2.0 * f.y());
+        }
+    }
+    p.mode = vertical ? QStringLiteral("v") : margins.isEmpty() ? QString() : margins.right(1).toLower();
+    return p;
+}
+
+bool confirmationFlag(const QString& margins) {
+    const qsizetype comma = margins.indexOf(u',');
+    const QString s = comma < 0 ? margins : margins.mid(comma + 1);
+    const qsizetype o = s.indexOf(u'o', 0, Qt::CaseInsensitive);
+    if (o < 0) return s.startsWith(u'n');
+    return o + 1 < s.size() && s[o + 1] == u'n';
+}
+
+QByteArray tofullwidth(const QByteArray& text) {
+    QByteArray out;
+    out.reserve(text.size() * 2);
+    for (int i = 0; i < text.size();) {
+        const int len = cp932::charLength(text, i);
+        const unsigned char c = uchar(text[i]);
+        if (len == 2) {
+            out += text.mid(i, 2);
+            i += 2;
+            continue;
+        }
+        ++i;
+        auto pair = [&](unsigned char lead, unsigned char trail) {
+            out += char(lead);
+            out += char(trail);
+        };
+        switch (c) {
+            case '!':
+                pair(0x81, 0x49);
+                continue;
+            case '"':
+                pair(0x81, 0x68);
+                continue;
+            case '#':
+                pair(0x81, 0x94);
+                continue;
+            case '$':
+                pair(0x81, 0x90);
+                continue;
+            case '%':
+                pair(0x81, 0x93);
+                continue;
+            case '&':
+                pair(0x81, 0x95);
+                continue;
+            case ',':
+                pair(0x81, 0x41);
+                continue;
+            case '.':
+                pair(0x81, 0x44);
+                continue;
+            case '/':
+                pair(0x81, 0x5E);
+                continue;
+            case '?':
+                pair(0x81, 0x48);
+                continue;
+            case '@':
+                pair(0x81, 0x97);
+                continue;
+        }
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'))
+            pair(0x82, uchar(0x4F + (c - 0x30)));
+        else if (c >= 'a' && c <= 'z')
+            pair(0x82, uchar(0x4F + (c - 0x2F)));
+        else
+            out += char(c);
+    }
+    return out;
+}
+
+QByteArray boxlines(const TextBox& box, const QString& mode) {
+    const QByteArray text = box.text();
+    QByteArray out;
+    const int n = box.lineCount();
+    for (int k = 0; k < n; ++k) {
+        const int start = box.lineStart(k);
+        if (start < 0) break;
+        out += text.mid(start, box.lineLength(start)) + "\r\n";
+    }
+    if (out.isEmpty()) out = "\r\n";
+    return mode == u"v" ? tofullwidth(out) : out;
+}
+
+namespace {
+
+// Sets the printer's face for a block from a box font: horizontal faces as they are, vertical ones as
+// their "@" variant. The weight is not passed on. Other mode letters leave the printer's font alone.
+bool selectFace(Printer& printer, const FontSpec& font, const QString& mode) {
+    if (mode == u"s" || mode == u"p") return printer.setFont(font.family, font.size);
+    if (mode == u"v") return printer.setFont(u'@' + font.family, font.size);
+    return true;
+}
+
+bool printBlock(Printer& printer, const QPointF& at, const QByteArray& lines) {
+    printer.setOrigin(at.x());
+    printer.setPosition(at.x(), at.y());
+    return printer.print(cp932::decode(lines));
+}
+
+}  // namespace
+
+bool printcard(Printer& printer, const PrintPositions& positions, const QByteArray& senderText,
+               const CardSource& source, const Seams& seams) {
+    bool ok = true;
+    TextBox* boxes[] = {source.address, source.namae};
+    for (int i = 0; i < 2 && ok; ++i) {
+        TextBox* box = boxes[i];
+        if (!box) continue;
+        if (source.notetext) source.notetext(box);
+        ok = selectFace(printer, box->font(), positions.mode) &&
+             printBlock(printer, positions.pos[size_t(i)], boxlines(*box, positions.mode));
+    }
+    // Only blanks count as empty: a sender text of one empty line still prints that line.
+    const bool senderBlank =
+        std::all_of(senderText.begin(), senderText.end(), [](char c) { return c == ' '; });
+    if (ok && !senderBlank)
+        ok = selectFace(printer, source.senderFont, positions.mode) &&
+             printBlock(printer, positions.pos[2], senderText);
+    if (!ok && seams.msg)
+        seams.msg->msgbox(QStringLiteral(u"エラーが発生しました\r\nフォントの設定をチェックして下さい"),
+                          mb::Critical, QStringLiteral("Error"));
+    return ok;
+}
+
+}  // namespace kb

@@ -1,1 +1,82 @@
+// The postcard's geometry and the printing of one card: where the three blocks (address, name, sender)
+// go on the printer page for the layout of the half-scale card and the margins, the vertical-writing
+// conversion of half-width characters, and printcard.
 #pragma once
+
+#include "platform/core/printer.h"
+#include "platform/core/seams.h"
+#include "platform/core/textbox.h"
+
+#include <QByteArray>
+#include <QPoint>
+#include <QPointF>
+#include <QSize>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+namespace kb {
+
+// Outer width of the half-scale card window, in twips (it is not resizable).
+inline constexpr int kPreviewWidth = 2865;
+// Millimetres to twips, exactly as the card is laid out (not 1440 / 25.4).
+inline constexpr double kTwipsPerMm = 56.7;
+
+// Sizes of the block frames on the half-scale card: address, name, sender.
+inline constexpr std::array<QSize, 3> kHorizontalFrameSize{QSize(1920, 696), QSize(1920, 372),
+                                                           QSize(1560, 876)};
+inline constexpr std::array<QSize, 3> kVerticalFrameSize{QSize(588, 1992), QSize(336, 1992),
+                                                         QSize(804, 1668)};
+
+// The top-left corners of the six frames on the half-scale card, in twips.
+struct CardLayout {
+    std::array<QPoint, 3> horizontal{QPoint(612, 1044), QPoint(612, 1872), QPoint(972, 2808)};
+    std::array<QPoint, 3> vertical{QPoint(1944, 1044), QPoint(1404, 1044), QPoint(288, 1872)};
+
+    bool operator==(const CardLayout&) const = default;
+
+    // Reads the layout text: three groups "hx,hy,vx,vy/". A text that does not begin with a number
+    // other than 0, or that does not hold three "/"-terminated groups of four numbers, gives the design
+    // layout.
+    static CardLayout fromText(const QString& text);
+    // " 612, 1044, 1944, 1044/ 612, 1872, 1404, 1044/ 972, 2808, 288, 1872/" for the design layout.
+    QString toText() const;
+};
+
+// The three block positions on the page (twips) and the print mode letter: "v" vertical, "s" or "p"
+// horizontal with the boxes' faces, anything else horizontal with the printer's font left alone.
+struct PrintPositions {
+    std::array<QPointF, 3> pos;
+    QString mode;
+};
+
+PrintPositions printpositions(bool vertical, const QString& margins, const CardLayout& layout);
+
+// Whether the print run asks before each further card: the first "o" after the first "," of the margins
+// text followed by a lower-case "n" (",on," yes, ",off," no); with no "o", whether that part begins with "n".
+bool confirmationFlag(const QString& margins);
+
+// Letters, digits and some punctuation made full-width so that they stand upright in vertical writing;
+// double-byte characters and every other single-byte character pass unchanged.
+QByteArray tofullwidth(const QByteArray& text);
+
+// The box's text as its displayed lines (soft wraps included), each followed by CR LF; an empty box gives
+// one empty line. Converted with tofullwidth in vertical mode.
+QByteArray boxlines(const TextBox& box, const QString& mode);
+
+// What printcard prints from: the two card boxes and the sender box's font.
+struct CardSource {
+    TextBox* address = nullptr;
+    TextBox* namae = nullptr;
+    FontSpec senderFont;
+    // Called with each box as it becomes the last text box (the name box at the end).
+    std::function<void(TextBox*)> notetext;
+};
+
+// Prints the three blocks of one card; does not end the printer document. On a failure shows
+// "エラーが発生しました" / "フォントの設定をチェックして下さい" (stop icon, title "Error") and returns false.
+bool printcard(Printer& printer, const PrintPositions& positions, const QByteArray& senderText,
+               const CardSource& source, const Seams& seams);
+
+}  // namespace kb

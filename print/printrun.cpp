@@ -1,1 +1,123 @@
 #include "printrun.h"
+
+#include "platform/core/cp932.h"
+
+namespace kb {
+
+QByteArray commentWithHistory(const QByteArray& comment, const QByteArray& line) {
+    QByteArray c = rtrimBlanks(comment);
+    if (!c.isEmpty() && !c.endsWith("\r\n")) c += "\r\n";
+    return c + line;
+}
+
+namespace {
+
+class Run {
+  public:
+    explicit Run(const PrintRunContext& c) : c_(c), w_(*c.window), ab_(*c.book) {}
+
+    void go();
+
+  private:
+    void history(int record);
+    bool endDoc();
+    CardSource source() const;
+
+    const PrintRunContext& c_;
+    MainWindow& w_;
+    AddressBook& ab_;
+    PrintPositions positions_;
+    QByteArray sender_;
+};
+
+CardSource Run::source() const {
+    CardSource s;
+    s.address = &w_.addressBox();
+    s.namae = &w_.namaeBox();
+    s.senderFont = c_.senderFont;
+    s.notetext = [this](TextBox* box) { w_.notetext(box); };
+    return s;
+}
+
+// The history line for a printed member, when "通信記録" is ticked: written at once, date untouched.
+void Run::history(int record) {
+    if (!w_.ichk->isChecked()) return;
+    ab_.recbuf.set(Field::Comment, commentWithHistory(ab_.recbuf.comment, w_.historyLine(true)));
+    ab_.writeRecord(record);
+}
+
+bool Run::endDoc() {
+    if (c_.printer->endDoc()) return true;
+    if (ab_.seams.msg)
+        ab_.seams.msg->msgbox(
+            QStringLiteral(u"印刷できませんでした．") + QStringLiteral("\r\n") + c_.printer->errorText(),
+            mb::Critical, QStringLiteral("Error"));
+    return false;
+}
+
+void Run::go() {
+    const Seams& seams = ab_.seams;
+    if (!ab_.isOpen() || ab_.busy) {
+        seams.beep();
+        return;
+    }
+    if (!seams.msg || seams.msg->msgbox(QStringLiteral(u"プリンターの準備は完了しましたか?"),
+                                        mb::OkCancel + mb::Question, QStringLiteral(u"印刷")) != mb::Ok)
+        return;
+
+    w_.insatsu->setEnabled(false);
+    const bool confirm = confirmationFlag(c_.margins);
+    positions_ = printpositions(w_.ivchk->isChecked(), c_.margins, c_.layout);
+    if (w_.myadcheck->isChecked() && c_.senderBox) {
+        w_.notetext(c_.senderBox);
+        sender_ = boxlines(*c_.senderBox, positions_.mode);
+    }
+
+    ListBox& list = w_.mainlist();
+    if (w_.iopt[0]->isChecked()) {
+        // The card as the boxes show it, unsaved edits included; the record gets only the history line.
+        if (printcard(*c_.printer, positions_, sender_, source(), seams)) {
+            const int current = list.currentIndex();
+            if (current >= 0) history(list.data(current));
+            w_.commentsBox().setText(displayform(ab_.recbuf.comment, CommentBox, ab_.boxes));
+        }
+        endDoc();
+    } else if (ab_.groupmode || ab_.selcount() > 1) {
+        const std::vector<int> selected = ab_.selidx;
+        const bool onlySelected = selected.size() > 1;
+        const int n = onlySelected ? int(selected.size()) : list.count();
+        for (int k = 0; k < n; ++k) {
+            const int record = list.data(onlySelected ? selected[size_t(k)] : k);
+            if (!ab_.readRecord(record)) continue;
+            // The boxes take the member's text and wrap it with their own width and font.
+            w_.addressBox().setText(displayform(ab_.recbuf.addr, AddressBox, ab_.boxes));
+            w_.namaeBox().setText(displayform(ab_.recbuf.name, NameBox, ab_.boxes));
+            if (!printcard(*c_.printer, positions_, sender_, source(), seams)) {
+                endDoc();
+                break;
+            }
+            history(record);
+            if (!endDoc()) break;
+            if (confirm && k + 1 < n &&
+                seams.msg->msgbox(QStringLiteral(u"印刷準備できましたか？"), mb::OkCancel + mb::Question,
+                                  QStringLiteral(u"印刷")) != mb::Ok)
+                break;
+        }
+        w_.showmember();
+    } else {
+        seams.msg->msgbox(QStringLiteral(u"選択されていません"), mb::Information,
+                          QStringLiteral("Information"));
+    }
+    w_.insatsu->setEnabled(true);
+}
+
+}  // namespace
+
+void printrun(const PrintRunContext& context) {
+    if (!context.window || !context.book || !context.printer) return;
+    Run(context).go();
+    // Every way out of the run leaves the focus on the member list.
+    context.window->list1->setFocus();
+}
+
+}  // namespace kb

@@ -1,1 +1,33 @@
+// The print run behind "印刷": the card shown, or a set of members one card each, every card a printer
+// document of its own, with the question between cards and the "送信:" history line.
 #pragma once
+
+#include "data/addressbook.h"
+#include "mainwindow/mainwindow.h"
+#include "print/printlayout.h"
+
+#include <functional>
+
+namespace kb {
+
+struct PrintRunContext {
+    MainWindow* window = nullptr;
+    AddressBook* book = nullptr;
+    // The margins text (the settings' option 3), read at the start of the run.
+    QString margins;
+    // The layout of the half-scale card, as the layout window has it.
+    CardLayout layout;
+    // The sender editor's text box and font; null when there is none (then no sender block).
+    TextBox* senderBox = nullptr;
+    FontSpec senderFont;
+    Printer* printer = nullptr;
+};
+
+// Runs the print. The caller supplies a fresh context for each run.
+void printrun(const PrintRunContext& context);
+
+// The member's comment with the history line "送信:" + kind + "/" + date appended (a line end first
+// when the comment does not end in one); the field keeps its first 200 bytes.
+QByteArray commentWithHistory(const QByteArray& comment, const QByteArray& line);
+
+}  // namespace kb

@@ -1,1 +1,534 @@
+// The printers: the recording printer's log, the vertical glyph forms read from GSUB tables, the painter
+// printer's geometry on an image and in PDF files read back with Poppler's pdftotext, and the PDF files'
+// names, page and notice.
+#include "platform/core/recordingprinter.h"
+#include "platform/qt/qtprinter.h"
+#include "platform/qt/verticaltext.h"
+#include "testutil.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+using kb::RecordingPrinter;
+
+// For the notes of failed expectations; found through QString's namespace.
+static std::ostream& operator<<(std::ostream& os, const QString& text) {
+    return os << text.toStdString();
+}
+
+namespace {
+
+const QString Crlf = QStringLiteral("\r\n");
+const QString Mincho = QStringLiteral("IPAMincho");
+const QString VMincho = QStringLiteral("@IPAMincho");
+
+// --- the recording printer
+
+TEST(RecordingPrinter, LogsEveryCallWithPositionsAndMovesAsAPrinter) {
+    RecordingPrinter p;
+    ASSERT_TRUE(p.setFont(VMincho, 12));
+    p.setOrigin(2088);
+    p.setPosition(2088, 666);
+    ASSERT_TRUE(p.print(QStringLiteral(u"東京都") + Crlf + Crlf + QStringLiteral(u"港区")));
+    EXPECT_EQ(p.currentX(), 2088 + 2 * 240);
+    p.setLineHeight(VMincho, 12, 300);
+    ASSERT_TRUE(p.print(QStringLiteral(u"A1") + Crlf + QStringLiteral(u"芝")));
+    ASSERT_TRUE(p.endDoc());
+    EXPECT_EQ(p.log, (QStringList{
+                         QStringLiteral("font @IPAMincho 12"),
+                         QStringLiteral("origin 2088"),
+                         QStringLiteral("position 2088,666"),
+                         QStringLiteral(u"line 2088,666 東京都"),
+                         QStringLiteral("line 2088,906 "),
+                         QStringLiteral(u"text 2088,1146 港区"),
+                         QStringLiteral(u"line 2568,1146 A1"),  // 港区 moved x on by two ems
+                         QStringLiteral(u"text 2088,1446 芝"),
+                         QStringLiteral("end"),
+                     }));
+    EXPECT_EQ(p.documents, 1);
+    EXPECT_EQ(p.currentX(), 0);
+    EXPECT_EQ(p.currentY(), 0);
+    EXPECT_EQ(p.face(), VMincho);
+    p.lineFactor = 1.5;
+    EXPECT_EQ(p.lineHeight(Mincho, 10.5), 315);
+}
+
+TEST(RecordingPrinter, FailsWhenToldOrForAFaceOrSizeItDoesNotOffer) {
+    RecordingPrinter p;
+    p.failNextSetFont = true;
+    EXPECT_FALSE(p.setFont(Mincho, 12));
+    EXPECT_EQ(p.errorText(), QStringLiteral("recorded failure"));
+    EXPECT_TRUE(p.setFont(Mincho, 12));  // once only
+    EXPECT_FALSE(p.setFont(QStringLiteral("NoSuchFace"), 12));
+    EXPECT_FALSE(p.setFont(VMincho, 0));
+    EXPECT_EQ(p.face(), Mincho);
+    p.failNextPrint = true;
+    EXPECT_FALSE(p.print(QStringLiteral("a") + Crlf));
+    EXPECT_EQ(p.currentY(), 0);
+    p.failNextEndDoc = true;
+    EXPECT_FALSE(p.endDoc());
+    EXPECT_EQ(p.log, (QStringList{
+                         QStringLiteral("font IPAMincho 12 failed"),
+                         QStringLiteral("font IPAMincho 12"),
+                         QStringLiteral("font NoSuchFace 12 failed"),
+                         QStringLiteral("font @IPAMincho 0 failed"),
+                         QStringLiteral("print 0,0 failed"),
+                         QStringLiteral("end failed"),
+                     }));
+    EXPECT_EQ(p.documents, 0);
+}
+
+// --- GSUB tables built in the test, for the formats the IPA faces do not use
+
+QByteArray be16(std::initializer_list<int> values) {
+    QByteArray out;
+    for (int v : values) {
+        out.append(char((v >> 8) & 0xFF));
+        out.append(char(v & 0xFF));
+    }
+    return out;
+}
+
+// A count, then one record per item (records[i], empty for a plain offset array, followed by the item's
+// 16-bit offset from the start of the list), then the items: the shape of every list in a GSUB table.
+QByteArray offsetList(const QList<QByteArray>& records, const QList<QByteArray>& items) {
+    QByteArray out = be16({int(items.size())});
+    qsizetype at = out.size();
+    for (qsizetype i = 0; i < items.size(); ++i) at += records.value(i).size() + 2;
+    QByteArray tail;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        out += records.value(i) + be16({int(at + tail.size())});
+        tail += items[i];
+    }
+    return out + tail;
+}
+
+QByteArray coverage1(std::initializer_list<int> glyphs) {
+    return be16({1, int(glyphs.size())}) + be16(glyphs);
+}
+QByteArray coverage2(int first, int last) {
+    return be16({2, 1, first, last, 0});
+}
+QByteArray single1(const QByteArray& coverage, int delta) {
+    return be16({1, 6, delta}) + coverage;
+}
+QByteArray single2(const QByteArray& coverage, std::initializer_list<int> substitutes) {
+    return be16({2, int(6 + 2 * substitutes.size()), int(substitutes.size())}) + be16(substitutes) + coverage;
+}
+QByteArray extension(const QByteArray& subtable) {
+    return be16({1, 1, 0, 8}) + subtable;
+}
+QByteArray lookup(int type, const QByteArray& subtable) {
+    return be16({type, 0, 1, 8}) + subtable;
+}
+QByteArray feature(std::initializer_list<int> lookups) {
+    return be16({0, int(lookups.size())}) + be16(lookups);
+}
+QByteArray script(std::initializer_list<int> features) {
+    return be16({4, 0, 0, 0xFFFF, int(features.size())}) + be16(features);
+}
+QByteArray gsub(const QByteArray& scripts, const QByteArray& features, const QByteArray& lookups) {
+    return be16({1, 0, 10, int(10 + scripts.size()), int(10 + scripts.size() + features.size())}) + scripts +
+           features + lookups;
+}
+
+struct GsubCase {
+    const char* name;
+    QByteArray table;
+    QHash<quint32, quint32> expected;
+};
+
+TEST(VerticalForms, ReadsEverySingleSubstitutionFormOfTheJapaneseVertFeature) {
+    const QByteArray lookups = offsetList({}, {
+                                                  lookup(1, single2(coverage1({10, 11}), {20, 21})),
+                                                  lookup(7, extension(single1(coverage2(30, 32), 100))),
+                                                  lookup(1, single1(coverage1({10, 12}), 89)),
+                                                  lookup(1, single1(coverage1({40}), 1)),
+                                              });
+    // vert of 'latn' only (lookup 2), vert of the Japanese scripts (lookups 1 and 0), vrt2 (lookup 3).
+    const QByteArray features =
+        offsetList({"vert", "vert", "vrt2"}, {feature({2}), feature({1, 0}), feature({3})});
+    const QByteArray scripts = offsetList({"latn", "kana"}, {script({0, 2}), script({1, 2})});
+    const QHash<quint32, quint32> japanese{{10, 20}, {11, 21}, {30, 130}, {31, 131}, {32, 132}};
+
+    // 30000 subtables of one lookup, all the same one: more work than any font needs, so it is refused.
+    QByteArray shared = be16({1, 0, 30000});
+    for (int i = 0; i < 30000; ++i) shared += be16({6 + 2 * 30000});
+    shared += single1(coverage2(0, 0xFFFF), 1);
+    const QByteArray hostile = offsetList({}, {shared, shared});
+    const QByteArray onlyVrt2 = offsetList({"vrt2"}, {feature({3})});
+    const QByteArray full = gsub(scripts, features, lookups);
+    const GsubCase cases[] = {
+        {"the Japanese scripts' vert, in lookup order", full, japanese},
+        {"vrt2 when there is no vert",
+         gsub(offsetList({"hani"}, {script({0})}), onlyVrt2, lookups),
+         {{40, 41}}},
+        // Lookup 2 comes after lookup 0 and sees glyph 20 in place of 10, which it does not cover.
+        {"every vert feature when no script names one",
+         gsub(offsetList({}, {}), features, lookups),
+         {{10, 20}, {11, 21}, {12, 101}, {30, 130}, {31, 131}, {32, 132}}},
+        {"subtables that all share one coverage of every glyph", gsub(scripts, features, hostile), {}},
+        {"not a GSUB table", QByteArray("\x00\x02\x00\x00", 4), {}},
+        {"empty", {}, {}},
+    };
+    for (const GsubCase& c : cases) EXPECT_EQ(kb::vertical::substitutions(c.table), c.expected) << c.name;
+
+    // A table cut short gives nothing, unless only the parts never read are lost.
+    for (qsizetype cut = 0; cut < full.size(); ++cut) {
+        const auto partial = kb::vertical::substitutions(full.left(cut));
+        if (!partial.isEmpty()) {
+            ASSERT_EQ(partial, japanese) << "cut at " << cut;
+        }
+    }
+}
+
+// --- the fonts on this machine
+
+QRawFont rawFont(const QString& family, int pixels = 240) {
+    QFont font(family);
+    font.setPixelSize(pixels);
+    return QRawFont::fromFont(font);
+}
+
+quint32 glyphOf(const QRawFont& font, const QString& ch) {
+    const QList<quint32> glyphs = font.glyphIndexesForString(ch);
+    return glyphs.size() == 1 ? glyphs[0] : 0;
+}
+
+TEST(VerticalForms, IpaMinchoHasVerticalPunctuationBracketsAndLongVowelMark) {
+    const QRawFont font = rawFont(Mincho);
+    ASSERT_TRUE(font.isValid());
+    ASSERT_EQ(font.familyName(), Mincho);
+    const QHash<quint32, quint32> forms = kb::vertical::substitutions(font.fontTable("GSUB"));
+    EXPECT_GE(forms.size(), 100);
+    for (const QString& ch :
+         {QStringLiteral(u"、"), QStringLiteral(u"。"), QStringLiteral(u"「"), QStringLiteral(u"」"),
+          QStringLiteral(u"ー"), QStringLiteral(u"〜"), QStringLiteral(u"ょ")}) {
+        const quint32 horizontal = glyphOf(font, ch);
+        ASSERT_NE(horizontal, 0u) << ch;
+        ASSERT_TRUE(forms.contains(horizontal)) << ch;
+        EXPECT_NE(forms.value(horizontal), horizontal) << ch;
+    }
+    for (const QString& ch : {QStringLiteral(u"東"), QStringLiteral(u"あ"), QStringLiteral(u"１")})
+        EXPECT_FALSE(forms.contains(glyphOf(font, ch))) << ch;
+    EXPECT_NEAR(kb::vertical::emBoxCentre(font), 0.38, 0.001);
+}
+
+TEST(PainterPrinter, OffersTheJapaneseFamiliesAndTheirVerticalVariantsOnly) {
+    kb::PdfCardPrinter p(QDir::tempPath());
+    const QStringList faces = p.fonts();
+    EXPECT_TRUE(faces.contains(Mincho));
+    EXPECT_TRUE(faces.contains(VMincho));
+    EXPECT_TRUE(faces.contains(QStringLiteral("@IPAGothic")));
+    for (const QString& face : faces)
+        if (face.startsWith(u'@')) {
+            EXPECT_TRUE(faces.contains(face.mid(1))) << face;
+        }
+
+    struct Rejected {
+        QString face;
+        double points;
+    };
+    for (const Rejected& r :
+         {Rejected{QStringLiteral("NoSuchFace"), 12}, Rejected{QStringLiteral("@NoSuchFace"), 12},
+          Rejected{QStringLiteral("@"), 12}, Rejected{QString(), 12}, Rejected{Mincho, 0},
+          Rejected{VMincho, -3}, Rejected{Mincho, std::nan("")}}) {
+        EXPECT_FALSE(p.setFont(r.face, r.points)) << r.face << ' ' << r.points;
+        EXPECT_FALSE(p.errorText().isEmpty());
+    }
+    EXPECT_EQ(p.face(), Mincho);  // the default face stays
+    ASSERT_TRUE(p.setFont(VMincho, 12));
+    EXPECT_NEAR(p.lineHeight(), 264.5, 0.5);  // IPA Mincho's line spacing is 1.102 em
+}
+
+// --- geometry on an image: 1 twip = 0.2 pixel, so a 36-point em is 144 pixels
+
+class ImagePrinter final : public kb::PainterPrinter {
+  public:
+    ImagePrinter() : image(1000, 600, QImage::Format_Grayscale8) {
+        image.setDotsPerMeterX(qRound(288 / 0.0254));
+        image.setDotsPerMeterY(qRound(288 / 0.0254));
+        image.fill(Qt::white);
+    }
+    ~ImagePrinter() override { closeDocument(); }
+    QImage image;
+
+  protected:
+    QPaintDevice* beginDocument() override { return &image; }
+    bool finishDocument(bool painted) override { return painted; }
+};
+
+// Ink of a pixel: 0 on white, 255 on black.
+int ink(const QImage& image, int x, int y) {
+    if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) return 0;
+    return 255 - qGray(image.pixel(x, y));
+}
+
+QImage drawn(const QString& face, const QString& text, double x, double y) {
+    ImagePrinter p;
+    EXPECT_TRUE(p.setFont(face, 36));
+    p.setPosition(x, y);
+    EXPECT_TRUE(p.print(text));
+    EXPECT_TRUE(p.endDoc());
+    return p.image;
+}
+
+// How far the ink of turned differs from upright's ink turned a quarter turn (counter-clockwise when
+// ccw) about the pixel corner (cx, cy): the summed difference over upright's summed ink.
+double turnedDifference(const QImage& upright, const QImage& turned, int cx, int cy, bool ccw) {
+    double diff = 0, total = 0;
+    for (int y = 0; y < turned.height(); ++y) {
+        for (int x = 0; x < turned.width(); ++x) {
+            // Pixel centres relative to the corner are half-integers; a quarter turn keeps them so.
+            const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+            const double ux = ccw ? cx - dy : cx + dy, uy = ccw ? cy + dx : cy - dx;
+            diff += std::abs(ink(turned, x, y) - ink(upright, int(std::floor(ux)), int(std::floor(uy))));
+        }
+    }
+    for (int y = 0; y < upright.height(); ++y)
+        for (int x = 0; x < upright.width(); ++x) total += ink(upright, x, y);
+    return total > 0 ? diff / total : 1e9;
+}
+
+struct InkBox {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+};
+
+InkBox inkBox(const QImage& image, int x0, int y0, int x1, int y1) {
+    InkBox box;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            if (ink(image, x, y) < 128) continue;
+            box.left = std::min(box.left, x);
+            box.right = std::max(box.right, x);
+            box.top = std::min(box.top, y);
+            box.bottom = std::max(box.bottom, y);
+        }
+    }
+    return box;
+}
+
+TEST(PainterPrinter, VerticalGlyphsTurnCounterClockwiseAboutTheirEmBoxCentre) {
+    // The cell's top-left corner at pixel (200, 200); IPA's em box centre, 0.38 em above the baseline
+    // (0.88 em below the top), is the cell's middle: pixel corner (272, 272).
+    const double x = 1000, y = 1000;
+    const int cx = 272, cy = 272;
+    struct Case {
+        const char16_t* text;
+        double atMost;
+    };
+    // ┼ fills the em box exactly, so turning it about the right centre changes nothing; あ tells the
+    // direction.
+    for (const Case& c : {Case{u"┼", 0.1}, Case{u"あ", 0.15}}) {
+        const QString text = QString::fromUtf16(c.text);
+        const QImage upright = drawn(Mincho, text, x, y);
+        const QImage turned = drawn(VMincho, text, x, y);
+        EXPECT_LT(turnedDifference(upright, turned, cx, cy, true), c.atMost) << text;
+        if (text == u"あ") {
+            EXPECT_GT(turnedDifference(upright, turned, cx, cy, false), 0.5);
+        }
+    }
+
+    // 、 sits at the bottom left of its cell upright and in the vertical form at the top right; turned
+    // counter-clockwise that is the top left of the cell on the page.
+    const InkBox upright = inkBox(drawn(Mincho, QStringLiteral(u"、"), x, y), 200, 200, 344, 344);
+    EXPECT_LT(upright.right, cx);
+    EXPECT_GT(upright.top, cy);
+    const InkBox turned = inkBox(drawn(VMincho, QStringLiteral(u"、"), x, y), 200, 200, 344, 344);
+    EXPECT_LT(turned.right, cx);
+    EXPECT_LT(turned.bottom, cy);
+
+    // Half-width characters stay as they are, one after another along the line.
+    const QImage mixed = drawn(VMincho, QStringLiteral(u"Ab東"), x, y);
+    const QImage plain = drawn(Mincho, QStringLiteral(u"Ab東"), x, y);
+    const InkBox latinMixed = inkBox(mixed, 200, 200, 344, 344),
+                 latinPlain = inkBox(plain, 200, 200, 344, 344);
+    EXPECT_EQ(latinMixed.left, latinPlain.left);
+    EXPECT_EQ(latinMixed.top, latinPlain.top);
+    EXPECT_EQ(latinMixed.bottom, latinPlain.bottom);
+    const InkBox kanji = inkBox(mixed, 345, 200, 600, 344);
+    EXPECT_GE(kanji.left, 344);  // after two half-width ems
+    EXPECT_LE(kanji.right, 344 + 144);
+}
+
+// --- PDF files, read back with pdftotext -bbox (x in points × 20 = twips)
+
+struct Word {
+    QString text;
+    double xMin, yMin, xMax, yMax;
+};
+
+struct PdfText {
+    double width = 0, height = 0;
+    std::vector<Word> words;
+};
+
+std::optional<PdfText> pdfText(const QString& file) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty()) return std::nullopt;
+    QProcess run;
+    run.start(tool, {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    run.waitForFinished(30000);
+    const QString out = QString::fromUtf8(run.readAllStandardOutput());
+    PdfText text;
+    const QRegularExpression page(QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)")re"));
+    if (const auto m = page.match(out); m.hasMatch()) {
+        text.width = m.captured(1).toDouble();
+        text.height = m.captured(2).toDouble();
+    }
+    const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    for (auto it = word.globalMatch(out); it.hasNext();) {
+        const auto m = it.next();
+        text.words.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                              m.captured(3).toDouble(), m.captured(4).toDouble()});
+    }
+    return text;
+}
+
+#define PDF_TEXT_OR_SKIP(var, file)                                         \
+    const std::optional<PdfText> var##Read = pdfText(file);                 \
+    if (!var##Read) GTEST_SKIP() << "pdftotext (poppler-utils) is missing"; \
+    const PdfText& var = *var##Read
+
+const Word* findWord(const PdfText& text, const QString& w) {
+    for (const Word& word : text.words)
+        if (word.text == w) return &word;
+    return nullptr;
+}
+
+TEST(PdfCardPrinter, HorizontalLinesLandWhereThePositionAndOriginSay) {
+    kbtest::TempDir dir;
+    kb::PdfCardPrinter p(dir.path());
+    ASSERT_TRUE(p.setFont(Mincho, 12));
+    p.setOrigin(1224);
+    p.setPosition(1224, 2088);
+    ASSERT_TRUE(p.print(QStringLiteral(u"東京都港区") + Crlf + QStringLiteral(u"芝")));
+    EXPECT_NEAR(p.currentX(), 1224 + 240, 1);
+    ASSERT_TRUE(p.print(QStringLiteral(u"公園") + Crlf));
+    const double second = 2088 + p.lineHeight();
+    EXPECT_NEAR(p.currentY(), 2088 + 2 * p.lineHeight(), 0.01);
+    ASSERT_TRUE(p.setFont(QStringLiteral("IPAGothic"), 10.5));
+    p.setPosition(1944, 5616);
+    ASSERT_TRUE(p.print(QStringLiteral(u"送り主 ABC") + Crlf));
+    ASSERT_TRUE(p.endDoc()) << p.errorText();
+
+    PDF_TEXT_OR_SKIP(text, p.lastFile());
+    EXPECT_NEAR(text.width, 100 / 25.4 * 72, 1);
+    EXPECT_NEAR(text.height, 148 / 25.4 * 72, 1);
+    struct Expected {
+        const char16_t* word;
+        double x, y;  // twips
+    };
+    for (const Expected& e : {Expected{u"東京都港区", 1224, 2088}, Expected{u"芝公園", 1224, second},
+                              Expected{u"送り主", 1944, 5616}}) {
+        const Word* w = findWord(text, QString::fromUtf16(e.word));
+        ASSERT_TRUE(w) << QString::fromUtf16(e.word);
+        EXPECT_NEAR(w->xMin * 20, e.x, 20) << w->text;
+        EXPECT_NEAR(w->yMin * 20, e.y, 20) << w->text;
+    }
+    const Word* latin = findWord(text, QStringLiteral("ABC"));
+    ASSERT_TRUE(latin);
+    // After three full-width characters and a half-width blank.
+    EXPECT_NEAR(latin->xMin * 20, 1944 + 3 * 210 + 105, 20);
+}
+
+TEST(PdfCardPrinter, VerticalLineRunsAlongThePageXAxisInOrder) {
+    kbtest::TempDir dir;
+    kb::PdfCardPrinter p(dir.path());
+    ASSERT_TRUE(p.setFont(VMincho, 12));
+    p.setOrigin(2088);
+    p.setPosition(2088, 666);
+    const QString line = QStringLiteral(u"東京都、港区「芝」ー１２");
+    ASSERT_TRUE(p.print(line + Crlf + QStringLiteral(u"AB12 あ") + Crlf));
+    ASSERT_TRUE(p.endDoc()) << p.errorText();
+
+    PDF_TEXT_OR_SKIP(text, p.lastFile());
+    // The vertical forms are glyphs outside the font's character map, so they carry no text: the
+    // punctuation and the long vowel mark are missing from what Poppler reads back. Each other
+    // character sits at its place, one em (240 twips) after the one before.
+    const QString vertical = QStringLiteral(u"、「」ー");
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const Word* w = findWord(text, line.mid(i, 1));
+        if (vertical.contains(line[i])) {
+            EXPECT_FALSE(w) << "drawn in its horizontal form: " << line.mid(i, 1);
+            continue;
+        }
+        ASSERT_TRUE(w) << line.mid(i, 1);
+        EXPECT_NEAR(w->xMin * 20, 2088 + 240 * i, 20) << w->text;
+        EXPECT_NEAR(w->yMin * 20, 666, 20) << w->text;
+    }
+    const Word* latin = findWord(text, QStringLiteral("AB12"));
+    ASSERT_TRUE(latin);
+    EXPECT_NEAR(latin->xMin * 20, 2088, 20);
+    EXPECT_NEAR(latin->yMin * 20, 666 + p.lineHeight(), 20);
+    EXPECT_NEAR(latin->xMax * 20, 2088 + 4 * 120, 20);
+    const Word* kana = findWord(text, QStringLiteral(u"あ"));
+    ASSERT_TRUE(kana);
+    EXPECT_NEAR(kana->xMin * 20, 2088 + 5 * 120, 20);
+}
+
+TEST(PdfCardPrinter, OneFilePerCardNamedByTimeAndRunningNumberAndOneNotice) {
+    kbtest::TempDir dir;
+    const QString folder = dir.path() + QStringLiteral("print/");
+    QDir().mkpath(folder);
+    kbtest::writeBytes(folder + QStringLiteral("20261220-031500-002.pdf"), "taken");
+    QStringList notices;
+    kb::PdfCardPrinter p(folder, [] { return QDateTime(QDate(2026, 12, 20), QTime(3, 15)); });
+    p.setFirstFileNotice([&](const QString& file) { notices << file; });
+
+    EXPECT_TRUE(p.endDoc());  // nothing printed: no file
+    EXPECT_TRUE(p.lastFile().isEmpty());
+    for (int card = 0; card < 2; ++card) {
+        ASSERT_TRUE(p.print(QStringLiteral(u"様") + Crlf));
+        EXPECT_TRUE(p.documentOpen());
+        ASSERT_TRUE(p.endDoc()) << p.errorText();
+        EXPECT_FALSE(p.documentOpen());
+    }
+    EXPECT_EQ(
+        QDir(folder).entryList({QStringLiteral("*.pdf")}),
+        (QStringList{QStringLiteral("20261220-031500-001.pdf"), QStringLiteral("20261220-031500-002.pdf"),
+                     QStringLiteral("20261220-031500-003.pdf")}));
+    EXPECT_EQ(kbtest::readBytes(folder + QStringLiteral("20261220-031500-002.pdf")), "taken");
+    EXPECT_EQ(p.lastFile(), QDir(folder).filePath(QStringLiteral("20261220-031500-003.pdf")));
+    EXPECT_EQ(notices, QStringList{QDir(folder).filePath(QStringLiteral("20261220-031500-001.pdf"))});
+}
+
+TEST(PdfCardPrinter, AFolderThatCannotBeMadeFailsThePrintWithAMessage) {
+    kbtest::TempDir dir;
+    kbtest::writeBytes(dir.file(QStringLiteral("file")), "x");
+    kb::PdfCardPrinter p(dir.file(QStringLiteral("file/print/")));
+    EXPECT_FALSE(p.print(QStringLiteral("a") + Crlf));
+    EXPECT_FALSE(p.errorText().isEmpty());
+    EXPECT_TRUE(p.endDoc());
+    EXPECT_TRUE(p.lastFile().isEmpty());
+}
+
+TEST(SystemPrinter, WithoutADefaultPrinterEveryCardFailsAndTheFactoryWritesPdf) {
+    if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "this machine has a default printer";
+    kb::SystemPrinter p;
+    EXPECT_FALSE(p.available());
+    EXPECT_FALSE(p.print(QStringLiteral("a") + Crlf));
+    EXPECT_FALSE(p.errorText().isEmpty());
+
+    kbtest::TempDir dir;
+    bool isPdf = false;
+    QStringList notices;
+    const auto printer = kb::makeDefaultPrinter(dir.path(), &isPdf, [&](const QString& f) { notices << f; });
+    EXPECT_TRUE(isPdf);
+    ASSERT_TRUE(printer->print(QStringLiteral("a") + Crlf));
+    ASSERT_TRUE(printer->endDoc());
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].startsWith(dir.path()));
+}
+
+}  // namespace

@@ -1,1 +1,176 @@
+// Where the three blocks of a postcard are printed, the vertical-writing conversion, and one card on a
+// recording printer, checked to the twip.
+#include "platform/core/cp932.h"
+#include "platform/core/recordingprinter.h"
+#include "platform/qt/qttextbox.h"
+#include "print/printlayout.h"
+#include "testutil.h"
+
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
+
+using namespace kb;
+using namespace Qt::StringLiterals;
+using kbtest::sj;
+
+namespace {
+
+TEST(PrintPositions, DesignLayoutWithoutMargins) {
+    const CardLayout design;
+    const PrintPositions h = printpositions(false, QString(), design);
+    EXPECT_EQ(h.pos[0], QPointF(1224, 2088));
+    EXPECT_EQ(h.pos[1], QPointF(1224, 3744));
+    EXPECT_EQ(h.pos[2], QPointF(1944, 5616));
+    EXPECT_EQ(h.mode, QString()) << "an empty margins text leaves the printer's font alone";
+
+    const PrintPositions v = printpositions(true, QString(), design);
+    EXPECT_EQ(v.pos[0], QPointF(2088, 666));
+    EXPECT_EQ(v.pos[1], QPointF(2088, 2250));
+    EXPECT_EQ(v.pos[2], QPointF(3744, 3546));
+    EXPECT_EQ(v.mode, u"v");
+}
+
+TEST(PrintPositions, MarginsShiftTheWholeCard) {
+    const CardLayout design;
+    const PrintPositions p = printpositions(false, u" 12, 7,on,s"_s, design);
+    EXPECT_DOUBLE_EQ(p.pos[0].x(), 680.4 + 1224);
+    EXPECT_DOUBLE_EQ(p.pos[0].y(), 396.9 + 2088);
+    EXPECT_EQ(p.mode, u"s");
+    // Only one number: the top margin is the same.
+    const PrintPositions only = printpositions(true, u"12"_s, design);
+    EXPECT_DOUBLE_EQ(only.pos[0].x(), 680.4 + 2088);
+    EXPECT_DOUBLE_EQ(only.pos[0].y(), 680.4 + 666);
+    EXPECT_EQ(printpositions(false, u" 0, 0,off,P"_s, design).mode, u"p");
+}
+
+TEST(CardLayoutText, DesignTextAndFallbacks) {
+    const QString design = u" 612, 1044, 1944, 1044/ 612, 1872, 1404, 1044/ 972, 2808, 288, 1872/"_s;
+    EXPECT_EQ(CardLayout().toText(), design);
+    EXPECT_EQ(CardLayout::fromText(design), CardLayout());
+    CardLayout moved;
+    moved.horizontal[1].ry() += 300;
+    EXPECT_EQ(CardLayout::fromText(moved.toText()), moved);
+    for (const QString& bad :
+         {QString(), u" 0, 1044, 1944, 1044/ 612, 1872, 1404, 1044/ 972, 2808, 288, 1872/"_s,
+          u" 612, 1044, 1944, 1044/ 612, 1872"_s, u"junk"_s}) {
+        SCOPED_TRACE(bad.toStdString());
+        EXPECT_EQ(CardLayout::fromText(bad), CardLayout());
+    }
+}
+
+TEST(ConfirmationFlag, OnOffAndOddTexts) {
+    struct Case {
+        QString margins;
+        bool ask;
+    } cases[] = {{u" 12, 7,on,s"_s, true}, {u" 12, 7,off,s"_s, false}, {QString(), false},
+                 {u"5"_s, false},          {u"5,n"_s, true},           {u"5,ON"_s, false}};
+    for (const Case& c : cases) EXPECT_EQ(confirmationFlag(c.margins), c.ask) << c.margins.toStdString();
+}
+
+TEST(ToFullWidth, TheTableAndWhatPassesUnchanged) {
+    const QByteArray in = sj(u"〒105-0011 東京都港区芝公園4-2-8 Tokyo, Japan!\"#$%&./?@()ｱ"_s);
+    const QByteArray out = tofullwidth(in);
+    EXPECT_EQ(cp932::decode(out),
+              u"〒１０５-００１１ 東京都港区芝公園４-２-８ Ｔｏｋｙｏ、 Ｊａｐａｎ！”＃＄％＆．／？＠()ｱ"_s);
+    EXPECT_EQ(tofullwidth("0Aaz"), QByteArray("\x82\x4F\x82\x60\x82\x81\x82\x9A"));
+    // A trail byte that looks like a letter is part of its character.
+    EXPECT_EQ(tofullwidth(sj(u"ソ表"_s)), sj(u"ソ表"_s));
+}
+
+// One card printed from real edit boxes onto the recording printer.
+struct PrintCardTest : ::testing::Test {
+    QPlainTextEdit addressEdit, nameEdit;
+    QtTextBox address{&addressEdit, u"住所"_s}, namae{&nameEdit, u"氏名"_s};
+    RecordingPrinter printer;
+    ScriptedSeams scripted;
+    CardSource source;
+    QList<TextBox*> noted;
+
+    void SetUp() override {
+        for (QPlainTextEdit* e : {&addressEdit, &nameEdit}) {
+            e->resize(254, 93);
+            e->show();
+        }
+        address.setFont(FontSpec{u"IPAMincho"_s, 12, true});
+        namae.setFont(FontSpec{u"IPAGothic"_s, 20, false});
+        source.address = &address;
+        source.namae = &namae;
+        source.senderFont = FontSpec{u"IPAMincho"_s, 9, false};
+        source.notetext = [this](TextBox* b) { noted << b; };
+    }
+};
+
+TEST_F(PrintCardTest, HorizontalCardWithTheBoxFaces) {
+    address.setText(sj(u"〒105\r\n東京都港区"_s));
+    namae.setText(sj(u"山田 太郎 様"_s));
+    const PrintPositions p = printpositions(false, u" 0, 0,on,s"_s, CardLayout());
+    ASSERT_TRUE(printcard(printer, p, sj(u"差出人\r\n"_s), source, scripted.seams()));
+    // Bold boxes print regular: only the face and the size reach the printer.
+    EXPECT_EQ(printer.log,
+              (QStringList{u"font IPAMincho 12"_s, u"origin 1224"_s, u"position 1224,2088"_s,
+                           u"line 1224,2088 〒105"_s, u"line 1224,2328 東京都港区"_s, u"font IPAGothic 20"_s,
+                           u"origin 1224"_s, u"position 1224,3744"_s, u"line 1224,3744 山田 太郎 様"_s,
+                           u"font IPAMincho 9"_s, u"origin 1944"_s, u"position 1944,5616"_s,
+                           u"line 1944,5616 差出人"_s}));
+    EXPECT_EQ(noted, (QList<TextBox*>{&address, &namae}));
+    EXPECT_TRUE(scripted.msg.shown.empty());
+}
+
+TEST_F(PrintCardTest, EmptyMarginsKeepThePrinterFontAndBlankSenderIsLeftOut) {
+    address.setText("A");
+    namae.setText("B");
+    ASSERT_TRUE(
+        printcard(printer, printpositions(false, QString(), CardLayout()), "   ", source, scripted.seams()));
+    for (const QString& entry : printer.log) EXPECT_FALSE(entry.startsWith(u"font")) << entry.toStdString();
+    EXPECT_EQ(printer.log.filter(u"line"_s).size(), 2);
+    // One empty line is not blank: it is printed.
+    printer.log.clear();
+    ASSERT_TRUE(
+        printcard(printer, printpositions(false, QString(), CardLayout()), "\r\n", source, scripted.seams()));
+    EXPECT_EQ(printer.log.last(), u"line 1944,5616 "_s);
+}
+
+TEST_F(PrintCardTest, VerticalCardUsesTheVerticalFacesAndFullWidth) {
+    address.setText(sj(u"港区芝公園4-2"_s));
+    namae.setText(sj(u"Taro"_s));
+    const PrintPositions p = printpositions(true, QString(), CardLayout());
+    ASSERT_TRUE(printcard(printer, p, QByteArray(), source, scripted.seams()));
+    EXPECT_EQ(printer.log.mid(0, 4),
+              (QStringList{u"font @IPAMincho 12"_s, u"origin 2088"_s, u"position 2088,666"_s,
+                           u"line 2088,666 港区芝公園４-２"_s}));
+    EXPECT_TRUE(printer.log.contains(u"line 2088,2250 Ｔａｒｏ"_s));
+}
+
+TEST_F(PrintCardTest, AWrappedAddressPrintsTheLinesTheBoxShows) {
+    address.setFont(FontSpec{u"IPAGothic"_s, 12, false});
+    address.setText(sj(u"東京都港区芝公園四丁目二番八号東京タワー前郵便局気付で山田家御中の皆様へ"_s));
+    ASSERT_EQ(address.lineCount(), 3) << "the box must wrap the line into three";
+    ASSERT_TRUE(printcard(printer, printpositions(false, u" 0, 0,on,s"_s, CardLayout()), QByteArray(), source,
+                          scripted.seams()));
+    const QStringList lines = printer.log.filter(QRegularExpression(u"^line 1224,"_s));
+    EXPECT_EQ(lines.size(), 3 + 1);  // three address lines and the name
+    EXPECT_EQ(boxlines(address, u"s"_s).count("\r\n"), 3);
+}
+
+TEST_F(PrintCardTest, AFontThePrinterRejectsShowsTheMessage) {
+    address.setFont(FontSpec{u"NoSuchFace"_s, 12, false});
+    address.setText("A");
+    EXPECT_FALSE(printcard(printer, printpositions(true, QString(), CardLayout()), QByteArray(), source,
+                           scripted.seams()));
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(scripted.msg.shown[0].text, u"エラーが発生しました\r\nフォントの設定をチェックして下さい");
+    EXPECT_EQ(scripted.msg.shown[0].style, mb::Critical);
+    EXPECT_EQ(scripted.msg.shown[0].title, u"Error");
+    EXPECT_TRUE(printer.log.filter(u"line"_s).isEmpty());
+}
+
+TEST(BoxLines, EmptyBoxGivesOneEmptyLine) {
+    PlainTextBox box;
+    EXPECT_EQ(boxlines(box, u"s"_s), "\r\n");
+    box.setText("ab\r\ncd");
+    EXPECT_EQ(boxlines(box, u"v"_s), tofullwidth("ab\r\ncd\r\n"));
+}
+
+}  // namespace

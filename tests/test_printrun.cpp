@@ -1,1 +1,191 @@
+// The print run on the real main window and a recording printer: which cards are printed, in what order,
+// the questions between them, and the history line written to each printed member.
+#include "data/datafiles.h"
+#include "platform/core/cp932.h"
+#include "platform/core/recordingprinter.h"
+#include "print/printrun.h"
+#include "testutil.h"
+
+#include <QTest>
+
 #include <gtest/gtest.h>
+
+using namespace kb;
+using namespace Qt::StringLiterals;
+using kbtest::sj;
+using kbtest::words;
+
+namespace {
+
+QByteArray record(const QString& name, const QString& addr, const QByteArray& comment) {
+    AddressRecord r;
+    r.set(Field::LastChange, "2001-02-03");
+    r.set(Field::Name, sj(name));
+    r.set(Field::Addr, sj(addr));
+    r.set(Field::Comment, comment);
+    return r.pack();
+}
+
+struct PrintRunTest : ::testing::Test {
+    kbtest::TempDir tmp;
+    ScriptedSeams scripted;
+    AddressBook ab;
+    std::unique_ptr<MainWindow> win;
+    RecordingPrinter printer;
+    PlainTextBox sender{1000, u"差出人住所"_s};
+
+    void SetUp() override {
+        ab.seams = scripted.seams();
+        ab.curdir = tmp.path();
+        win = std::make_unique<MainWindow>(ab);
+        win->initrireki(QDate(2026, 12, 20));
+        win->show();
+        win->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
+        win->insatsu->setEnabled(true);
+        for (QtTextBox* b : {&win->addressBox(), &win->namaeBox()})
+            b->setFont(FontSpec{u"IPAGothic"_s, 12, false});
+        sender.setText(sj(u"差出人"_s));
+        QByteArray data;
+        data += record(u"一郎"_s, u"北海道"_s, sj(u"コメント"_s));
+        data += record(u"二郎"_s, u"青森県"_s, sj(u"旧友\r\n"_s));
+        data += record(u"三郎"_s, u"岩手県"_s, QByteArray(200, 'x'));
+        data += record(u"四郎"_s, u"宮城県"_s, QByteArray());
+        kbtest::writeBytes(tmp.file(u"ADDR.DAD"_s), data);
+        kbtest::writeBytes(tmp.file(u"ADDR.pnt"_s), words({1, 2, 3, 4}));
+        kbtest::writeBytes(tmp.file(u"G.GAD"_s), groupFileBytes(u"ADDR.DAD"_s, {4, 2, 1}));
+    }
+    void TearDown() override { win.reset(); }
+
+    AddressRecord stored(int rec) const {
+        return AddressRecord::unpack(
+            kbtest::readBytes(tmp.file(u"ADDR.DAD"_s)).mid((rec - 1) * kRecordLength, kRecordLength));
+    }
+    void select(std::initializer_list<int> rows) {
+        win->mainlist().setAllSelected(false);
+        for (int r : rows) win->mainlist().setSelected(r, true);
+        win->readselection(win->mainlist());
+    }
+    void run(const QString& margins = u" 0, 0,off,s"_s) {
+        PrintRunContext c;
+        c.window = win.get();
+        c.book = &ab;
+        c.margins = margins;
+        c.senderBox = &sender;
+        c.senderFont = FontSpec{u"IPAMincho"_s, 9, false};
+        c.printer = &printer;
+        printrun(c);
+    }
+    // The names printed, card by card.
+    QStringList printedNames() const {
+        QStringList names;
+        for (const QString& e : printer.log)
+            if (e.startsWith(u"line 1224,3744 "_s)) names << e.mid(15);
+        return names;
+    }
+    QString line() const { return u"送信:年賀状/"_s + win->rirekidate->text() + u"\r\n"_s; }
+};
+
+TEST_F(PrintRunTest, CancelAtTheFirstQuestionPrintsNothing) {
+    ASSERT_TRUE(win->openPath(tmp.file(u"ADDR.DAD"_s), 0));
+    scripted.msg.answers = {mb::Cancel};
+    run();
+    EXPECT_EQ(scripted.msg.shown[0].text, u"プリンターの準備は完了しましたか?");
+    EXPECT_EQ(scripted.msg.shown[0].style, 33);
+    EXPECT_EQ(scripted.msg.shown[0].title, u"印刷");
+    EXPECT_TRUE(printer.log.isEmpty());
+    EXPECT_TRUE(win->insatsu->isEnabled());
+}
+
+TEST_F(PrintRunTest, NoFileOpenOnlyBeeps) {
+    run();
+    EXPECT_EQ(scripted.beeper.count, 1);
+    EXPECT_TRUE(scripted.msg.shown.empty());
+}
+
+TEST_F(PrintRunTest, CurrentCardPrintsTheUnsavedEditsAndRecordsOnlyTheHistory) {
+    ASSERT_TRUE(win->openPath(tmp.file(u"ADDR.DAD"_s), 0));
+    win->ichk->setChecked(true);
+    win->addressEdit->setPlainText(u"札幌市"_s);
+    run();
+    EXPECT_TRUE(printer.log.contains(u"line 1224,2088 札幌市"_s));
+    EXPECT_TRUE(printer.log.contains(u"line 1944,5616 差出人"_s));
+    EXPECT_EQ(printer.documents, 1);
+    const AddressRecord r = stored(1);
+    EXPECT_EQ(r.trimmed(Field::Addr), sj(u"北海道"_s)) << "the unsaved address is not written";
+    EXPECT_EQ(r.trimmed(Field::Comment), sj(u"コメント\r\n"_s + line()));
+    EXPECT_EQ(r.lastchange, "2001-02-03");
+    EXPECT_EQ(win->commentsEdit->toPlainText(),
+              u"コメント\n送信:年賀状/"_s + win->rirekidate->text() + u'\n');
+    EXPECT_TRUE(win->insatsu->isEnabled());
+}
+
+TEST_F(PrintRunTest, GroupFileWithNoSelectionPrintsEveryMemberInListOrder) {
+    ASSERT_TRUE(win->openPath(tmp.file(u"G.GAD"_s), 0));
+    select({});
+    win->iopt[1]->setChecked(true);
+    run();
+    EXPECT_EQ(printedNames(), (QStringList{u"四郎"_s, u"二郎"_s, u"一郎"_s}));
+    EXPECT_EQ(printer.documents, 3);
+    EXPECT_EQ(win->namaeEdit->toPlainText(), u"四郎") << "the card shows the current member again";
+}
+
+TEST_F(PrintRunTest, ThreeSelectedInParentDataPrintInListOrderWithHistory) {
+    ASSERT_TRUE(win->openPath(tmp.file(u"ADDR.DAD"_s), 0));
+    win->mainlist().setCurrentIndex(1);
+    select({3, 0, 2});
+    win->iopt[1]->setChecked(true);
+    win->ichk->setChecked(true);
+    run();
+    EXPECT_EQ(printedNames(), (QStringList{u"一郎"_s, u"三郎"_s, u"四郎"_s}));
+    EXPECT_EQ(stored(4).trimmed(Field::Comment), sj(line()));
+    // A full comment keeps its first 200 bytes: the new line is lost at the field end.
+    EXPECT_EQ(stored(3).comment, QByteArray(200, 'x'));
+    EXPECT_EQ(stored(2).trimmed(Field::Comment), sj(u"旧友\r\n"_s)) << "not printed, not touched";
+    EXPECT_EQ(win->namaeEdit->toPlainText(), u"二郎");
+}
+
+TEST_F(PrintRunTest, ConfirmationComesBetweenCardsAndCancelStops) {
+    ASSERT_TRUE(win->openPath(tmp.file(u"G.GAD"_s), 0));
+    win->iopt[1]->setChecked(true);
+    select({});
+    scripted.msg.answers = {mb::Ok, mb::Ok, mb::Ok};
+    run(u" 0, 0,on,s"_s);
+    ASSERT_EQ(scripted.msg.shown.size(), 3u) << "before the second and the third card only";
+    EXPECT_EQ(scripted.msg.shown[1].text, u"印刷準備できましたか？");
+    EXPECT_EQ(scripted.msg.shown[1].style, 33);
+    EXPECT_EQ(printer.documents, 3);
+
+    scripted.msg.shown.clear();
+    printer.documents = 0;
+    scripted.msg.answers = {mb::Ok, mb::Cancel};
+    run(u" 0, 0,on,s"_s);
+    EXPECT_EQ(printer.documents, 1);
+    EXPECT_EQ(scripted.msg.shown.size(), 2u);
+}
+
+TEST_F(PrintRunTest, GroupOptionWithParentDataAndOneSelectedPrintsNothing) {
+    ASSERT_TRUE(win->openPath(tmp.file(u"ADDR.DAD"_s), 0));
+    win->iopt[1]->setChecked(true);
+    run();
+    ASSERT_EQ(scripted.msg.shown.size(), 2u);
+    EXPECT_EQ(scripted.msg.shown[1].text, u"選択されていません");
+    EXPECT_EQ(scripted.msg.shown[1].style, mb::Information);
+    EXPECT_EQ(scripted.msg.shown[1].title, u"Information");
+    EXPECT_EQ(printer.documents, 0);
+}
+
+TEST_F(PrintRunTest, AFailedCardEndsTheRunWithoutItsHistoryLine) {
+    ASSERT_TRUE(win->openPath(tmp.file(u"G.GAD"_s), 0));
+    win->iopt[1]->setChecked(true);
+    win->ichk->setChecked(true);
+    select({});
+    win->namaeBox().setFont(FontSpec{u"NoSuchFace"_s, 12, false});
+    run();
+    EXPECT_EQ(printer.documents, 1) << "the failed card's document is ended";
+    EXPECT_EQ(stored(4).trimmed(Field::Comment), QByteArray());
+    EXPECT_TRUE(win->insatsu->isEnabled());
+    EXPECT_EQ(scripted.msg.shown.back().title, u"Error");
+}
+
+}  // namespace

@@ -1,1 +1,260 @@
 #include "qtprinter.h"
+
+#include "verticaltext.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QPageLayout>
+#include <QPdfWriter>
+#include <QPrinter>
+
+#include <cmath>
+
+namespace kb {
+
+PainterPrinter::PainterPrinter() {
+    const QString family = QStringLiteral("IPAMincho");
+    if (!setFont(family, 10.5)) setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(), 10.5);
+}
+
+PainterPrinter::~PainterPrinter() = default;
+
+bool PainterPrinter::setFont(const QString& face, double points) {
+    const bool vertical = face.startsWith(u'@');
+    const QString family = vertical ? face.mid(1) : face;
+    if (!(points > 0) || !std::isfinite(points)) {
+        setError(QStringLiteral(u"フォントの大きさ %1 では印刷できません").arg(points));
+        return false;
+    }
+    if (family.isEmpty() || !QFontDatabase::hasFamily(family)) {
+        setError(QStringLiteral(u"フォント「%1」がありません").arg(face));
+        return false;
+    }
+    QFont font(family);
+    font.setPixelSize(std::max(1, int(std::lround(points * 20))));
+    // Design metrics: the "pixels" are twips, far finer than any hinting grid.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    QRawFont raw = QRawFont::fromFont(font);
+    if (vertical && !raw.isValid()) {
+        setError(QStringLiteral(u"フォント「%1」で縦書きできません").arg(face));
+        return false;
+    }
+    face_ = face;
+    points_ = points;
+    vertical_ = vertical;
+    font_ = font;
+    raw_ = raw;
+    applyFont();
+    return true;
+}
+
+void PainterPrinter::applyFont() {
+    const QFontMetricsF metrics(font_);
+    ascent_ = metrics.ascent();
+    lineHeight_ = metrics.lineSpacing();
+    em_ = font_.pixelSize();
+    centre_ = raw_.isValid() ? vertical::emBoxCentre(raw_) * em_ : 0.38 * em_;
+    if (painter_.isActive()) painter_.setFont(font_);
+}
+
+const QHash<quint32, quint32>& PainterPrinter::verticalForms(const QRawFont& font) {
+    const QString key = font.familyName() + u'/' + font.styleName();
+    auto it = verticalForms_.find(key);
+    if (it == verticalForms_.end())
+        it = verticalForms_.insert(key, vertical::substitutions(font.fontTable("GSUB")));
+    return *it;
+}
+
+QStringList PainterPrinter::fonts() const {
+    QStringList faces;
+    for (const QString& family : QFontDatabase::families(QFontDatabase::Japanese)) {
+        if (QFontDatabase::isPrivateFamily(family) || family.startsWith(u'@')) continue;
+        faces << family << u'@' + family;
+    }
+    return faces;
+}
+
+bool PainterPrinter::openDocument() {
+    if (painter_.isActive()) return true;
+    QPaintDevice* device = beginDocument();
+    if (!device) return false;
+    if (!painter_.begin(device)) {
+        setError(QStringLiteral(u"印刷を始められません"));
+        finishDocument(false);
+        return false;
+    }
+    painter_.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter_.scale(device->logicalDpiX() / 1440.0, device->logicalDpiY() / 1440.0);
+    painter_.setPen(Qt::black);
+    painter_.setFont(font_);
+    return true;
+}
+
+bool PainterPrinter::print(const QString& text) {
+    if (!openDocument()) return false;
+    QString line;
+    for (const QChar c : text) {
+        if (c == u'\r') continue;
+        if (c != u'\n') {
+            line += c;
+            continue;
+        }
+        if (!line.isEmpty()) vertical_ ? drawVertical(line) : drawHorizontal(line);
+        line.clear();
+        x_ = origin_;
+        y_ += lineHeight_;
+    }
+    if (!line.isEmpty()) x_ += vertical_ ? drawVertical(line) : drawHorizontal(line);
+    return true;
+}
+
+double PainterPrinter::drawHorizontal(const QString& text) {
+    painter_.drawText(QPointF(x_, y_ + ascent_), text);
+    return QFontMetricsF(font_).horizontalAdvance(text);
+}
+
+double PainterPrinter::drawVertical(const QString& text) {
+    const QHash<quint32, quint32>& forms = verticalForms(raw_);
+    const QFontMetricsF metrics(font_);
+    const double baseline = y_ + ascent_;
+    double x = x_;
+    QString upright;  // half-width characters waiting to be drawn together, unturned
+    auto flush = [&] {
+        if (upright.isEmpty()) return;
+        painter_.drawText(QPointF(x, baseline), upright);
+        x += metrics.horizontalAdvance(upright);
+        upright.clear();
+    };
+    for (const char32_t c : text.toUcs4()) {
+        const QString one = QString::fromUcs4(&c, 1);
+        if (vertical::isHalfWidth(c)) {
+            upright += one;
+            continue;
+        }
+        flush();
+        // About the centre of the em box, with the glyph's advance centred on it.
+        painter_.save();
+        painter_.translate(x + em_ / 2, baseline - centre_);
+        painter_.rotate(-90);
+        const QList<quint32> glyphs = raw_.glyphIndexesForString(one);
+        if (glyphs.size() == 1 && glyphs[0] != 0) {
+            const quint32 glyph = forms.value(glyphs[0], glyphs[0]);
+            const QList<QPointF> advances = raw_.advancesForGlyphIndexes(QList<quint32>{glyph});
+            const double advance = advances.isEmpty() ? em_ : advances[0].x();
+            QGlyphRun run;
+            run.setRawFont(raw_);
+            run.setGlyphIndexes({glyph});
+            run.setPositions({QPointF(-advance / 2, centre_)});
+            painter_.drawGlyphRun(QPointF(), run);
+        } else {
+            // Not in the face: drawn through the font's fallback, turned all the same.
+            painter_.drawText(QPointF(-metrics.horizontalAdvance(one) / 2, centre_), one);
+        }
+        painter_.restore();
+        x += em_;
+    }
+    flush();
+    return x - x_;
+}
+
+bool PainterPrinter::endDoc() {
+    origin_ = x_ = y_ = 0;
+    if (!painter_.isActive()) return true;
+    const bool painted = painter_.end();
+    if (!painted) setError(QStringLiteral(u"印刷を終えられません"));
+    return finishDocument(painted) && painted;
+}
+
+void PainterPrinter::closeDocument() {
+    if (painter_.isActive()) finishDocument(painter_.end());
+}
+
+// --- the system's default printer
+
+SystemPrinter::SystemPrinter() : info_(QPrinterInfo::defaultPrinter()) {}
+
+SystemPrinter::~SystemPrinter() {
+    closeDocument();
+}
+
+QPaintDevice* SystemPrinter::beginDocument() {
+    if (info_.isNull()) {
+        setError(QStringLiteral(u"プリンタがありません"));
+        return nullptr;
+    }
+    // A printer of its own per card: each card is one job, and nothing of the last one carries over.
+    printer_ = std::make_unique<QPrinter>(info_, QPrinter::HighResolution);
+    printer_->setDocName(QStringLiteral("Kaedebox"));
+    // When the printer cannot be used, Qt quietly switches to PDF output without a file name.
+    if (!printer_->isValid() || printer_->outputFormat() != QPrinter::NativeFormat) {
+        setError(QStringLiteral(u"プリンタ「%1」を使えません").arg(info_.printerName()));
+        printer_.reset();
+        return nullptr;
+    }
+    return printer_.get();
+}
+
+bool SystemPrinter::finishDocument(bool painted) {
+    const bool ok = painted && printer_ && printer_->printerState() != QPrinter::Error;
+    if (!ok) setError(QStringLiteral(u"プリンタ「%1」で印刷できませんでした").arg(info_.printerName()));
+    printer_.reset();
+    return ok;
+}
+
+// --- one PDF file per card
+
+PdfCardPrinter::PdfCardPrinter(const QString& folder, std::function<QDateTime()> now)
+    : folder_(folder), now_(std::move(now)) {}
+
+PdfCardPrinter::~PdfCardPrinter() {
+    closeDocument();
+}
+
+QPaintDevice* PdfCardPrinter::beginDocument() {
+    const QDir dir(folder_);
+    if (!dir.mkpath(QStringLiteral("."))) {
+        setError(QStringLiteral(u"フォルダ %1 を作れません").arg(QDir::toNativeSeparators(folder_)));
+        return nullptr;
+    }
+    const QString stamp =
+        (now_ ? now_() : QDateTime::currentDateTime()).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    do {
+        file_ = dir.filePath(QStringLiteral("%1-%2.pdf").arg(stamp).arg(++number_, 3, 10, QLatin1Char('0')));
+    } while (QFileInfo::exists(file_));
+    writer_ = std::make_unique<QPdfWriter>(file_);
+    writer_->setCreator(QStringLiteral("Kaedebox"));
+    writer_->setPageLayout(QPageLayout(QPageSize(QSizeF(100, 148), QPageSize::Millimeter),
+                                       QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
+    return writer_.get();
+}
+
+bool PdfCardPrinter::finishDocument(bool painted) {
+    writer_.reset();
+    const bool ok = painted && QFileInfo(file_).size() > 0;
+    if (!ok) {
+        setError(QStringLiteral(u"PDFファイル %1 を書けませんでした").arg(QDir::toNativeSeparators(file_)));
+        QFile::remove(file_);
+        return false;
+    }
+    lastFile_ = file_;
+    if (!noticed_) {
+        noticed_ = true;
+        if (notice_) notice_(lastFile_);
+    }
+    return true;
+}
+
+std::unique_ptr<Printer> makeDefaultPrinter(const QString& pdfFolder, bool* isPdf,
+                                            std::function<void(const QString& file)> firstPdf) {
+    const bool pdf = QPrinterInfo::defaultPrinter().isNull();
+    if (isPdf) *isPdf = pdf;
+    if (!pdf) return std::make_unique<SystemPrinter>();
+    auto printer = std::make_unique<PdfCardPrinter>(pdfFolder);
+    printer->setFirstFileNotice(std::move(firstPdf));
+    return printer;
+}
+
+}  // namespace kb

@@ -1,1 +1,145 @@
+// The printer on Qt: PainterPrinter draws the classic printer operations with a QPainter in twips
+// (horizontal faces as plain text, "@" faces in vertical writing), and its two devices print each card
+// as a job of the system's default printer (SystemPrinter) or as a PDF file of its own (PdfCardPrinter).
 #pragma once
+
+#include "platform/core/printer.h"
+
+#include <QDateTime>
+#include <QFont>
+#include <QHash>
+#include <QPainter>
+#include <QPrinterInfo>
+#include <QRawFont>
+
+#include <functional>
+#include <memory>
+
+class QPdfWriter;
+class QPrinter;
+
+namespace kb {
+
+// One unit of the painter is one twip, from the top-left corner of the device's printable area. Fonts
+// are set by pixel size = points × 20 (a point size would be converted with the device's resolution
+// before the painter's scale and print too small); the line height is the font's line spacing. The
+// current position is the top-left corner of the line's cell: the baseline lies one ascent below it.
+//
+// An "@" face lays each line along the page's x axis. Every full-width character takes one em along the
+// line and is turned a quarter turn counter-clockwise about the centre of its em box, using the
+// font's own vertical form (GSUB 'vert') where it has one, so the card turned a quarter turn clockwise
+// reads top to bottom; half-width characters are drawn unturned with their own widths.
+//
+// A document (one card) begins on the device at the first print and ends at endDoc.
+class PainterPrinter : public Printer {
+  public:
+    PainterPrinter();
+    // A derived class ends its open document in its own destructor, while its device still exists.
+    ~PainterPrinter() override;
+
+    // Any installed family (fonts() lists the Japanese ones); false for another or a size not above 0.
+    bool setFont(const QString& face, double points) override;
+    void setOrigin(double x) override { origin_ = x; }
+    void setPosition(double x, double y) override {
+        x_ = x;
+        y_ = y;
+    }
+    double currentX() const override { return x_; }
+    double currentY() const override { return y_; }
+    // Lines end in CR LF or a lone LF; a lone CR is dropped. Text after the last line end moves the
+    // position along the line by its length.
+    bool print(const QString& text) override;
+    // Ends the open document (nothing when nothing was printed) and sets the position and the origin
+    // back to 0; the font stays.
+    bool endDoc() override;
+    // Every family that covers Japanese, and "@" + family.
+    QStringList fonts() const override;
+    QString errorText() const override { return error_; }
+
+    QString face() const { return face_; }
+    double points() const { return points_; }
+    double lineHeight() const { return lineHeight_; }
+    bool documentOpen() const { return painter_.isActive(); }
+
+    // The vertical glyph forms of a family (see vertical::substitutions); read once per family.
+    const QHash<quint32, quint32>& verticalForms(const QRawFont& font);
+
+  protected:
+    // Starts a document and gives the device to paint it on, or nullptr after setError.
+    virtual QPaintDevice* beginDocument() = 0;
+    // The painter has ended on the device (painted tells whether that went well); false after setError.
+    virtual bool finishDocument(bool painted) = 0;
+    void setError(const QString& text) { error_ = text; }
+
+    // Ends an open document; for the destructors of derived classes.
+    void closeDocument();
+
+  private:
+    bool openDocument();
+    void applyFont();
+    double drawHorizontal(const QString& text);
+    double drawVertical(const QString& text);
+
+    QPainter painter_;
+    QString face_;
+    double points_ = 0;
+    bool vertical_ = false;
+    QFont font_;
+    QRawFont raw_;
+    double ascent_ = 0, lineHeight_ = 0, em_ = 0, centre_ = 0;
+    double origin_ = 0, x_ = 0, y_ = 0;
+    QHash<QString, QHash<quint32, quint32>> verticalForms_;
+    QString error_;
+};
+
+// Each card is one job of the default printer, as it was when this printer was made.
+class SystemPrinter final : public PainterPrinter {
+  public:
+    SystemPrinter();
+    ~SystemPrinter() override;
+    // False when the system has no default printer: every document then fails.
+    bool available() const { return !info_.isNull(); }
+    QString printerName() const { return info_.printerName(); }
+
+  protected:
+    QPaintDevice* beginDocument() override;
+    bool finishDocument(bool painted) override;
+
+  private:
+    QPrinterInfo info_;
+    std::unique_ptr<QPrinter> printer_;
+};
+
+// Each card is one PDF file, page 100 × 148 mm portrait without margins, in folder (made when the first
+// file is): "yyyyMMdd-HHmmss-NNN.pdf" from the time the card began and a running number of this run
+// (from 001; a number whose file exists already is passed over).
+class PdfCardPrinter final : public PainterPrinter {
+  public:
+    explicit PdfCardPrinter(const QString& folder, std::function<QDateTime()> now = {});
+    ~PdfCardPrinter() override;
+
+    // The last file finished; empty before the first.
+    QString lastFile() const { return lastFile_; }
+    // Called once per printer, when its first file is finished, so the user can be told where it is.
+    void setFirstFileNotice(std::function<void(const QString& file)> notice) { notice_ = std::move(notice); }
+
+  protected:
+    QPaintDevice* beginDocument() override;
+    bool finishDocument(bool painted) override;
+
+  private:
+    QString folder_;
+    std::function<QDateTime()> now_;
+    int number_ = 0;
+    QString file_, lastFile_;
+    std::unique_ptr<QPdfWriter> writer_;
+    std::function<void(const QString&)> notice_;
+    bool noticed_ = false;
+};
+
+// The system's default printer, or the PDF writer into pdfFolder when there is none (*isPdf tells
+// which); firstPdf is the PDF writer's first-file notice.
+std::unique_ptr<Printer> makeDefaultPrinter(const QString& pdfFolder, bool* isPdf = nullptr,
+                                            std::function<void(const QString& file)> firstPdf = {});
+
+}  // namespace kb
