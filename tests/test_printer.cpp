@@ -4,6 +4,7 @@
 #include "platform/core/recordingprinter.h"
 #include "platform/qt/qtprinter.h"
 #include "platform/qt/verticaltext.h"
+#include "pdftext.h"
 #include "testutil.h"
 
 #include <QDir>
@@ -19,6 +20,8 @@
 #include <optional>
 
 using kb::RecordingPrinter;
+using kbtest::findWord;
+using kbtest::Word;
 
 // For the notes of failed expectations; found through QString's namespace.
 static std::ostream& operator<<(std::ostream& os, const QString& text) {
@@ -361,50 +364,6 @@ TEST(PainterPrinter, VerticalGlyphsTurnCounterClockwiseAboutTheirEmBoxCentre) {
 }
 
 // --- PDF files, read back with pdftotext -bbox (x in points × 20 = twips)
-
-struct Word {
-    QString text;
-    double xMin, yMin, xMax, yMax;
-};
-
-struct PdfText {
-    double width = 0, height = 0;
-    std::vector<Word> words;
-};
-
-std::optional<PdfText> pdfText(const QString& file) {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty()) return std::nullopt;
-    QProcess run;
-    run.start(tool, {QStringLiteral("-bbox"), file, QStringLiteral("-")});
-    run.waitForFinished(30000);
-    const QString out = QString::fromUtf8(run.readAllStandardOutput());
-    PdfText text;
-    const QRegularExpression page(QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)")re"));
-    if (const auto m = page.match(out); m.hasMatch()) {
-        text.width = m.captured(1).toDouble();
-        text.height = m.captured(2).toDouble();
-    }
-    const QRegularExpression word(QStringLiteral(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
-    for (auto it = word.globalMatch(out); it.hasNext();) {
-        const auto m = it.next();
-        text.words.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
-                              m.captured(3).toDouble(), m.captured(4).toDouble()});
-    }
-    return text;
-}
-
-#define PDF_TEXT_OR_SKIP(var, file)                                         \
-    const std::optional<PdfText> var##Read = pdfText(file);                 \
-    if (!var##Read) GTEST_SKIP() << "pdftotext (poppler-utils) is missing"; \
-    const PdfText& var = *var##Read
-
-const Word* findWord(const PdfText& text, const QString& w) {
-    for (const Word& word : text.words)
-        if (word.text == w) return &word;
-    return nullptr;
-}
 
 TEST(PdfCardPrinter, HorizontalLinesLandWhereThePositionAndOriginSay) {
     kbtest::TempDir dir;

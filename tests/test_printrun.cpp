@@ -1,8 +1,10 @@
 // The print run on the real main window and a recording printer: which cards are printed, in what order,
 // the questions between them, and the history line written to each printed member.
 #include "data/datafiles.h"
+#include "pdftext.h"
 #include "platform/core/cp932.h"
 #include "platform/core/recordingprinter.h"
+#include "platform/qt/qtprinter.h"
 #include "print/printrun.h"
 #include "testutil.h"
 
@@ -186,6 +188,45 @@ TEST_F(PrintRunTest, AFailedCardEndsTheRunWithoutItsHistoryLine) {
     EXPECT_EQ(stored(4).trimmed(Field::Comment), QByteArray());
     EXPECT_TRUE(win->insatsu->isEnabled());
     EXPECT_EQ(scripted.msg.shown.back().title, u"Error");
+}
+
+// The whole path to paper: the current card through the PDF writer, read back with pdftotext. Each
+// block's first word stands where the layout puts it, within a point.
+TEST_F(PrintRunTest, CardThroughThePdfWriterLandsWhereTheLayoutSays) {
+    ASSERT_TRUE(win->openPath(tmp.file(u"ADDR.DAD"_s), 0));
+    win->addressEdit->setPlainText(u"東京都港区"_s);
+    win->namaeEdit->setPlainText(u"山田太郎"_s);
+    struct Case {
+        bool vertical;
+        QPointF address, name, sender;
+    } cases[] = {{false, {1224, 2088}, {1224, 3744}, {1944, 5616}},
+                 {true, {2088, 666}, {2088, 2250}, {3744, 3546}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vertical ? "vertical" : "horizontal");
+        win->ivchk->setChecked(c.vertical);
+        PdfCardPrinter pdf(tmp.file(u"print"_s));
+        PrintRunContext context;
+        context.window = win.get();
+        context.book = &ab;
+        context.margins = u" 0, 0,off,s"_s;
+        context.senderBox = &sender;
+        context.senderFont = FontSpec{u"IPAMincho"_s, 9, false};
+        context.printer = &pdf;
+        printrun(context);
+        ASSERT_FALSE(pdf.lastFile().isEmpty()) << pdf.errorText().toStdString();
+        PDF_TEXT_OR_SKIP(text, pdf.lastFile());
+        const struct {
+            QString word;
+            QPointF at;
+        } blocks[] = {{u"東京都港区"_s, c.address}, {u"山田太郎"_s, c.name}, {u"差出人"_s, c.sender}};
+        for (const auto& b : blocks) {
+            // A vertical line is one word per character for pdftotext: look for the first one.
+            const kbtest::Word* w = kbtest::findWord(text, c.vertical ? b.word.left(1) : b.word);
+            ASSERT_TRUE(w) << b.word.toStdString();
+            EXPECT_NEAR(w->xMin * 20, b.at.x(), 20) << b.word.toStdString();
+            EXPECT_NEAR(w->yMin * 20, b.at.y(), 20) << b.word.toStdString();
+        }
+    }
 }
 
 }  // namespace

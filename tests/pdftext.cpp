@@ -1,0 +1,38 @@
+#include "pdftext.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace kbtest {
+
+std::optional<PdfText> pdfText(const QString& file) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty()) return std::nullopt;
+    QProcess run;
+    run.start(tool, {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    run.waitForFinished(30000);
+    const QString out = QString::fromUtf8(run.readAllStandardOutput());
+    PdfText text;
+    const QRegularExpression page(QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)")re"));
+    if (const auto m = page.match(out); m.hasMatch()) {
+        text.width = m.captured(1).toDouble();
+        text.height = m.captured(2).toDouble();
+    }
+    const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    for (auto it = word.globalMatch(out); it.hasNext();) {
+        const auto m = it.next();
+        text.words.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                              m.captured(3).toDouble(), m.captured(4).toDouble()});
+    }
+    return text;
+}
+
+const Word* findWord(const PdfText& text, const QString& w) {
+    for (const Word& word : text.words)
+        if (word.text == w) return &word;
+    return nullptr;
+}
+
+}  // namespace kbtest

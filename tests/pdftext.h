@@ -1,0 +1,30 @@
+// Text and word boxes of a PDF file as Poppler's pdftotext -bbox reads them (x in points × 20 = twips).
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace kbtest {
+
+struct Word {
+    QString text;
+    double xMin, yMin, xMax, yMax;
+};
+
+struct PdfText {
+    double width = 0, height = 0;
+    std::vector<Word> words;
+};
+
+// Nothing when pdftotext is not installed.
+std::optional<PdfText> pdfText(const QString& file);
+const Word* findWord(const PdfText& text, const QString& word);
+
+}  // namespace kbtest
+
+#define PDF_TEXT_OR_SKIP(var, file)                                         \
+    const std::optional<kbtest::PdfText> var##Read = kbtest::pdfText(file); \
+    if (!var##Read) GTEST_SKIP() << "pdftotext (poppler-utils) is missing"; \
+    const kbtest::PdfText& var = *var##Read
