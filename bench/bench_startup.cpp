@@ -23,7 +23,8 @@ struct ProgramDir {
             kb::AddressRecord r;
             r.set(kb::Field::LastChange, "2001-02-03");
             r.set(kb::Field::Name, kb::cp932::encode(QStringLiteral(u"山田 太郎 %1").arg(i)));
-            r.set(kb::Field::Addr, kb::cp932::encode(QStringLiteral(u"〒105-0011\r\n東京都港区芝公園%1").arg(i)));
+            r.set(kb::Field::Addr,
+                  kb::cp932::encode(QStringLiteral(u"〒105-0011\r\n東京都港区芝公園%1").arg(i)));
             data += r.pack();
         }
         QByteArray order;
@@ -40,8 +41,9 @@ struct ProgramDir {
     // rewrites it, so it is put back before every start.
     void resetSettings() const {
         write(QStringLiteral("SUMIKADO.INI"),
-              kb::cp932::encode(QStringLiteral("[myaddress]\r\n") + path() + QStringLiteral("ME.MYD, 1\r\n\r\n[address]\r\n") +
-                                path() + QStringLiteral("ADDR.DAD, 0\r\n")));
+              kb::cp932::encode(QStringLiteral("[myaddress]\r\n") + path() +
+                                QStringLiteral("ME.MYD, 1\r\n\r\n[address]\r\n") + path() +
+                                QStringLiteral("ADDR.DAD, 0\r\n")));
     }
 };
 
@@ -67,7 +69,8 @@ void BM_StartupWithLargeDataFile(benchmark::State& state) {
         programDir().resetSettings();
         state.ResumeTiming();
         kb::Application app(seams.seams(), programDir().path(), QString());
-        if (!app.start(true) || !QTest::qWaitForWindowExposed(&app.window())) state.SkipWithError("not started");
+        if (!app.start(true) || !QTest::qWaitForWindowExposed(&app.window()))
+            state.SkipWithError("not started");
         benchmark::DoNotOptimize(app.window().mainlist().count());
         state.PauseTiming();
         app.shutdown();

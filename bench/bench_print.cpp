@@ -1,0 +1,86 @@
+// Printing the 100 cards of a group through the PDF writer: the time per card.
+#include "data/datafiles.h"
+#include "platform/core/cp932.h"
+#include "platform/qt/qtprinter.h"
+#include "print/printrun.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+}
+
+void BM_PrintGroupOf100CardsToPdf(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString base = dir.path() + u'/';
+    QByteArray data;
+    std::vector<int16_t> members;
+    for (int i = 1; i <= 100; ++i) {
+        kb::AddressRecord r;
+        r.set(kb::Field::LastChange, "2001-02-03");
+        r.set(kb::Field::Name, kb::cp932::encode(QStringLiteral(u"山田 太郎 様 %1").arg(i)));
+        r.set(kb::Field::Addr,
+              kb::cp932::encode(QStringLiteral(u"〒105-0011\r\n東京都港区芝公園4-2-%1").arg(i)));
+        data += r.pack();
+        members.push_back(int16_t(i));
+    }
+    write(base + QStringLiteral("ADDR.DAD"), data);
+    write(base + QStringLiteral("G.GAD"), kb::groupFileBytes(QStringLiteral("ADDR.DAD"), members));
+
+    kb::ScriptedSeams seams;
+    kb::AddressBook ab;
+    ab.seams = seams.seams();
+    ab.curdir = base;
+    kb::MainWindow window(ab);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window) || !window.openPath(base + QStringLiteral("G.GAD"), 0)) {
+        state.SkipWithError("not opened");
+        return;
+    }
+    window.iopt[1]->setChecked(true);
+    window.mainlist().setAllSelected(false);
+    window.readselection(window.mainlist());
+    kb::PlainTextBox sender;
+    sender.setText(kb::cp932::encode(QStringLiteral(u"〒100-0001\r\n東京都千代田区\r\n差出 人")));
+    int run = 0;
+    for (auto _ : state) {
+        kb::PdfCardPrinter pdf(base + QStringLiteral("print%1").arg(++run));
+        kb::PrintRunContext context;
+        context.window = &window;
+        context.book = &ab;
+        context.margins = QStringLiteral(" 0, 0,off,s");
+        context.senderBox = &sender;
+        context.senderFont = kb::FontSpec{QStringLiteral("IPAMincho"), 9, false};
+        context.printer = &pdf;
+        window.ivchk->setChecked(state.range(0) == 1);
+        kb::printrun(context);
+    }
+    const qsizetype files = QDir(base + QStringLiteral("print1")).entryList(QDir::Files).size();
+    if (files != 100) state.SkipWithError("not every card was printed");
+    // Seconds per card (the counter is inverted: cards per second turned into seconds per card).
+    state.counters["s_per_card"] = benchmark::Counter(
+        double(state.iterations()) * 100, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+// Argument 0 horizontal, 1 vertical writing.
+BENCHMARK(BM_PrintGroupOf100CardsToPdf)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
