@@ -94,7 +94,8 @@ void Application::applySettings() {
 
 bool Application::chooseSenderFile() {
     const QString& file = settings_.myadfile;
-    if (!file.isEmpty() && QFileInfo(file).isFile()) {
+    // The name was upper-cased when it was kept; the file itself may be spelt in lower case.
+    if (!file.isEmpty() && !paths::findInDir(paths::directoryPart(file), paths::namePart(file)).isEmpty()) {
         ab_.curdir = paths::directoryPart(file);
         return true;
     }
@@ -115,7 +116,9 @@ bool Application::chooseSenderFile() {
 }
 
 bool Application::openSenderFile() {
-    auto records = openrecords(seams_, settings_.myadfile, kSenderRecordLength);
+    const QString& file = settings_.myadfile;
+    auto records = openrecords(seams_, paths::resolveInDir(paths::directoryPart(file), paths::namePart(file)),
+                               kSenderRecordLength);
     if (!records) return false;
     sender_ = std::make_unique<SenderFile>(std::move(records));
     if (!sender_->ensureFirstRecord()) {

@@ -134,6 +134,16 @@ TEST_F(StartupTest, SettingsAreAppliedAndTheMostRecentFileOpens) {
     EXPECT_EQ(bytes(u"A.pnt"_s), words({1, 2, 3, 4, 5}));
 }
 
+TEST_F(StartupTest, SenderFileSpeltInLowerCaseIsFound) {
+    put(u"me.myd"_s, SenderRecord::placeholder(1).pack() + SenderRecord::placeholder(2).pack());
+    put(u"SUMIKADO.INI"_s, iniText(u"[myaddress]\r\n@ME.MYD, 2\r\n"_s));
+    auto app = make();
+    ASSERT_TRUE(app->start(false));
+    EXPECT_TRUE(scripted.msg.shown.empty());
+    EXPECT_EQ(app->myadindex(), 2);
+    EXPECT_EQ(app->senderFile()->count(), 2);
+}
+
 TEST_F(StartupTest, CommandLineFileSkipsTheRecentList) {
     put(u"A.DAD"_s, dataFile(5));
     put(u"C.DAD"_s, dataFile(3));

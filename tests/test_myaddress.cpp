@@ -1,1 +1,357 @@
+// The sender editor driven with clicks and keys beside a real main window, checked on the bytes of the
+// sender files it writes.
+#include "data/senderfile.h"
+#include "mainwindow/mainwindow.h"
+#include "print/myaddress.h"
+#include "testutil.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+using namespace kb;
+using namespace Qt::StringLiterals;
+using kbtest::sj;
+
+namespace {
+
+const QString kPlaceholder = u"差出人住所、氏名、他"_s;
+
+using Entries = std::vector<std::pair<int, QString>>;
+
+// Sender records as the file holds them: number and text.
+QByteArray senderRecords(const Entries& entries) {
+    QByteArray out;
+    for (const auto& [number, text] : entries) {
+        SenderRecord r;
+        r.senderno = int16_t(number);
+        r.setText(sj(text));
+        out += r.pack();
+    }
+    return out;
+}
+
+struct SenderEditorTest : ::testing::Test {
+    kbtest::TempDir tmp;
+    ScriptedSeams scripted;
+    AddressBook ab;
+    Settings settings;
+    std::unique_ptr<MainWindow> main;
+    std::unique_ptr<SenderEditor> editor;
+
+    void SetUp() override {
+        ab.seams = scripted.seams();
+        ab.curdir = tmp.path();
+        main = std::make_unique<MainWindow>(ab);
+        main->show();
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    }
+    void TearDown() override {
+        editor.reset();
+        main.reset();
+    }
+
+    QString senderPath() const { return tmp.file(u"SENDER.MYD"_s); }
+    QByteArray bytes(const QString& name = u"SENDER.MYD"_s) const {
+        return kbtest::readBytes(tmp.file(name));
+    }
+
+    // The sender file SENDER.MYD holding entries, in use at entry index, in a shown and active editor.
+    void open(const Entries& entries, int index = 1) {
+        editor.reset();
+        kbtest::writeBytes(senderPath(), senderRecords(entries));
+        settings.myadfile = senderPath();
+        settings.myadindex = index;
+        auto file = SenderFile::open(ab.seams, senderPath());
+        ASSERT_TRUE(file);
+        editor = std::make_unique<SenderEditor>(ab, settings, std::move(file), main.get());
+        editor->show();
+        editor->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+    }
+
+    QString shown() const { return editor->text1->toPlainText(); }
+
+    void ctrl(Qt::Key k) {
+        editor->text1->setFocus();
+        QTest::keyClick(editor->text1, k, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(SenderEditorTest, AddingTwiceGrowsTheFileByOneRecord) {
+    open({{1, u"自宅"_s}});
+    editor->command2[0]->click();
+    const QByteArray grown = senderRecords({{1, u"自宅"_s}, {2, kPlaceholder}});
+    EXPECT_EQ(bytes(), grown);
+    EXPECT_EQ(settings.myadindex, 2);
+    EXPECT_EQ(shown(), kPlaceholder);
+    EXPECT_EQ(editor->vscroll1->maximum(), 2);
+    EXPECT_EQ(editor->vscroll1->value(), 2);
+
+    // From entry 1, the second press finds the untouched placeholder at the end and only moves to it.
+    ctrl(Qt::Key_Up);
+    ASSERT_EQ(settings.myadindex, 1);
+    editor->command2[0]->click();
+    EXPECT_EQ(bytes(), grown);
+    EXPECT_EQ(settings.myadindex, 2);
+    EXPECT_EQ(shown(), kPlaceholder);
+}
+
+TEST_F(SenderEditorTest, DeletingAnEntryRewritesTheFileWithoutIt) {
+    const Entries three{{1, u"自宅"_s}, {2, u"会社"_s}, {3, u"実家"_s}};
+    struct Case {
+        int index;
+        Entries remaining;
+        int shownIndex;
+        QString shownText;
+    };
+    const Case cases[] = {
+        // The former entry 3 moves up to 2 and keeps its number 3.
+        {2, {{1, u"自宅"_s}, {3, u"実家"_s}}, 2, u"実家"_s},
+        {3, {{1, u"自宅"_s}, {2, u"会社"_s}}, 2, u"会社"_s},
+        {1, {{2, u"会社"_s}, {3, u"実家"_s}}, 1, u"会社"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        scripted.msg.shown.clear();
+        open(three, c.index);
+        scripted.msg.answers = {mb::Yes};
+        editor->command2[1]->click();
+        ASSERT_EQ(scripted.msg.shown.size(), 1u);
+        EXPECT_EQ(scripted.msg.shown[0].text, u"登録メンバーを削除しますか？\r\n");
+        EXPECT_EQ(scripted.msg.shown[0].style, 52);
+        EXPECT_EQ(scripted.msg.shown[0].title, u"Delete Data");
+        EXPECT_EQ(bytes(), senderRecords(c.remaining));
+        EXPECT_EQ(settings.myadindex, c.shownIndex);
+        EXPECT_EQ(shown(), c.shownText);
+        EXPECT_EQ(editor->vscroll1->maximum(), 2);
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"SENDER.MYD"_s})
+            << "no work file is left beside the sender file";
+
+        // The editor goes on with the rewritten file.
+        editor->command2[0]->click();
+        EXPECT_EQ(bytes(), senderRecords(c.remaining) + senderRecords({{3, kPlaceholder}}));
+    }
+}
+
+TEST_F(SenderEditorTest, DeletionAnsweredNoOrOfTheOnlyEntryChangesNothing) {
+    open({{1, u"自宅"_s}, {2, u"会社"_s}}, 2);
+    const QByteArray two = bytes();
+    scripted.msg.answers = {mb::No};
+    editor->command2[1]->click();
+    EXPECT_EQ(bytes(), two);
+    EXPECT_EQ(shown(), u"会社");
+
+    open({{1, u"自宅"_s}});
+    const QByteArray one = bytes();
+    scripted.msg.shown.clear();
+    editor->command2[1]->click();
+    ASSERT_EQ(scripted.msg.shown.size(), 1u) << "refused without asking";
+    EXPECT_TRUE(scripted.msg.shown[0].text.contains(u"削除できません"))
+        << scripted.msg.shown[0].text.toStdString();
+    EXPECT_EQ(scripted.msg.shown[0].style, mb::Exclamation);
+    EXPECT_EQ(bytes(), one);
+    EXPECT_EQ(settings.myadindex, 1);
+    EXPECT_EQ(shown(), u"自宅");
+}
+
+TEST_F(SenderEditorTest, OpeningAnEmptyFileGivesItThePlaceholder) {
+    open({{1, u"自宅"_s}});
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(u"sub"_s));
+    const QString dir = tmp.file(u"sub/"_s);
+    kbtest::writeBytes(dir + u"other.myd"_s, {});
+    scripted.files.answers = {FileChoice{dir, u"other.txt"_s}};
+    editor->command1[1]->click();
+
+    ASSERT_EQ(scripted.files.asked.size(), 1u);
+    EXPECT_EQ(scripted.files.asked[0].prompt, u"差出人住所File名");
+    EXPECT_EQ(scripted.files.asked[0].pattern, u"*.myd");
+    // OTHER.MYD is found under its lower-case spelling.
+    const QString path = dir + u"other.myd"_s;
+    EXPECT_EQ(kbtest::readBytes(path), senderRecords({{1, kPlaceholder}}));
+    EXPECT_EQ(settings.myadfile, path);
+    EXPECT_EQ(settings.myadindex, 1);
+    EXPECT_EQ(editor->windowTitle(), path);
+    EXPECT_EQ(ab.curdir, dir);
+    EXPECT_EQ(shown(), kPlaceholder);
+    EXPECT_EQ(bytes(), senderRecords({{1, u"自宅"_s}}));
+}
+
+TEST_F(SenderEditorTest, TheTypedNameGetsTheSenderExtension) {
+    struct Case {
+        QString typed, file;
+    };
+    const Case cases[] = {
+        {u"home.txt"_s, u"HOME.MYD"_s},
+        {u"office"_s, u"OFFICE.MYD"_s},
+        {u"a.b.c"_s, u"A.MYD"_s},
+    };
+    open({{1, u"自宅"_s}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        scripted.files.answers = {FileChoice{tmp.path(), c.typed}};
+        editor->command1[0]->click();
+        EXPECT_EQ(bytes(c.file), senderRecords({{1, kPlaceholder}}));
+        EXPECT_EQ(settings.myadfile, tmp.file(c.file));
+        EXPECT_EQ(editor->windowTitle(), tmp.file(c.file));
+    }
+    EXPECT_EQ(senderFileName(u"sender.abc"_s), u"SENDER.MYD");
+}
+
+TEST_F(SenderEditorTest, RefusedNewOrOpenKeepsTheOldFileInUse) {
+    open({{1, u"自宅"_s}});
+    const QByteArray used = senderRecords({{1, u"会社"_s}, {2, u"実家"_s}});
+    kbtest::writeBytes(tmp.file(u"USED.MYD"_s), used);
+
+    scripted.files.answers = {FileChoice{tmp.path(), u"used"_s}};
+    editor->command1[0]->click();
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(scripted.msg.shown[0].text, tmp.file(u"USED.MYD"_s) + u"\r\n同名ファイルが存在します.\r\n"_s);
+    EXPECT_EQ(scripted.msg.shown[0].style, 48);
+    EXPECT_EQ(scripted.msg.shown[0].title, u"Warning Message");
+    EXPECT_EQ(bytes(u"USED.MYD"_s), used);
+
+    scripted.files.answers = {FileChoice{tmp.path(), u"none.myd"_s}};
+    editor->command1[1]->click();
+    ASSERT_EQ(scripted.msg.shown.size(), 2u);
+    EXPECT_EQ(scripted.msg.shown[1].text, tmp.file(u"NONE.MYD"_s) + u"\r\nは見つかりません"_s);
+    EXPECT_EQ(scripted.msg.shown[1].title, u"File Open Error");
+    EXPECT_FALSE(QFile::exists(tmp.file(u"NONE.MYD"_s)));
+
+    scripted.files.answers = {};  // the dialog cancelled
+    editor->command1[1]->click();
+
+    EXPECT_EQ(settings.myadfile, senderPath());
+    EXPECT_EQ(editor->windowTitle(), senderPath());
+    editor->command2[0]->click();
+    EXPECT_EQ(bytes(), senderRecords({{1, u"自宅"_s}, {2, kPlaceholder}}));
+}
+
+TEST_F(SenderEditorTest, TwelveEntriesPageByThree) {
+    Entries twelve;
+    for (int i = 1; i <= 12; ++i) twelve.push_back({i, u"住所%1"_s.arg(i)});
+    open(twelve, 5);
+    EXPECT_EQ(editor->vscroll1->minimum(), 1);
+    EXPECT_EQ(editor->vscroll1->maximum(), 12);
+    EXPECT_EQ(editor->vscroll1->pageStep(), 3);
+    EXPECT_EQ(editor->vscroll1->value(), 5);
+    EXPECT_EQ(shown(), u"住所5");
+
+    editor->vscroll1->setValue(9);
+    EXPECT_EQ(settings.myadindex, 9);
+    EXPECT_EQ(shown(), u"住所9");
+
+    // An entry number past the end, as a settings file may hold it, starts at entry 1.
+    open(twelve, 20);
+    EXPECT_EQ(settings.myadindex, 1);
+    EXPECT_EQ(shown(), u"住所1");
+}
+
+TEST_F(SenderEditorTest, PagingSavesTheTextAndCtrlURestoresIt) {
+    open({{1, u"自宅"_s}, {2, u"会社"_s}, {3, u"実家"_s}});
+    editor->text1->setPlainText(u"  新住所\n東京都"_s);
+    ctrl(Qt::Key_Down);
+    SenderRecord first;
+    first.senderno = 1;
+    first.setText(indentCode(2) + sj(u"新住所\r\n東京都"_s));
+    EXPECT_EQ(bytes().left(kSenderRecordLength), first.pack());
+    EXPECT_EQ(settings.myadindex, 2);
+    EXPECT_EQ(shown(), u"会社");
+
+    const QByteArray saved = bytes();
+    editor->text1->setPlainText(u"書きかけ"_s);
+    ctrl(Qt::Key_U);
+    EXPECT_EQ(shown(), u"会社");
+    ctrl(Qt::Key_Up);
+    EXPECT_EQ(bytes(), saved);
+    EXPECT_EQ(shown(), u"  新住所\n東京都");
+
+    // An empty text is never saved; the entry keeps its text.
+    editor->text1->setPlainText(u"   "_s);
+    ctrl(Qt::Key_Down);
+    EXPECT_EQ(bytes(), saved);
+
+    EXPECT_EQ(scripted.beeper.count, 0);
+    ctrl(Qt::Key_Down);
+    ctrl(Qt::Key_Down);
+    EXPECT_EQ(settings.myadindex, 3);
+    EXPECT_EQ(scripted.beeper.count, 1) << "Ctrl+Down on the last entry";
+    editor->vscroll1->setValue(1);
+    ctrl(Qt::Key_Up);
+    EXPECT_EQ(scripted.beeper.count, 2) << "Ctrl+Up on the first entry";
+
+    editor->text1->setPlainText(u"ABC  "_s);
+    ctrl(Qt::Key_A);
+    EXPECT_EQ(editor->textBox().selectionStart(), 0);
+    EXPECT_EQ(editor->textBox().selectionLength(), 3);
+}
+
+TEST_F(SenderEditorTest, TextCp932CannotHoldIsSavedAsGetaAndTheUserIsTold) {
+    open({{1, u"自宅"_s}, {2, u"会社"_s}});
+    editor->text1->setPlainText(u"森鷗外"_s);
+    ctrl(Qt::Key_Down);
+    EXPECT_EQ(bytes().left(kSenderRecordLength), senderRecords({{1, u"森〓外"_s}}));
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_TRUE(scripted.msg.shown[0].text.contains(u"〓")) << scripted.msg.shown[0].text.toStdString();
+    EXPECT_EQ(scripted.beeper.count, 1);
+}
+
+TEST_F(SenderEditorTest, FocusColoursTheBoxAndLeavingItSaves) {
+    open({{1, u"自宅"_s}});
+    editor->text1->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ab.lasttext, &editor->textBox());
+    EXPECT_EQ(editor->text1->palette().color(QPalette::Base),
+              QApplication::palette(editor->text1).color(QPalette::Base));
+
+    editor->text1->setPlainText(u"会社"_s);
+    editor->command2[1]->setFocus();  // any control of the window
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->text1->palette().color(QPalette::Base), QColor(0xC0, 0xC0, 0xC0));
+    EXPECT_EQ(editor->text1->palette().color(QPalette::Text), QColor(Qt::black));
+    EXPECT_EQ(bytes(), senderRecords({{1, u"会社"_s}}));
+
+    editor->command2[2]->click();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(ab.lasttext, &main->addressBox());
+    // Shown again after work in the main window, the window still holds its entry, and becoming active
+    // makes its box the last one. (Activation is waited for on the application's active window: a
+    // hidden tool window still counts as active for its parent's native window.)
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == main.get(); }));
+    editor->show();
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == editor.get(); }));
+    EXPECT_EQ(ab.lasttext, &editor->textBox());
+    EXPECT_EQ(shown(), u"会社");
+}
+
+TEST_F(SenderEditorTest, AnEditorNeverShownFitsItsEntryToTheBoxItWillBe) {
+    // Right-aligned by five blanks; a default-sized hidden box would have dropped them.
+    kbtest::writeBytes(senderPath(), senderRecords({{1, u"\b5東京都港区芝公園四丁目"_s}}));
+    settings.myadfile = senderPath();
+    settings.sender = {FontSpec{u"IPAMincho"_s, 9, false}, true};
+    SenderEditor hidden(ab, settings, SenderFile::open(ab.seams, senderPath()), main.get());
+    EXPECT_EQ(hidden.text1->toPlainText(), u"     東京都港区芝公園四丁目");
+    EXPECT_EQ(hidden.windowTitle(), senderPath());
+}
+
+TEST_F(SenderEditorTest, PlacedBesideTheCommentBox) {
+    open({{1, u"自宅"_s}});
+    main->move(100, 80);
+    editor->placeBesideCard(*main);
+    const int frameheight = main->frameGeometry().height() - main->centralWidget()->height();
+    // The card's left (1560 twips), the comment box's left (180) and top (3528) in it, and 400 twips.
+    EXPECT_EQ(editor->pos(), QPoint(main->x() + 104 + 12 + 27, main->y() + 235 + frameheight));
+    EXPECT_GT(frameheight, 0) << "the menu bar lies outside the client";
+    EXPECT_EQ(editor->size(), QSize(220, 136));
+}
+
+}  // namespace
