@@ -1,0 +1,51 @@
+// The printing commands of the main window: the print run behind "印刷", the sender editor behind
+// "差出人住所", the font window, the margin window and the layout preview, made once per run and
+// wired to the main window's buttons and menu.
+#pragma once
+
+#include "mainwindow/application.h"
+#include "platform/core/printer.h"
+#include "print/margin.h"
+#include "print/myaddress.h"
+#include "print/preview.h"
+#include "print/selfont.h"
+
+#include <functional>
+#include <memory>
+
+namespace kb {
+
+class PrintCommands {
+public:
+    // After Application::start(): takes over the open sender file.
+    explicit PrintCommands(Application& app);
+    ~PrintCommands();
+    PrintCommands(const PrintCommands&) = delete;
+    PrintCommands& operator=(const PrintCommands&) = delete;
+
+    // The print run, on the printer makePrinter gives (by default the system's printer, or the PDF
+    // writer into the data directory's "print" folder when there is none).
+    void print();
+    void showMargins();
+    void showPreview();
+
+    SenderEditor& senderEditor() { return *editor_; }
+    FontWindow& fontWindow() { return *fonts_; }
+    PreviewHolder& preview() { return *preview_; }
+
+    // Replaces the printer for tests: called once per print run.
+    std::function<std::unique_ptr<Printer>()> makePrinter;
+
+private:
+    std::unique_ptr<Printer> defaultPrinter();
+
+    Application& app_;
+    std::unique_ptr<Printer> faces_;  // the face list the font window offers
+    std::unique_ptr<SenderEditor> editor_;
+    std::unique_ptr<FontWindow> fonts_;
+    std::unique_ptr<PreviewHolder> preview_;
+    std::unique_ptr<MarginWindow> margins_;
+    bool toldPdf_ = false;
+};
+
+}  // namespace kb
