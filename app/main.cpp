@@ -3,6 +3,7 @@
 #include "mainwindow/application.h"
 #include "platform/core/appdirs.h"
 #include "platform/qt/qtseams.h"
+#include "print/printcommands.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
 
     kb::Application program(seams, kb::programDir(), cmdline);
     if (!program.start()) return 0;
+    kb::PrintCommands printing(program);
     msg.setParentWidget(&program.window());
     input.setParentWidget(&program.window());
     files.setParentWidget(&program.window());
