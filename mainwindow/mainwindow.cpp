@@ -43,6 +43,14 @@ QFont systemBold() {
 
 }  // namespace
 
+FontSpec defaultBoxFont() {
+    const QStringList families = QFontDatabase::families(QFontDatabase::Japanese);
+    for (const QString& face :
+         {QStringLiteral("IPAMincho"), QStringLiteral("IPAPMincho"), QStringLiteral("IPAGothic")})
+        if (families.contains(face)) return FontSpec{face, 11, false};
+    return FontSpec{families.isEmpty() ? QApplication::font().family() : families.first(), 11, false};
+}
+
 MainWindow::MainWindow(AddressBook& ab, QWidget* parent) : QMainWindow(parent), ab_(ab) {
     setWindowTitle(designCaption());
     setWindowIcon(pictures::programIcon());
@@ -274,22 +282,11 @@ void MainWindow::buildCard(QWidget* client) {
         setBoxColours(e, false);
         return e;
     };
-    // Until the settings give them theirs, the boxes use a Japanese face the printer can also use in
-    // vertical writing.
-    const QStringList families = QFontDatabase::families(QFontDatabase::Japanese);
-    QString face = QApplication::font().family();
-    for (const QString& candidate :
-         {QStringLiteral("IPAMincho"), QStringLiteral("IPAPMincho"), QStringLiteral("IPAGothic")})
-        if (families.contains(candidate)) {
-            face = candidate;
-            break;
-        }
     addressEdit = box("address", QStringLiteral(u"住所"), twipRect(180, 960, 3816, 1392), address_);
     namaeEdit = box("namae", QStringLiteral(u"氏名"), twipRect(180, 2556, 3816, 732), namae_);
     commentsEdit = box("comments", QStringLiteral(u"コメント"), twipRect(180, 3528, 3816, 1740), comments_);
 
-    for (QtTextBox* b : {address_.get(), namae_.get(), comments_.get()})
-        b->setFont(FontSpec{face, 11, false});
+    for (QtTextBox* b : {address_.get(), namae_.get(), comments_.get()}) b->setFont(defaultBoxFont());
 
     // White and dark lines framing the three boxes.
     for (QPlainTextEdit* e : {addressEdit, namaeEdit, commentsEdit}) {

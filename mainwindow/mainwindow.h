@@ -35,6 +35,10 @@ inline int px(int twips) {
     return (twips + 7) / 15;
 }
 
+// The font a card box has until the settings give it one: a Japanese face the printer can also use in
+// vertical writing.
+FontSpec defaultBoxFont();
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
   public:

@@ -83,7 +83,8 @@ SenderEditor::SenderEditor(AddressBook& ab, Settings& settings, std::unique_ptr<
     box_ = std::make_unique<QtTextBox>(text1, kTag);
     setBoxColours(false);
     text1->installEventFilter(this);
-    if (settings_.sender.set && !settings_.sender.font.family.isEmpty()) box_->setFont(settings_.sender.font);
+    box_->setFont(settings_.sender.set && !settings_.sender.font.family.isEmpty() ? settings_.sender.font
+                                                                                  : defaultBoxFont());
 
     vscroll1 = new QScrollBar(Qt::Vertical, this);
     vscroll1->setObjectName(u"VScroll1"_s);

@@ -29,11 +29,15 @@ struct PrintCommandsTest : ::testing::Test {
         SenderRecord me = SenderRecord::placeholder(1);
         me.setText(sj(u"差出人の住所"_s));
         kbtest::writeBytes(tmp.file(u"ME.MYD"_s), me.pack());
+        start(u"[font]\r\na=IPAGothic, 12\r\nn=IPAGothic, 20\r\nc=IPAGothic, 10\r\ns=IPAMincho, 9\r\n\r\n"_s);
+    }
+    void start(const QString& fonts) {
+        printing.reset();
+        app.reset();
         kbtest::writeBytes(
             tmp.file(u"SUMIKADO.INI"_s),
             sj(u"[myaddress]\r\n"_s + tmp.path() + u"ME.MYD, 1\r\n\r\n[address]\r\n"_s + tmp.path() +
-               u"ADDR.DAD, 0\r\n\r\n[font]\r\na=IPAGothic, 12\r\nn=IPAGothic, 20\r\nc=IPAGothic, 10\r\n"
-               u"s=IPAMincho, 9\r\n\r\n[option]\r\n1=\r\n2=\r\n3= 10, 5,off,s\r\n4=off\r\n"_s));
+               u"ADDR.DAD, 0\r\n\r\n"_s + fonts + u"[option]\r\n1=\r\n2=\r\n3= 10, 5,off,s\r\n4=off\r\n"_s));
         app = std::make_unique<Application>(scripted.seams(), tmp.path(), QString());
         ASSERT_TRUE(app->start(true));
         printing = std::make_unique<PrintCommands>(*app);
@@ -77,6 +81,17 @@ TEST_F(PrintCommandsTest, PrintButtonPrintsTheCardWithTheSenderAndTheStoredMargi
     EXPECT_TRUE(printer->log.contains(u"line 2511,5899.5 差出人の住所"_s));
     EXPECT_EQ(printer->documents, 1);
     EXPECT_TRUE(w.insatsu->isEnabled());
+}
+
+TEST_F(PrintCommandsTest, WithoutFontsInTheSettingsEveryBlockPrintsVertically) {
+    start(QString());
+    MainWindow& w = app->window();
+    w.ivchk->setChecked(true);
+    w.insatsu->click();
+    ASSERT_TRUE(printer);
+    EXPECT_EQ(scripted.msg.shown.size(), 1u) << "only the printer question, no font failure";
+    EXPECT_EQ(printer->log.filter(u"font @"_s).size(), 3) << printer->log.join(u'\n').toStdString();
+    EXPECT_TRUE(printer->log.join(u'\n').contains(u"差出人の住所"_s));
 }
 
 TEST_F(PrintCommandsTest, UncheckedSenderLeavesTheSenderBlockOut) {
