@@ -1,6 +1,7 @@
 // Opening a data file of 32767 records, 10000 of them named in its order file, into Qt list boxes,
 // beside a baseline measured in the same run: reading the same file and turning every name into a
 // QString in a plain vector.
+#include "benchdata.h"
 #include "data/datafiles.h"
 #include "platform/core/cp932.h"
 #include "platform/qt/qtlistbox.h"
@@ -20,22 +21,8 @@ struct Files {
     QTemporaryDir dir;
     QString path() const { return dir.path() + u'/'; }
     Files() {
-        QByteArray data;
-        data.reserve(qsizetype(kb::kMaxRecords) * kb::kRecordLength);
-        for (int i = 1; i <= kb::kMaxRecords; ++i) {
-            kb::AddressRecord r;
-            r.delmark = (i % 97 == 0) ? -1 : 0;
-            r.set(kb::Field::LastChange, "2001-02-03");
-            r.set(kb::Field::Name, kb::cp932::encode(QStringLiteral(u"山田 太郎 %1").arg(i)));
-            r.set(kb::Field::Addr,
-                  kb::cp932::encode(QStringLiteral(u"〒105-0011\r\n東京都港区芝公園%1").arg(i)));
-            data += r.pack();
-        }
-        QByteArray order;
-        for (int i = 0; i < 10000; ++i) order += kb::le16(int16_t((i * 7919) % kb::kMaxRecords + 1));
-        QFile d(path() + QStringLiteral("ADDR.DAD")), o(path() + QStringLiteral("ADDR.pnt"));
-        if (d.open(QIODevice::WriteOnly)) d.write(data);
-        if (o.open(QIODevice::WriteOnly)) o.write(order);
+        kbbench::writeFile(path() + QStringLiteral("ADDR.DAD"), kbbench::largeDataFile(true));
+        kbbench::writeFile(path() + QStringLiteral("ADDR.pnt"), kbbench::largeOrderFile());
     }
 };
 
@@ -87,12 +74,5 @@ BENCHMARK(BM_LoadDataIntoQtLists)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    files();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kbbench::runBenchmarks(argc, argv, [] { files(); });
 }

@@ -1,4 +1,5 @@
 // Printing the 100 cards of a group through the PDF writer: the time per card.
+#include "benchdata.h"
 #include "data/datafiles.h"
 #include "platform/core/cp932.h"
 #include "platform/qt/qtprinter.h"
@@ -14,11 +15,6 @@
 
 namespace {
 
-void write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
-}
-
 void BM_PrintGroupOf100CardsToPdf(benchmark::State& state) {
     QTemporaryDir dir;
     const QString base = dir.path() + u'/';
@@ -33,8 +29,9 @@ void BM_PrintGroupOf100CardsToPdf(benchmark::State& state) {
         data += r.pack();
         members.push_back(int16_t(i));
     }
-    write(base + QStringLiteral("ADDR.DAD"), data);
-    write(base + QStringLiteral("G.GAD"), kb::groupFileBytes(QStringLiteral("ADDR.DAD"), members));
+    kbbench::writeFile(base + QStringLiteral("ADDR.DAD"), data);
+    kbbench::writeFile(base + QStringLiteral("G.GAD"),
+                       kb::groupFileBytes(QStringLiteral("ADDR.DAD"), members));
 
     kb::ScriptedSeams seams;
     kb::AddressBook ab;
@@ -76,11 +73,5 @@ BENCHMARK(BM_PrintGroupOf100CardsToPdf)->Arg(0)->Arg(1)->Unit(benchmark::kMillis
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kbbench::runBenchmarks(argc, argv);
 }

@@ -1,5 +1,6 @@
 // Start-up to a shown main window with a data file of 32767 records, 10000 of them ordered, beside an
 // empty Qt main window started in the same run.
+#include "benchdata.h"
 #include "mainwindow/application.h"
 #include "platform/core/cp932.h"
 
@@ -17,25 +18,12 @@ struct ProgramDir {
     QTemporaryDir dir;
     QString path() const { return dir.path() + u'/'; }
     ProgramDir() {
-        QByteArray data;
-        data.reserve(qsizetype(kb::kMaxRecords) * kb::kRecordLength);
-        for (int i = 1; i <= kb::kMaxRecords; ++i) {
-            kb::AddressRecord r;
-            r.set(kb::Field::LastChange, "2001-02-03");
-            r.set(kb::Field::Name, kb::cp932::encode(QStringLiteral(u"山田 太郎 %1").arg(i)));
-            r.set(kb::Field::Addr,
-                  kb::cp932::encode(QStringLiteral(u"〒105-0011\r\n東京都港区芝公園%1").arg(i)));
-            data += r.pack();
-        }
-        QByteArray order;
-        for (int i = 0; i < 10000; ++i) order += kb::le16(int16_t((i * 7919) % kb::kMaxRecords + 1));
-        write(QStringLiteral("ADDR.DAD"), data);
-        write(QStringLiteral("ADDR.pnt"), order);
+        write(QStringLiteral("ADDR.DAD"), kbbench::largeDataFile(false));
+        write(QStringLiteral("ADDR.pnt"), kbbench::largeOrderFile());
         write(QStringLiteral("ME.MYD"), kb::SenderRecord::placeholder(1).pack());
     }
     void write(const QString& name, const QByteArray& bytes) const {
-        QFile f(path() + name);
-        if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+        kbbench::writeFile(path() + name, bytes);
     }
     // The settings file names the sender file and the data file as the most recent one; shut-down
     // rewrites it, so it is put back before every start.
@@ -82,12 +70,5 @@ BENCHMARK(BM_StartupWithLargeDataFile)->Unit(benchmark::kMillisecond)->Iteration
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    programDir();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kbbench::runBenchmarks(argc, argv, [] { programDir(); });
 }

@@ -218,42 +218,34 @@ void MainWindow::buildCard(QWidget* client) {
 
     // The toolbar, left to right: plain, right, centre, TAB, then postal look-up and layout preview; it
     // starts right of the season stamp and ends left of the two labels.
+    int left = 700;
+    auto toolButton = [&](const QString& name, pictures::ToolbarPicture picture, const QString& tip) {
+        auto* b = new QToolButton(pcard);
+        b->setObjectName(name);
+        b->setIcon(QIcon(pictures::toolbar(picture)));
+        b->setIconSize(QSize(px(300) - 4, px(300) - 4));
+        b->setGeometry(twipRect(left, 480, 300, 300));
+        b->setToolTip(tip);
+        b->setAccessibleName(tip);
+        b->setAutoRaise(true);
+        // The buttons take no focus, so the box being edited stays the focused control.
+        b->setFocusPolicy(Qt::NoFocus);
+        left += 310;
+        return b;
+    };
     const pictures::ToolbarPicture image1Pictures[] = {pictures::AlignRight, pictures::AlignCentre,
                                                        pictures::AlignPlain, pictures::InsertTab};
     const QString image1Tips[] = {QStringLiteral(u"右寄せ"), QStringLiteral(u"中央寄せ"),
                                   QStringLiteral(u"寄せ解除"), QStringLiteral(u"TAB挿入")};
-    const int image1Order[] = {2, 0, 1, 3};
-    int left = 700;
-    for (int idx : image1Order) {
-        auto* b = new QToolButton(pcard);
-        b->setObjectName(QStringLiteral("Image1_%1").arg(idx));
-        b->setIcon(QIcon(pictures::toolbar(image1Pictures[idx])));
-        b->setIconSize(QSize(px(300) - 4, px(300) - 4));
-        b->setGeometry(twipRect(left, 480, 300, 300));
-        b->setToolTip(image1Tips[idx]);
-        b->setAccessibleName(image1Tips[idx]);
-        b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);
+    for (int idx : {2, 0, 1, 3}) {
+        QToolButton* b = toolButton(QStringLiteral("Image1_%1").arg(idx), image1Pictures[idx], image1Tips[idx]);
         connect(b, &QToolButton::clicked, this, [this, idx] { toolbarEdit(idx); });
         image1[size_t(idx)] = b;
-        left += 310;
     }
-    const pictures::ToolbarPicture image2Pictures[] = {pictures::PostalLookup, pictures::PrintPreview};
-    const QString image2Tips[] = {QStringLiteral(u"郵便番号検索"), QStringLiteral(u"印字位置")};
-    for (int idx = 0; idx < 2; ++idx) {
-        auto* b = new QToolButton(pcard);
-        b->setObjectName(QStringLiteral("Image2_%1").arg(idx));
-        b->setIcon(QIcon(pictures::toolbar(image2Pictures[idx])));
-        b->setIconSize(QSize(px(300) - 4, px(300) - 4));
-        b->setGeometry(twipRect(left, 480, 300, 300));
-        b->setToolTip(image2Tips[idx]);
-        b->setAccessibleName(image2Tips[idx]);
-        b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setEnabled(false);  // the postal list and the layout preview are separate windows, not yet here
-        image2[size_t(idx)] = b;
-        left += 310;
-    }
+    image2[0] = toolButton(QStringLiteral("Image2_0"), pictures::PostalLookup, QStringLiteral(u"郵便番号検索"));
+    image2[1] = toolButton(QStringLiteral("Image2_1"), pictures::PrintPreview, QStringLiteral(u"印字位置"));
+    // Enabled by the windows they open (the postal-code list, the layout preview) when those are attached.
+    for (QToolButton* b : image2) b->setEnabled(false);
 
     auto label = [&](const char* name, const QString& design, int top) {
         auto* l = new QLabel(design, pcard);

@@ -1,0 +1,51 @@
+#include "benchdata.h"
+
+#include "data/record.h"
+#include "platform/core/cp932.h"
+#include "platform/core/recordfile.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+namespace kbbench {
+
+QByteArray largeDataFile(bool deletedEvery97) {
+    QByteArray data;
+    data.reserve(qsizetype(kb::kMaxRecords) * kb::kRecordLength);
+    for (int i = 1; i <= kb::kMaxRecords; ++i) {
+        kb::AddressRecord r;
+        r.delmark = (deletedEvery97 && i % 97 == 0) ? -1 : 0;
+        r.set(kb::Field::LastChange, "2001-02-03");
+        r.set(kb::Field::Name, kb::cp932::encode(QStringLiteral(u"山田 太郎 %1").arg(i)));
+        r.set(kb::Field::Addr, kb::cp932::encode(QStringLiteral(u"〒105-0011\r\n東京都港区芝公園%1").arg(i)));
+        data += r.pack();
+    }
+    return data;
+}
+
+QByteArray largeOrderFile() {
+    // 7919 is prime and does not divide 32767, so the 10000 numbers are all different.
+    QByteArray order;
+    for (int i = 0; i < 10000; ++i) order += kb::le16(int16_t((i * 7919) % kb::kMaxRecords + 1));
+    return order;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+}
+
+int runBenchmarks(int argc, char** argv, void (*before)()) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (before) before();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace kbbench
