@@ -4,6 +4,7 @@
 #include "platform/core/appdirs.h"
 #include "platform/qt/qtseams.h"
 #include "print/printcommands.h"
+#include "side/sidewindows.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
     kb::Application program(seams, kb::programDir(), cmdline);
     if (!program.start()) return 0;
     kb::PrintCommands printing(program);
+    // The parent-list window takes over what the first load put into the stand-in lists.
+    const auto side = kb::attachSideWindows(program.window(), program.book());
     msg.setParentWidget(&program.window());
     input.setParentWidget(&program.window());
     files.setParentWidget(&program.window());

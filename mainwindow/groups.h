@@ -1,1 +1,87 @@
+// The group commands of the main window: saving members as a group file, deleting members (out of a
+// group, onto the deleted list, or a whole group file), and the drop of dragged entries on the member
+// list. Also the drag of list entries that every member list shares: what a drag carries and how a list
+// follows the pointer while one passes over it.
 #pragma once
+
+#include "data/addressbook.h"
+
+#include <QObject>
+#include <QPoint>
+
+#include <optional>
+#include <vector>
+
+class QDropEvent;
+class QListWidget;
+class QMimeData;
+
+namespace kb {
+
+class MainWindow;
+
+// A drag of member-list entries. The entries are the selection (selidx) of the dragged list as read when
+// the drag began; the drag names that list and carries the height of one of its lines in pixels.
+namespace listdrag {
+
+// The lists, numbered as the targets of addentry.
+enum Source { MainList = -1, ParentList = 0, DeletedList = 1 };
+
+struct Payload {
+    int source = MainList;
+    int rowheight = 0;  // 0: not known, the lists then do not follow the pointer
+};
+
+QString mimeType();
+QMimeData* makeMimeData(const Payload& payload);
+// The payload of a drag of list entries; nothing for any other drag (a postal-code entry, text from
+// another program).
+std::optional<Payload> payloadOf(const QMimeData* mime);
+
+// The list a payload names, or null.
+ListBox* listOf(AddressBook& ab, int source);
+
+// Whether a list takes this drop: a drag of list entries while a file is open, with a selection (selidx)
+// that fits the dragged list.
+bool canDrop(AddressBook& ab, const QMimeData* mime);
+
+// Drag over a list: the entry under the pointer becomes the list's current entry, so that a drop lands
+// there; below the last entry the list has no current entry (a drop then appends). Near the top or the
+// bottom of the visible entries the list scrolls by one entry. pos is in viewport coordinates.
+void trackCaret(QListWidget* list, const QPoint& pos, int rowheight);
+
+// Puts the members (record numbers, in this order) into list `target` (numbered as for addentry) at index
+// `at`, each selected, so that they stand there in the given order; at -1 or at the end appends them.
+// Returns the index of the first of them.
+int placeMembers(MainWindow& win, AddressBook& ab, int target, const std::vector<int16_t>& records, int at);
+
+}  // namespace listdrag
+
+class GroupCommands : public QObject {
+    Q_OBJECT
+  public:
+    // Takes over the main window's save-as-group menu item, member deletion (menu and Delete key) and
+    // drops on the member list. Must be destroyed before the main window.
+    GroupCommands(MainWindow& win, AddressBook& ab);
+    ~GroupCommands() override;
+
+    // saveext: the selected or all listed members as a group file in curdir.
+    void saveGroup();
+    // deldata and the Delete key: the selected members (or the one shown) out of the group or onto the
+    // deleted list, or the whole group file when every member is selected.
+    void deleteMembers();
+    // A drop on the member list: entries moved inside it, or taken back from the parent or deleted list.
+    // False (and nothing changed) when the drop is not taken.
+    bool dropOnMemberList(const QMimeData* mime);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void deleteGroupFile();
+
+    MainWindow& win_;
+    AddressBook& ab_;
+};
+
+}  // namespace kb
