@@ -107,14 +107,19 @@ MainWindow::MainWindow(AddressBook& ab, QWidget* parent) : QMainWindow(parent), 
 
     savetimer_.setInterval(65500);
     connect(&savetimer_, &QTimer::timeout, this, &MainWindow::periodicSave);
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget*, QWidget*) { setSaveTimerActive(isActiveWindow() && !isMinimized()); });
+    focusConnection_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget*) {
+        setSaveTimerActive(isActiveWindow() && !isMinimized());
+    });
 
     adjustSize();
     setFixedSize(sizeHint());
 }
 
 MainWindow::~MainWindow() {
+    // Destroying the base class hides the widgets and so moves the focus; this window must no longer hear of
+    // it.
+    disconnect(focusConnection_);
+    savetimer_.stop();
     if (ab_.mainlist == mainlist_.get()) ab_.mainlist = nullptr;
     ab_.boxes = {};
     ab_.lasttext = nullptr;
@@ -238,11 +243,13 @@ void MainWindow::buildCard(QWidget* client) {
     const QString image1Tips[] = {QStringLiteral(u"右寄せ"), QStringLiteral(u"中央寄せ"),
                                   QStringLiteral(u"寄せ解除"), QStringLiteral(u"TAB挿入")};
     for (int idx : {2, 0, 1, 3}) {
-        QToolButton* b = toolButton(QStringLiteral("Image1_%1").arg(idx), image1Pictures[idx], image1Tips[idx]);
+        QToolButton* b =
+            toolButton(QStringLiteral("Image1_%1").arg(idx), image1Pictures[idx], image1Tips[idx]);
         connect(b, &QToolButton::clicked, this, [this, idx] { toolbarEdit(idx); });
         image1[size_t(idx)] = b;
     }
-    image2[0] = toolButton(QStringLiteral("Image2_0"), pictures::PostalLookup, QStringLiteral(u"郵便番号検索"));
+    image2[0] =
+        toolButton(QStringLiteral("Image2_0"), pictures::PostalLookup, QStringLiteral(u"郵便番号検索"));
     image2[1] = toolButton(QStringLiteral("Image2_1"), pictures::PrintPreview, QStringLiteral(u"印字位置"));
     // Enabled by the windows they open (the postal-code list, the layout preview) when those are attached.
     for (QToolButton* b : image2) b->setEnabled(false);

@@ -182,6 +182,7 @@ class MainWindow : public QMainWindow {
     QTimer savetimer_;
     bool savetimerWanted_ = false;
     QList<QPointer<QWidget>> sideWindows_;
+    QMetaObject::Connection focusConnection_;
 };
 
 }  // namespace kb
