@@ -1,4 +1,5 @@
 #include "newfile.h"
+#include "platform/qt/twips.h"
 
 #include "platform/core/paths.h"
 
@@ -24,11 +25,6 @@ namespace kb {
 namespace {
 
 constexpr int pathRole = Qt::UserRole;
-
-// Window positions and sizes are laid out in twips; the screen has 15 twips to the logical pixel.
-int px(int twips) {
-    return qRound(twips / 15.0);
-}
 
 QRect twipsRect(int left, int top, int width, int height) {
     return QRect(px(left), px(top), px(width), px(height));

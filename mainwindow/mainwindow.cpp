@@ -1,6 +1,7 @@
 // The main window's layout, menus and event routing. Positions are the designed ones in twips, turned
 // into logical pixels at 15 twips per pixel; the window keeps its designed size.
 #include "mainwindow.h"
+#include "platform/qt/twips.h"
 
 #include "data/datafiles.h"
 #include "mainwindow/pictures.h"
@@ -19,10 +20,6 @@ namespace kb {
 
 namespace {
 
-QRect twipRect(int left, int top, int width, int height) {
-    return QRect(px(left), px(top), px(width), px(height));
-}
-
 const QColor kWindowGrey(0x80, 0x80, 0x80);
 const QColor kCardGrey(0xC0, 0xC0, 0xC0);
 
@@ -31,14 +28,6 @@ void fillBackground(QWidget* w, const QColor& colour) {
     pal.setColor(QPalette::Window, colour);
     w->setPalette(pal);
     w->setAutoFillBackground(true);
-}
-
-// The bold 10.5 point face of the designed buttons and frames.
-QFont systemBold() {
-    QFont f = QApplication::font();
-    f.setPointSizeF(10.5);
-    f.setBold(true);
-    return f;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "data/addressbook.h"
 #include "platform/qt/qtlistbox.h"
 #include "platform/qt/qttextbox.h"
+#include "platform/qt/twips.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -29,11 +30,6 @@
 #include <memory>
 
 namespace kb {
-
-// Twips (the designed unit, 1440 per inch) to logical pixels at 96 dpi.
-inline int px(int twips) {
-    return (twips + 7) / 15;
-}
 
 // The font a card box has until the settings give it one: a Japanese face the printer can also use in
 // vertical writing.

@@ -1,6 +1,7 @@
 // The margin window. The two margins live in L and T; the scroll bars and the text boxes both write them,
 // but only the scroll bars keep them in range, so a margin typed and accepted at once is stored as typed.
 #include "margin.h"
+#include "platform/qt/twips.h"
 
 #include "mainwindow/settings.h"
 
@@ -22,22 +23,6 @@ namespace {
 
 constexpr int kLeftMax = 150;
 constexpr int kTopMax = 100;
-
-// The window is laid out in twips; the screen has 15 twips to the logical pixel.
-int px(int twips) {
-    return qRound(twips / 15.0);
-}
-
-QRect twipRect(int left, int top, int width, int height) {
-    return QRect(px(left), px(top), px(width), px(height));
-}
-
-QFont systemBold() {
-    QFont f = QApplication::font();
-    f.setPointSizeF(10.5);
-    f.setBold(true);
-    return f;
-}
 
 bool isEnter(QEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;

@@ -2,6 +2,7 @@
 // record layout lives in the data library. Positions are the designed ones in twips, turned into logical
 // pixels at 15 twips per pixel.
 #include "myaddress.h"
+#include "platform/qt/twips.h"
 
 #include "data/fileops.h"
 #include "mainwindow/mainwindow.h"
@@ -25,10 +26,6 @@ namespace {
 const QString kCrlf = u"\r\n"_s;
 const QString kTag = u"差出人住所"_s;
 const QColor kBoxGrey(0xC0, 0xC0, 0xC0);
-
-QRect twipRect(int left, int top, int width, int height) {
-    return QRect(px(left), px(top), px(width), px(height));
-}
 
 // The designed outer size. The text box was drawn 24 twips taller than the window holds; it ends at the
 // window's bottom edge instead.

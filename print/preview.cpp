@@ -3,6 +3,7 @@
 // are kept in twips and only shown rounded to pixels, so a drag moves a frame by exactly the distance the
 // mouse went (15 twips to the pixel) and a frame let go where it was picked up keeps its place.
 #include "preview.h"
+#include "platform/qt/twips.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -23,13 +24,6 @@ constexpr int kPreviewHeight = 4200;
 
 // The window is laid out in twips; the screen has 15 twips to the logical pixel.
 constexpr int kTwipsPerPixel = 15;
-int px(int twips) {
-    return qRound(twips / double(kTwipsPerPixel));
-}
-QRect twipRect(int left, int top, int width, int height) {
-    return QRect(px(left), px(top), px(width), px(height));
-}
-
 const QColor kCardEdge(0x70, 0x70, 0x78);
 const QColor kPostRed(0xd8, 0x1e, 0x1e);
 const QColor kFrameLine(0x3a, 0x64, 0xb4);

@@ -49,10 +49,11 @@ std::unique_ptr<Printer> PrintCommands::defaultPrinter() {
     return makeDefaultPrinter(folder, nullptr, [this, folder](const QString& file) {
         if (toldPdf_ || !app_.book().seams.msg) return;
         toldPdf_ = true;
-        app_.book().seams.msg->msgbox(QStringLiteral(u"プリンターが設定されていないため，はがきを PDF ファイルにしました．") +
-                                          QStringLiteral("\r\n") + folder + QStringLiteral("\r\n") +
-                                          QStringLiteral(u"（最初のファイル: ") + file.mid(folder.size()) + u'）',
-                                      mb::Information, QStringLiteral(u"印刷"));
+        app_.book().seams.msg->msgbox(
+            QStringLiteral(u"プリンターが設定されていないため，はがきを PDF ファイルにしました．") +
+                QStringLiteral("\r\n") + folder + QStringLiteral("\r\n") +
+                QStringLiteral(u"（最初のファイル: ") + file.mid(folder.size()) + u'）',
+            mb::Information, QStringLiteral(u"印刷"));
     });
 }
 
@@ -77,6 +78,8 @@ void PrintCommands::showMargins() {
     margins_->exec();
 }
 
-void PrintCommands::showPreview() { preview_->show(); }
+void PrintCommands::showPreview() {
+    preview_->show();
+}
 
 }  // namespace kb

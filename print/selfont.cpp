@@ -1,6 +1,7 @@
 // The font window. Positions are the designed ones in twips, turned into logical pixels at 15 twips per
 // pixel.
 #include "selfont.h"
+#include "platform/qt/twips.h"
 
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/settings.h"
@@ -15,20 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace kb {
 
-namespace {
-
-QRect twipRect(int left, int top, int width, int height) {
-    return QRect(px(left), px(top), px(width), px(height));
-}
-
-QFont systemBold() {
-    QFont f = QApplication::font();
-    f.setPointSizeF(10.5);
-    f.setBold(true);
-    return f;
-}
-
-}  // namespace
 
 QStringList verticalFaces(const QStringList& printerFaces) {
     QStringList faces;
