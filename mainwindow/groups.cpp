@@ -64,6 +64,41 @@ bool canDrop(AddressBook& ab, const QMimeData* mime) {
                                  [&](int i) { return i >= 0 && i < source->count(); });
 }
 
+bool dragEvent(QEvent* event, MainWindow& win, AddressBook& ab, QListWidget* list, ListBox* noted,
+               const std::function<bool(const QMimeData*)>& drop) {
+    switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (!canDrop(ab, drag->mimeData())) {
+                drag->ignore();
+                return true;
+            }
+            // Qt follows an entering drag with a move to the same place: the caret follows the moves.
+            if (event->type() == QEvent::DragMove)
+                trackCaret(list, drag->position().toPoint(), payloadOf(drag->mimeData())->rowheight);
+            win.notelist(noted);
+            drag->setDropAction(Qt::MoveAction);
+            drag->accept();
+            return true;
+        }
+        case QEvent::DragLeave:
+            return true;
+        case QEvent::Drop: {
+            auto* dropEvent = static_cast<QDropEvent*>(event);
+            if (drop(dropEvent->mimeData())) {
+                dropEvent->setDropAction(Qt::MoveAction);
+                dropEvent->accept();
+            } else {
+                dropEvent->ignore();
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
 void trackCaret(QListWidget* list, const QPoint& pos, int rowheight) {
     if (rowheight <= 0) return;
     list->setFocus();
@@ -245,38 +280,8 @@ bool GroupCommands::dropOnMemberList(const QMimeData* mime) {
 
 bool GroupCommands::eventFilter(QObject* watched, QEvent* event) {
     if (watched != win_.list1->viewport()) return QObject::eventFilter(watched, event);
-    switch (event->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (!listdrag::canDrop(ab_, drag->mimeData())) {
-                drag->ignore();
-                return true;
-            }
-            // Qt follows an entering drag with a move to the same place: the caret follows the moves.
-            if (event->type() == QEvent::DragMove)
-                listdrag::trackCaret(win_.list1, drag->position().toPoint(),
-                                     listdrag::payloadOf(drag->mimeData())->rowheight);
-            win_.notelist(&win_.mainlist());
-            drag->setDropAction(Qt::MoveAction);
-            drag->accept();
-            return true;
-        }
-        case QEvent::DragLeave:
-            return true;
-        case QEvent::Drop: {
-            auto* drop = static_cast<QDropEvent*>(event);
-            if (dropOnMemberList(drop->mimeData())) {
-                drop->setDropAction(Qt::MoveAction);
-                drop->accept();
-            } else {
-                drop->ignore();
-            }
-            return true;
-        }
-        default:
-            return false;
-    }
+    return listdrag::dragEvent(event, win_, ab_, win_.list1, &win_.mainlist(),
+                               [this](const QMimeData* mime) { return dropOnMemberList(mime); });
 }
 
 }  // namespace kb

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPoint>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -49,6 +50,12 @@ bool canDrop(AddressBook& ab, const QMimeData* mime);
 // there; below the last entry the list has no current entry (a drop then appends). Near the top or the
 // bottom of the visible entries the list scrolls by one entry. pos is in viewport coordinates.
 void trackCaret(QListWidget* list, const QPoint& pos, int rowheight);
+
+// Answers a drag event (enter, move, leave, drop) over list: only drags canDrop takes are accepted, the
+// caret follows the pointer, noted is remembered as the last list, and a drop goes to drop (false: not
+// taken). False for any other event.
+bool dragEvent(QEvent* event, MainWindow& win, AddressBook& ab, QListWidget* list, ListBox* noted,
+               const std::function<bool(const QMimeData*)>& drop);
 
 // Puts the members (record numbers, in this order) into list `target` (numbered as for addentry) at index
 // `at`, each selected, so that they stand there in the given order; at -1 or at the end appends them.

@@ -319,36 +319,8 @@ bool PlistWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool PlistWindow::dragEvent(int which, QEvent* event) {
-    switch (event->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (!listdrag::canDrop(ab_, drag->mimeData())) {
-                drag->ignore();
-                return true;
-            }
-            // Qt follows an entering drag with a move to the same place: the caret follows the moves.
-            if (event->type() == QEvent::DragMove)
-                listdrag::trackCaret(list1[size_t(which)], drag->position().toPoint(),
-                                     listdrag::payloadOf(drag->mimeData())->rowheight);
-            win_.notelist(lists_[size_t(which)].get());
-            drag->setDropAction(Qt::MoveAction);
-            drag->accept();
-            return true;
-        }
-        case QEvent::Drop: {
-            auto* drop = static_cast<QDropEvent*>(event);
-            if (dropOnList(which, drop->mimeData())) {
-                drop->setDropAction(Qt::MoveAction);
-                drop->accept();
-            } else {
-                drop->ignore();
-            }
-            return true;
-        }
-        default:
-            return true;
-    }
+    return listdrag::dragEvent(event, win_, ab_, list1[size_t(which)], lists_[size_t(which)].get(),
+                               [this, which](const QMimeData* mime) { return dropOnList(which, mime); });
 }
 
 bool PlistWindow::dropOnList(int which, const QMimeData* mime) {
