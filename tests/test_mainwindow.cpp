@@ -271,8 +271,7 @@ TEST_F(MainWindowTest, PeriodicSaveWritesOrderAndMarksButLeavesTheCard) {
     const QByteArray before = ab.recbuf.pack();
     win->savetimer().setInterval(10);
     win->setSaveTimerActive(true);
-    QTest::qWait(60);
-    EXPECT_EQ(wordsOf(bytes(u"ADDR.pnt"_s)), std::vector<int>{1});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wordsOf(bytes(u"ADDR.pnt"_s)) == std::vector<int>{1}; }, 5000));
     EXPECT_EQ(stored(3).delmark, -1);
     EXPECT_EQ(stored(2).delmark, -1);
     EXPECT_EQ(ab.recbuf.pack(), before);

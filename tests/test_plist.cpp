@@ -167,7 +167,7 @@ TEST_F(PlistTest, APressReleasedBeforeHalfASecondStartsNothing) {
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
         press(win->list1, 1, button);
         EXPECT_TRUE(plist().pressTimer().isActive());
-        QTest::qWait(200);
+        QTest::qWait(100);
         release(win->list1, 1, button);
         QTest::qWait(700);
         EXPECT_FALSE(plist().pressTimer().isActive());
