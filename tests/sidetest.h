@@ -6,6 +6,7 @@
 #include "data/datafiles.h"
 #include "mainwindow/groups.h"
 #include "mainwindow/mainwindow.h"
+#include "records.h"
 #include "side/plist.h"
 #include "side/sidewindows.h"
 #include "testutil.h"
@@ -34,12 +35,8 @@ inline QString memberName(int i) {
 inline QByteArray dataFile(int n, const std::set<int>& deleted = {}) {
     QByteArray out;
     for (int i = 1; i <= n; ++i) {
-        AddressRecord r;
-        r.delmark = deleted.count(i) ? -1 : 0;
-        r.set(Field::LastChange, "2001-02-03");
-        r.set(Field::Name, kbtest::sj(memberName(i)));
-        r.set(Field::Addr, kbtest::sj(QStringLiteral(u"住所%1").arg(i)));
-        out += r.pack();
+        out += kbtest::recordBytes(deleted.count(i) ? -1 : 0, kbtest::sj(memberName(i)),
+                                   kbtest::sj(QStringLiteral(u"住所%1").arg(i)), QByteArray());
     }
     return out;
 }

@@ -2,6 +2,7 @@
 // messages, the settings file read and written back, the sender file and the first data file.
 #include "mainwindow/application.h"
 #include "platform/core/cp932.h"
+#include "records.h"
 #include "testutil.h"
 
 #include <QDir>
@@ -20,10 +21,7 @@ namespace {
 QByteArray dataFile(int n) {
     QByteArray out;
     for (int i = 1; i <= n; ++i) {
-        AddressRecord r;
-        r.set(Field::LastChange, "2001-02-03");
-        r.set(Field::Name, sj(u"会員%1"_s.arg(i)));
-        out += r.pack();
+        out += kbtest::recordBytes(0, sj(u"会員%1"_s.arg(i)), QByteArray(), QByteArray());
     }
     return out;
 }

@@ -2,6 +2,7 @@
 #include "data/datafiles.h"
 #include "data/fileops.h"
 #include "platform/core/cp932.h"
+#include "records.h"
 #include "testutil.h"
 
 #include <QDir>
@@ -18,13 +19,7 @@ using kbtest::wordsOf;
 namespace {
 
 QByteArray record(int16_t delmark, const QString& name, const QString& addr = QString()) {
-    AddressRecord r;
-    r.delmark = delmark;
-    r.set(Field::LastChange, "2001-02-03");
-    r.set(Field::Name, sj(name));
-    r.set(Field::Addr, sj(addr));
-    r.set(Field::Comment, QByteArray());
-    return r.pack();
+    return kbtest::recordBytes(delmark, sj(name), sj(addr), QByteArray());
 }
 
 // Records 1..n named "M1".."Mn", with the given ones deleted.

@@ -3,6 +3,7 @@
 #include "data/datafiles.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/core/cp932.h"
+#include "records.h"
 #include "testutil.h"
 
 #include <QApplication>
@@ -22,13 +23,7 @@ namespace {
 
 QByteArray record(int16_t delmark, const QString& name, const QString& addr, const QString& comment,
                   const char* date = "2001-02-03") {
-    AddressRecord r;
-    r.delmark = delmark;
-    r.set(Field::LastChange, date);
-    r.set(Field::Name, sj(name));
-    r.set(Field::Addr, sj(addr));
-    r.set(Field::Comment, sj(comment));
-    return r.pack();
+    return kbtest::recordBytes(delmark, sj(name), sj(addr), sj(comment), date);
 }
 
 struct MainWindowTest : ::testing::Test {

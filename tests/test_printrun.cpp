@@ -6,6 +6,7 @@
 #include "platform/core/recordingprinter.h"
 #include "platform/qt/qtprinter.h"
 #include "print/printrun.h"
+#include "records.h"
 #include "testutil.h"
 
 #include <QTest>
@@ -20,12 +21,7 @@ using kbtest::words;
 namespace {
 
 QByteArray record(const QString& name, const QString& addr, const QByteArray& comment) {
-    AddressRecord r;
-    r.set(Field::LastChange, "2001-02-03");
-    r.set(Field::Name, sj(name));
-    r.set(Field::Addr, sj(addr));
-    r.set(Field::Comment, comment);
-    return r.pack();
+    return kbtest::recordBytes(0, sj(name), sj(addr), comment);
 }
 
 struct PrintRunTest : ::testing::Test {

@@ -6,6 +6,7 @@
 #include "platform/core/recordingprinter.h"
 #include "print/myaddress.h"
 #include "print/selfont.h"
+#include "records.h"
 #include "testutil.h"
 
 #include <QApplication>
@@ -26,12 +27,7 @@ const QByteArray kIndentedText = indentCode(5) + sj(kLongLine) + "\r\n" + sj(u"�
 const QByteArray kUnindentedText = sj(kLongLine) + "\r\n" + sj(u"二番八号"_s);
 
 QByteArray member(const QByteArray& addr) {
-    AddressRecord r;
-    r.set(Field::LastChange, "2001-02-03");
-    r.set(Field::Name, sj(u"山田太郎"_s));
-    r.set(Field::Addr, addr);
-    r.set(Field::Comment, sj(u"友人"_s));
-    return r.pack();
+    return kbtest::recordBytes(0, sj(u"山田太郎"_s), addr, sj(u"友人"_s));
 }
 
 QByteArray senderEntry(const QByteArray& text) {
