@@ -10,11 +10,6 @@ namespace kb {
 
 namespace {
 const QString kCrlf = QStringLiteral("\r\n");
-
-// Upper-cases the bare name of a path; the directory keeps its spelling.
-QString upperName(const QString& path) {
-    return paths::directoryPart(path) + paths::namePart(path).toUpper();
-}
 }  // namespace
 
 Application::Application(const Seams& seams, QString programDir, QString cmdline)
@@ -107,11 +102,9 @@ bool Application::chooseSenderFile() {
     const FileChoice c = seams_.files->newfile(QStringLiteral(u"差出人住所データFile名入力"),
                                                QStringLiteral("*.MYD"), ab_.curdir);
     if (c.cancelled()) return false;
-    const qsizetype dot = c.name.indexOf(u'.');
-    const QString name =
-        dot < 0 ? c.name + QStringLiteral(".MYD") : c.name.left(dot + 1) + QStringLiteral("MYD");
+    const QString name = paths::withExtension(c.name, QStringLiteral("MYD"));
     ab_.curdir = paths::withSeparator(c.path);
-    settings_.myadfile = upperName(ab_.curdir + name);
+    settings_.myadfile = paths::upperName(ab_.curdir + name);
     return true;
 }
 

@@ -176,8 +176,7 @@ void GroupCommands::saveGroup() {
     const FileChoice c = ab_.seams.files->newfile(QStringLiteral(u"グループファイル名の入力"),
                                                   QStringLiteral("*.gad"), ab_.curdir);
     if (c.cancelled()) return;
-    const qsizetype dot = c.name.indexOf(u'.');
-    const QString name = ((dot < 0 ? c.name + u'.' : c.name.left(dot + 1)) + QStringLiteral("gad")).toUpper();
+    const QString name = paths::withExtension(c.name, QStringLiteral("gad")).toUpper();
 
     // A group file lies beside its parent data, whatever directory the dialog ended in.
     if (paths::existsInDir(ab_.curdir, name) && overwriteask(ab_.seams, ab_.curdir + name) != mb::Yes) return;

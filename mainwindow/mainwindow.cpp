@@ -6,6 +6,7 @@
 #include "data/datafiles.h"
 #include "mainwindow/pictures.h"
 #include "platform/core/cp932.h"
+#include "platform/core/paths.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -610,21 +611,13 @@ void MainWindow::closeData() {
 
 // File commands.
 
-namespace {
-// The name with everything after its first "." replaced by ext, or "." + ext appended.
-QString withExtension(const QString& name, const QString& ext) {
-    const qsizetype dot = name.indexOf(u'.');
-    return (dot < 0 ? name + u'.' : name.left(dot + 1)) + ext;
-}
-}  // namespace
-
 void MainWindow::newFile() {
     if (!ab_.seams.files || ab_.busy) return;
     const FileChoice c =
         ab_.seams.files->newfile(QStringLiteral(u"新規ファイル名入力"), QStringLiteral("*.dad"), ab_.curdir);
     if (c.cancelled()) return;
     ab_.curdir = c.path;
-    openPath(withExtension(c.name, QStringLiteral("dad")), -1);
+    openPath(paths::withExtension(c.name, QStringLiteral("dad")), -1);
 }
 
 void MainWindow::openFile() {

@@ -56,11 +56,6 @@ int int16Value(const QString& text) {
         .value_or(0);
 }
 
-// Only the bare name is upper-cased: directories are case-sensitive here.
-QString upperName(const QString& path) {
-    return paths::directoryPart(path) + paths::namePart(path).toUpper();
-}
-
 // "path, number" as [myaddress] and [address] write it: the path before the first comma (trailing blanks
 // removed), the number after it; no comma means number 1.
 struct PathAndNumber {
@@ -69,8 +64,8 @@ struct PathAndNumber {
 };
 PathAndNumber splitPathLine(const QString& line) {
     const qsizetype comma = line.indexOf(u',');
-    if (comma < 0) return {upperName(rtrimBlanks(line)), 1};
-    return {upperName(rtrimBlanks(line.left(comma))), int16Value(line.mid(comma + 1))};
+    if (comma < 0) return {paths::upperName(rtrimBlanks(line)), 1};
+    return {paths::upperName(rtrimBlanks(line.left(comma))), int16Value(line.mid(comma + 1))};
 }
 
 class LineReader {

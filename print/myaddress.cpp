@@ -34,9 +34,7 @@ constexpr int kWidth = 3300, kHeight = 2040, kTextTop = 252;
 }  // namespace
 
 QString senderFileName(const QString& typed) {
-    const qsizetype dot = typed.indexOf(u'.');
-    const QString name = dot < 0 ? typed + u".MYD"_s : typed.left(dot + 1) + u"MYD"_s;
-    return name.toUpper();
+    return paths::withExtension(typed, u"MYD"_s).toUpper();
 }
 
 SenderEditor::SenderEditor(AddressBook& ab, Settings& settings, std::unique_ptr<SenderFile> file,

@@ -24,6 +24,15 @@ bool isBareName(const QString& name) {
     return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && name != u"." && name != u"..";
 }
 
+QString upperName(const QString& path) {
+    return directoryPart(path) + namePart(path).toUpper();
+}
+
+QString withExtension(const QString& name, const QString& ext) {
+    const qsizetype dot = name.indexOf(u'.');
+    return (dot < 0 ? name + u'.' : name.left(dot + 1)) + ext;
+}
+
 QString findInDir(const QString& dir, const QString& name) {
     if (!isBareName(name)) return {};
     const QString exact = withSeparator(dir) + name;

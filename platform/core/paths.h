@@ -20,6 +20,13 @@ QString namePart(const QString& path);
 // kind), not "." or "..".
 bool isBareName(const QString& name);
 
+// The path with its bare name upper-cased; the directory keeps its spelling (directories are
+// case-sensitive here).
+QString upperName(const QString& path);
+
+// The name with everything after its first "." replaced by ext, or "." + ext appended when it has no dot.
+QString withExtension(const QString& name, const QString& ext);
+
 // The full path of the file called name in dir: the exact name when it exists, else the one entry whose
 // name matches without regard to case (the first in sorted order if several do), else empty.
 QString findInDir(const QString& dir, const QString& name);
