@@ -7,6 +7,7 @@
 #include "mainwindow/pictures.h"
 #include "platform/core/cp932.h"
 #include "platform/core/paths.h"
+#include "platform/qt/fontnames.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -33,11 +34,13 @@ void fillBackground(QWidget* w, const QColor& colour) {
 
 }  // namespace
 
+// The first preferred face installed, found by any of its names (under a Japanese locale the database
+// lists IPAMincho as "IPA明朝") and kept under the name given here, the same in every locale.
 FontSpec defaultBoxFont() {
-    const QStringList families = QFontDatabase::families(QFontDatabase::Japanese);
     for (const QString& face :
          {QStringLiteral("IPAMincho"), QStringLiteral("IPAPMincho"), QStringLiteral("IPAGothic")})
-        if (families.contains(face)) return FontSpec{face, 11, false};
+        if (!fontnames::installedFamily(face).isEmpty()) return FontSpec{face, 11, false};
+    const QStringList families = QFontDatabase::families(QFontDatabase::Japanese);
     return FontSpec{families.isEmpty() ? QApplication::font().family() : families.first(), 11, false};
 }
 

@@ -8,7 +8,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${KAEDEBOX_BUILD_DIR:-$here/build}"
 
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
-          fonts-ipafont-mincho fonts-ipafont-gothic poppler-utils)
+          fonts-ipafont-mincho fonts-ipafont-gothic poppler-utils locales xvfb xauth)
 
 install_missing() {
     local missing=()
@@ -21,6 +21,15 @@ install_missing() {
     echo "Installing: ${missing[*]}"
     "${sudo[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# The tests run under a Japanese locale as well as the plain one.
+generate_locale() {
+    locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8' && return 0
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    echo "Generating the locale ja_JP.UTF-8"
+    "${sudo[@]}" localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 }
 
 configure_and_build() {
@@ -72,6 +81,7 @@ case "${1:-}" in
         ;;
     test)
         install_missing
+        generate_locale
         configure_and_build -DKAEDEBOX_WERROR=ON
         build_postal_dictionary
         cd "$build"

@@ -3,12 +3,14 @@
 #include "data/datafiles.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/core/cp932.h"
+#include "platform/qt/fontnames.h"
 #include "records.h"
 #include "testutil.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFontInfo>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -64,6 +66,16 @@ struct MainWindowTest : ::testing::Test {
         QCoreApplication::processEvents();
     }
 };
+
+// The boxes start in IPA Mincho whatever the locale calls it ("IPA明朝" under ja_JP), under its English
+// name, which a settings file written under any locale holds.
+TEST_F(MainWindowTest, TheBoxesStartInIpaMinchoUnderEveryLocale) {
+    EXPECT_EQ(defaultBoxFont(), (FontSpec{u"IPAMincho"_s, 11, false}));
+    for (QtTextBox* box : {&win->addressBox(), &win->namaeBox(), &win->commentsBox()})
+        EXPECT_EQ(box->font(), (FontSpec{u"IPAMincho"_s, 11, false}));
+    EXPECT_TRUE(fontnames::sameFace(QFontInfo(win->addressEdit->font()).family(), u"IPAMincho"_s))
+        << QFontInfo(win->addressEdit->font()).family().toStdString();
+}
 
 TEST_F(MainWindowTest, OpeningShowsTheFirstMemberOnTheCard) {
     openThree();
