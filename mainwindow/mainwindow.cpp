@@ -267,7 +267,8 @@ void MainWindow::buildCard(QWidget* client) {
         e->setObjectName(QString::fromLatin1(name));
         e->setFrameShape(QFrame::NoFrame);
         e->setGeometry(r);
-        e->setTabChangesFocus(false);
+        // Tab moves on to the next box, as in every dialog; the toolbar's button inserts a tab.
+        e->setTabChangesFocus(true);
         e->setAccessibleName(tag);
         holder = std::make_unique<QtTextBox>(e, tag);
         e->installEventFilter(this);

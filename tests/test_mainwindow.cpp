@@ -227,6 +227,33 @@ TEST_F(MainWindowTest, ToolbarRightAlignsAndSavesAtOnce) {
     EXPECT_TRUE(stored(1).trimmed(Field::Name).contains('\t'));
 }
 
+TEST_F(MainWindowTest, TabAndShiftTabMoveThroughTheBoxesInTabOrder) {
+    openThree();
+    const QString address = win->addressEdit->toPlainText();
+    struct Step {
+        Qt::KeyboardModifiers modifiers;
+        QWidget* from;
+        QWidget* to;
+    } steps[] = {{Qt::NoModifier, win->list1, win->addressEdit},
+                 {Qt::NoModifier, win->addressEdit, win->namaeEdit},
+                 {Qt::NoModifier, win->namaeEdit, win->commentsEdit},
+                 {Qt::ShiftModifier, win->commentsEdit, win->namaeEdit},
+                 {Qt::ShiftModifier, win->namaeEdit, win->addressEdit},
+                 {Qt::ShiftModifier, win->addressEdit, win->list1}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.from->objectName().toStdString());
+        s.from->setFocus();
+        ASSERT_TRUE(s.from->hasFocus());
+        QTest::keyClick(s.from, Qt::Key_Tab, s.modifiers);
+        EXPECT_TRUE(s.to->hasFocus())
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                            : std::string("nothing"));
+    }
+    for (QPlainTextEdit* e : {win->addressEdit, win->namaeEdit, win->commentsEdit})
+        EXPECT_FALSE(e->toPlainText().contains(u'\t')) << e->objectName().toStdString();
+    EXPECT_EQ(win->addressEdit->toPlainText(), address);
+}
+
 TEST_F(MainWindowTest, HistoryLineIsAppendedToTheCommentAlone) {
     openThree();
     win->addressEdit->setPlainText(u"unsaved"_s);
