@@ -34,5 +34,7 @@ int main(int argc, char** argv) {
     msg.setParentWidget(&program.window());
     input.setParentWidget(&program.window());
     files.setParentWidget(&program.window());
+    // A signal or the end of the desktop session ends the program as the exit command does.
+    program.watchOutsideEnds();
     return app.exec();
 }

@@ -2,6 +2,8 @@
 
 #include <QSaveFile>
 
+#include <unistd.h>
+
 namespace kb {
 
 QByteArray le16(int16_t v) {
@@ -34,6 +36,12 @@ bool RecordFile::writeAt(qint64 n, int offset, const QByteArray& data) {
     if (!file_->seek((n - 1) * length_ + offset)) return false;
     if (file_->write(data) != data.size()) return false;
     return file_->flush();
+}
+
+bool RecordFile::sync() {
+    if (!file_->flush()) return false;
+    const int fd = file_->handle();
+    return fd < 0 || ::fdatasync(fd) == 0;
 }
 
 QByteArray RecordFile::readAll() {

@@ -38,6 +38,8 @@ class RecordFile {
     // Writes bytes at an offset inside record n, leaving the rest of the record as it is.
     bool writeAt(qint64 n, int offset, const QByteArray& data);
     bool flush() { return file_->flush(); }
+    // Flushes and waits until the written records are on the storage device.
+    bool sync();
 
     // Every whole record, in one read (used where a whole small file is wanted, such as an order file).
     QByteArray readAll();
