@@ -383,8 +383,7 @@ void MainWindow::buildMenus() {
     helpabout = add(helpMenu, "helpabout", QStringLiteral(u"Version 情報(&A)"));
 
     // Commands of windows that are not part of the program yet: in place, disabled.
-    for (QAction* a : {saveext, fileconv, printset, fontmenu, deldata, helpabout}) a->setEnabled(false);
-    for (QAction* a : helpcomm) a->setEnabled(false);
+    for (QAction* a : {saveext, fileconv, printset, fontmenu, deldata}) a->setEnabled(false);
     editcopy->setEnabled(false);
     editcut->setEnabled(false);
     editpaste->setEnabled(false);
