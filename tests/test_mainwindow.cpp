@@ -173,6 +173,29 @@ TEST_F(MainWindowTest, AnUntouchedPlaceholderIsReusedNotMadeAgain) {
     EXPECT_EQ(win->mainlist().currentIndex(), 3);
 }
 
+TEST_F(MainWindowTest, MembersAddedToTheOpenFileAreReadBackToItsNewEnd) {
+    openThree();
+    // Each new member grows the open file by a record; the card reads them back from it.
+    const QString names[] = {u"田中"_s, u"中村"_s};
+    for (int added = 0; added < 2; ++added) {
+        key(win->namaeEdit, Qt::Key_End, Qt::ControlModifier);
+        win->newregist->trigger();
+        ASSERT_EQ(bytes(u"ADDR.DAD"_s).size(), (4 + added) * kRecordLength);
+        win->namaeEdit->setPlainText(names[added]);
+        key(win->namaeEdit, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(win->namaeEdit->toPlainText(), u"山田太郎");
+    }
+    EXPECT_EQ(ab.reccount, 5);
+    EXPECT_EQ(ab.datafile->count(), 5);
+    for (int added = 0; added < 2; ++added) {
+        key(win->namaeEdit, Qt::Key_End, Qt::ControlModifier);
+        if (added == 0) key(win->namaeEdit, Qt::Key_Up, Qt::ControlModifier);
+        EXPECT_EQ(win->mainlist().data(win->mainlist().currentIndex()), 4 + added);
+        EXPECT_EQ(win->namaeEdit->toPlainText(), names[added]);
+        EXPECT_EQ(stored(4 + added).trimmed(Field::Name), sj(names[added]));
+    }
+}
+
 TEST_F(MainWindowTest, UndoRestoresOneBoxOnly) {
     openThree();
     win->addressEdit->setPlainText(u"typed address"_s);
