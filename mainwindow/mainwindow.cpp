@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "platform/qt/twips.h"
 
+#include "convert/fileconversion.h"
 #include "data/datafiles.h"
 #include "mainwindow/pictures.h"
 #include "platform/core/cp932.h"
@@ -383,13 +384,14 @@ void MainWindow::buildMenus() {
     helpabout = add(helpMenu, "helpabout", QStringLiteral(u"Version 情報(&A)"));
 
     // Commands of windows that are not part of the program yet: in place, disabled.
-    for (QAction* a : {saveext, fileconv, printset, fontmenu, deldata}) a->setEnabled(false);
+    for (QAction* a : {saveext, printset, fontmenu, deldata}) a->setEnabled(false);
     editcopy->setEnabled(false);
     editcut->setEnabled(false);
     editpaste->setEnabled(false);
 
     connect(newmenu, &QAction::triggered, this, &MainWindow::newFile);
     connect(openmenu, &QAction::triggered, this, &MainWindow::openFile);
+    connect(fileconv, &QAction::triggered, this, [this] { FileConversion(ab_, this, list1).fileconv(); });
     connect(fileexit, &QAction::triggered, this, &QWidget::close);
     connect(editMenu, &QMenu::aboutToShow, this, &MainWindow::updateEditMenu);
     connect(editundo, &QAction::triggered, this, &MainWindow::editUndo);
