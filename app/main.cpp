@@ -5,6 +5,7 @@
 #include "platform/qt/qtseams.h"
 #include "print/printcommands.h"
 #include "side/infowindows.h"
+#include "search/searchcommands.h"
 #include "side/sidewindows.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     // The parent-list window takes over what the first load put into the stand-in lists.
     const auto side = kb::attachSideWindows(program.window(), program.book());
     kb::InfoWindows info(program);
+    kb::SearchCommands search(program.window(), program.book(), side->plist());
     msg.setParentWidget(&program.window());
     input.setParentWidget(&program.window());
     files.setParentWidget(&program.window());

@@ -196,8 +196,16 @@ void MainWindow::buildLeftColumn(QWidget* client) {
     rirekicommButton->setGeometry(6, 110, 85, 24);
     connect(rirekicommButton, &QPushButton::clicked, this, &MainWindow::addHistoryLine);
 
+    // Without a data file "検索" only hands the focus back to the member list.
+    connect(kensakucomm, &QPushButton::clicked, this, [this] {
+        if (!ab_.isOpen())
+            list1->setFocus();
+        else if (onShowSearch)
+            onShowSearch();
+    });
+
     // Commands whose windows are not part of the program yet stay visible but disabled.
-    for (QPushButton* b : {parentButton, kensakucomm, myadd, insatsu}) b->setEnabled(false);
+    for (QPushButton* b : {parentButton, myadd, insatsu}) b->setEnabled(false);
 }
 
 void MainWindow::buildCard(QWidget* client) {
