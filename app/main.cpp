@@ -4,8 +4,8 @@
 #include "platform/core/appdirs.h"
 #include "platform/qt/qtseams.h"
 #include "print/printcommands.h"
-#include "side/infowindows.h"
 #include "search/searchcommands.h"
+#include "side/infowindows.h"
 #include "side/sidewindows.h"
 
 #include <QApplication>
