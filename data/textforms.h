@@ -35,8 +35,9 @@ QByteArray displayform(const QByteArray& text, int mode, const FormBoxes& boxes 
 // the text box that has the focus, null when the focus is on another kind of control (then: beep).
 void alignlines(TextBox* active, int alignment, const Seams& seams);
 
-// The postal-code key of box: its selection, else its caret line, with full-width digits made ASCII, and
-// cut to the three characters after "〒" when it begins with that mark.
+// The postal-code key of box: its selection, else its caret line, with full-width digits made ASCII. When
+// it begins with "〒": the seven-digit code that follows (blanks skipped) as "NNN-NNNN", else the three
+// characters after the mark.
 QByteArray postalkey(const TextBox& box);
 
 // The clock's date as "yyyy-mm-dd".
