@@ -262,6 +262,19 @@ QByteArray postalkey(const TextBox& box) {
     return key;
 }
 
+QByteArray addresspart(const QByteArray& entry) {
+    const qsizetype comma = entry.indexOf(',');
+    return trimBlanks(comma < 0 ? entry : entry.mid(comma + 1));
+}
+
+void insertpostal(TextBox& box, const QByteArray& entry) {
+    QByteArray t = box.text();
+    qsizetype end = t.size();
+    while (end > 0 && (t[end - 1] == ' ' || t[end - 1] == '\r' || t[end - 1] == '\n')) --end;
+    t.truncate(end);
+    box.setText(t.isEmpty() ? addresspart(entry) : t + "\r\n" + addresspart(entry));
+}
+
 QByteArray todaytext(const Clock& clock) {
     return dateText(clock.today());
 }

@@ -40,6 +40,14 @@ void alignlines(TextBox* active, int alignment, const Seams& seams);
 // characters after the mark.
 QByteArray postalkey(const TextBox& box);
 
+// The address part of a postal-code entry "NNN-NNNN,address": the text after its first comma, blanks
+// removed at both ends; an entry without a comma is all address.
+QByteArray addresspart(const QByteArray& entry);
+
+// Puts the address part of a postal-code entry on a line of its own after the last line of box that is not
+// empty (trailing blanks and line ends dropped); an empty box gets the address alone.
+void insertpostal(TextBox& box, const QByteArray& entry);
+
 // The clock's date as "yyyy-mm-dd".
 QByteArray todaytext(const Clock& clock);
 
