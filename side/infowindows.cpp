@@ -1,6 +1,5 @@
 #include "infowindows.h"
 
-#include "mainwindow/application.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/qt/twips.h"
 
@@ -9,11 +8,11 @@
 
 namespace kb {
 
-InfoWindows::InfoWindows(Application& app)
-    : app_(app),
-      today_(std::make_unique<TodayViewer>(app.window(), app.book(), app.settings().optstr[1], app.inidir())),
-      help_(std::make_unique<HelpCommands>(app.window(), app.book(), app.inidir())) {
-    MainWindow& w = app.window();
+InfoWindows::InfoWindows(MainWindow& win, AddressBook& ab, QString& todayDir, const QString& inidir)
+    : win_(win),
+      today_(std::make_unique<TodayViewer>(win, ab, todayDir, inidir)),
+      help_(std::make_unique<HelpCommands>(win, ab, inidir)) {
+    MainWindow& w = win_;
     for (int s = 1; s <= 4; ++s) {
         w.stamp[size_t(s)]->setAcceptDrops(true);
         w.stamp[size_t(s)]->installEventFilter(this);
@@ -25,13 +24,13 @@ InfoWindows::InfoWindows(Application& app)
 }
 
 InfoWindows::~InfoWindows() {
-    MainWindow& w = app_.window();
+    MainWindow& w = win_;
     for (int s = 1; s <= 4; ++s) w.stamp[size_t(s)]->removeEventFilter(this);
     delete today_->window();
 }
 
 void InfoWindows::showAbout() {
-    MainWindow& w = app_.window();
+    MainWindow& w = win_;
     AboutBox box(&w);
     box.move(w.pos() + QPoint(px(1500), px(2000)));
     runAbout(box);
@@ -52,7 +51,8 @@ bool InfoWindows::eventFilter(QObject* watched, QEvent* event) {
             drop->setDropAction(Qt::CopyAction);
             drop->accept();
             // The drag's own loop is still running: open the viewer once it has ended.
-            QMetaObject::invokeMethod(this, [this] { today_->start(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { today_->start(); }, Qt::QueuedConnection);
             return true;
         }
         default:

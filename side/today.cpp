@@ -1,8 +1,8 @@
 #include "today.h"
 
+#include "data/fileops.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/pictures.h"
-#include "data/fileops.h"
 #include "platform/core/appdirs.h"
 #include "platform/core/eventpump.h"
 #include "platform/core/paths.h"
@@ -228,7 +228,8 @@ void TodayViewer::start() {
         return;
     }
     askAgain_ = false;
-    window_ = new TodayWindow(&win_, ab_.seams, dir, findShippedFile(programDir_, QStringLiteral("gengo.tbl")));
+    window_ =
+        new TodayWindow(&win_, ab_.seams, dir, findShippedFile(programDir_, QStringLiteral("gengo.tbl")));
     const QPoint main = win_.pos();
     window_->move(main.x() + px(2000), main.y() + px(500));
     win_.addSideWindow(window_);
