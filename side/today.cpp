@@ -58,6 +58,8 @@ TodayWindow::TodayWindow(QWidget* owner, const Seams& seams, QString tabledir, Q
         l->setAccessibleName(caption);
         l->setGeometry(r);
         l->setUniformItemSizes(true);
+        // A long entry is read whole by scrolling (or by clicking it), not cut short with an ellipsis.
+        l->setTextElideMode(Qt::ElideNone);
         connect(l, &QListWidget::itemClicked, this, &TodayWindow::showEntry);
         connect(l, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
             // The arrow keys move through the entries as clicks would.
