@@ -27,14 +27,7 @@ class CountingBuffer : public QBuffer {
     }
 };
 
-struct HelpFile {
-    QByteArray bytes;
-    CountingBuffer buffer;
-    explicit HelpFile(const QString& text) : bytes(cp932::encode(QString(text).replace(u"\n"_s, u"\r\n"_s))) {
-        buffer.setBuffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-    }
-};
+using HelpFile = kbtest::TextDevice<CountingBuffer>;
 
 const QString kManual =
     u"はじめに\n"

@@ -49,7 +49,7 @@ struct InfoTest : ::testing::Test {
     // A CP932 text file with CR LF line ends.
     void put(const QString& name, const QString& lines) const {
         QDir().mkpath(paths::directoryPart(tmp.file(name)));
-        kbtest::writeBytes(tmp.file(name), cp932::encode(QString(lines).replace(u"\n"_s, u"\r\n"_s)));
+        kbtest::writeBytes(tmp.file(name), kbtest::sjLines(lines));
     }
     void putTables() const {
         put(u"TODAYTBL/HIST02.TBL"_s,

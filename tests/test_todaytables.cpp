@@ -15,15 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A table of CP932 lines with CR LF ends, ready to read.
-struct Table {
-    QByteArray bytes;
-    QBuffer buffer;
-    explicit Table(const QString& lines) : bytes(cp932::encode(QString(lines).replace(u"\n"_s, u"\r\n"_s))) {
-        buffer.setBuffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-    }
-};
+using Table = kbtest::TextDevice<>;
 
 TEST(TodayHistory, ReadsTheDayOnlyAndStopsAtTheFirstLaterDay) {
     Table t(

@@ -6,7 +6,13 @@
 
 namespace kbtest {
 
-QByteArray sj(const QString& text) { return kb::cp932::encode(text); }
+QByteArray sj(const QString& text) {
+    return kb::cp932::encode(text);
+}
+
+QByteArray sjLines(const QString& lines) {
+    return kb::cp932::encode(QString(lines).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
+}
 
 QByteArray readBytes(const QString& path) {
     QFile f(path);

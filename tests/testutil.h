@@ -1,6 +1,7 @@
 // Helpers shared by the tests: a temporary folder per test, files as bytes, and CP932 from UTF-8 literals.
 #pragma once
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
@@ -24,6 +25,20 @@ namespace kbtest {
 
 // CP932 bytes of a literal.
 QByteArray sj(const QString& text);
+
+// CP932 bytes of text lines, each "\n" written as CR LF, as the program's text files hold them.
+QByteArray sjLines(const QString& lines);
+
+// Text lines (sjLines) in a buffer open for reading; Device may be a QBuffer that watches its reads.
+template <class Device = QBuffer>
+struct TextDevice {
+    QByteArray bytes;
+    Device buffer;
+    explicit TextDevice(const QString& lines) : bytes(sjLines(lines)) {
+        buffer.setBuffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+    }
+};
 
 QByteArray readBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& bytes);
