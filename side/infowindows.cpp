@@ -3,7 +3,6 @@
 #include "mainwindow/mainwindow.h"
 #include "platform/qt/twips.h"
 
-#include <QDragEnterEvent>
 #include <QDropEvent>
 
 namespace kb {
@@ -39,20 +38,24 @@ void InfoWindows::showAbout() {
 bool InfoWindows::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            // Anything may be dropped here: the drop only opens the viewer and takes nothing.
-            auto* drag = static_cast<QDragMoveEvent*>(event);
-            drag->setDropAction(Qt::CopyAction);
-            drag->accept();
-            return true;
-        }
+        case QEvent::DragMove:
         case QEvent::Drop: {
+            // Anything may be dropped here: the drop only opens the viewer and takes nothing. It is taken
+            // as a copy wherever the source allows one, so that no program deletes what it dragged here;
+            // the program's own list drags allow a move only and ignore where they were dropped.
             auto* drop = static_cast<QDropEvent*>(event);
-            drop->setDropAction(Qt::CopyAction);
-            drop->accept();
+            if (drop->possibleActions() & Qt::CopyAction) {
+                drop->setDropAction(Qt::CopyAction);
+                drop->accept();
+            } else if (drop->source()) {
+                drop->acceptProposedAction();
+            } else {
+                drop->ignore();
+                return true;
+            }
             // The drag's own loop is still running: open the viewer once it has ended.
-            QMetaObject::invokeMethod(
-                this, [this] { today_->start(); }, Qt::QueuedConnection);
+            if (event->type() == QEvent::Drop)
+                QMetaObject::invokeMethod(this, [this] { today_->start(); }, Qt::QueuedConnection);
             return true;
         }
         default:

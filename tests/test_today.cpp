@@ -65,18 +65,22 @@ struct InfoTest : ::testing::Test {
     }
     TodayWindow* today() const { return info->today().window(); }
     // What Qt delivers to a season picture when something is dragged there and dropped.
-    bool dropOnStamp() {
+    bool dropOnStamp(Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction) {
         QLabel* stamp = win->stamp[4];
         stamp->show();
         QMimeData mime;
         mime.setText(u"何でも"_s);
         const QPoint pos(5, 5);
-        QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(pos, actions, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(stamp, &enter);
-        QDropEvent drop(QPointF(pos), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QDropEvent drop(QPointF(pos), actions, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(stamp, &drop);
         QCoreApplication::processEvents();
-        return enter.isAccepted() && drop.isAccepted();
+        EXPECT_EQ(enter.isAccepted(), drop.isAccepted());
+        if (drop.isAccepted()) {
+            EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+        }
+        return drop.isAccepted();
     }
 };
 
@@ -100,6 +104,12 @@ TEST_F(InfoTest, TheDirectoryIsAskedOnceAndStoredWithItsSeparator) {
     EXPECT_EQ(scripted.input.prompts.size(), 1);  // not asked again
     EXPECT_TRUE(today());
     EXPECT_TRUE(scripted.msg.shown.empty());
+}
+
+TEST_F(InfoTest, AnotherProgramsDragThatOnlyMovesIsRefused) {
+    // Taking it would tell that program to delete what it dragged.
+    EXPECT_FALSE(dropOnStamp(Qt::MoveAction));
+    EXPECT_TRUE(scripted.input.prompts.isEmpty());
 }
 
 TEST_F(InfoTest, AnEmptyOrCancelledAnswerOpensNothing) {
