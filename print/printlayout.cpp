@@ -164,6 +164,8 @@ bool printBlock(Printer& printer, const QPointF& at, const QByteArray& lines) {
 
 bool printcard(Printer& printer, const PrintPositions& positions, const QByteArray& senderText,
                const CardSource& source, const Seams& seams) {
+    // Vertical positions are on the card turned a quarter turn; the printer turns them back.
+    printer.setCardTurned(positions.mode == u"v");
     bool ok = true;
     TextBox* boxes[] = {source.address, source.namae};
     for (int i = 0; i < 2 && ok; ++i) {

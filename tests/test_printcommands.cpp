@@ -58,6 +58,7 @@ struct PrintCommandsTest : ::testing::Test {
         explicit ForwardingPrinter(Printer& p) : p_(p) {}
         bool setFont(const QString& f, double s) override { return p_.setFont(f, s); }
         void setOrigin(double x) override { p_.setOrigin(x); }
+        void setCardTurned(bool turned) override { p_.setCardTurned(turned); }
         void setPosition(double x, double y) override { p_.setPosition(x, y); }
         double currentX() const override { return p_.currentX(); }
         double currentY() const override { return p_.currentY(); }

@@ -137,10 +137,16 @@ TEST_F(PrintCardTest, VerticalCardUsesTheVerticalFacesAndFullWidth) {
     namae.setText(sj(u"Taro"_s));
     const PrintPositions p = printpositions(true, QString(), CardLayout());
     ASSERT_TRUE(printcard(printer, p, QByteArray(), source, scripted.seams()));
-    EXPECT_EQ(printer.log.mid(0, 4),
-              (QStringList{u"font @IPAMincho 12"_s, u"origin 2088"_s, u"position 2088,666"_s,
-                           u"line 2088,666 港区芝公園４-２"_s}));
+    // The positions are on the card turned a quarter turn: the printer is told before the first block.
+    EXPECT_EQ(printer.log.mid(0, 5),
+              (QStringList{u"card turned"_s, u"font @IPAMincho 12"_s, u"origin 2088"_s,
+                           u"position 2088,666"_s, u"line 2088,666 港区芝公園４-２"_s}));
     EXPECT_TRUE(printer.log.contains(u"line 2088,2250 Ｔａｒｏ"_s));
+    // The next horizontal card is upright again.
+    printer.log.clear();
+    ASSERT_TRUE(printcard(printer, printpositions(false, u" 0, 0,on,s"_s, CardLayout()), QByteArray(), source,
+                          scripted.seams()));
+    EXPECT_EQ(printer.log.first(), u"card upright"_s);
 }
 
 TEST_F(PrintCardTest, AWrappedAddressPrintsTheLinesTheBoxShows) {
