@@ -8,7 +8,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${KAEDEBOX_BUILD_DIR:-$here/build}"
 
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
-          fonts-ipafont-mincho fonts-ipafont-gothic poppler-utils locales xvfb xauth)
+          fonts-ipafont-mincho fonts-ipafont-gothic poppler-utils locales xvfb xauth python3)
 
 install_missing() {
     local missing=()
