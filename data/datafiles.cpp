@@ -132,8 +132,13 @@ bool writedelmarks(AddressBook& ab) {
 }
 
 bool saveliststate(AddressBook& ab) {
-    const bool order = savelistorder(ab);
+    // The marks reach the disk before the order file is replaced. A run ended between the two (a crash,
+    // a kill) then leaves each member as before (in the old order, live) or as after (marked, and so on
+    // the deleted list at the next load, which honours a mark over the order file). The other order
+    // would bring the deleted members back as live ones at the end of the list.
     const bool marks = writedelmarks(ab);
+    if (marks && ab.datafile && ab.deletedlist->count() > 0) ab.datafile->sync();
+    const bool order = savelistorder(ab);
     return order && marks;
 }
 
@@ -296,6 +301,9 @@ bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
             ++skipped;
             continue;
         }
+        // A marked member still named in the order: the save that deleted it was cut off after the marks
+        // and before the order file. It goes to the deleted list in the pass below.
+        if (rec.isDeleted()) continue;
         listed[size_t(n)] = true;
         valid.push_back(n);
         ab.mainlist->append(mainEntryText(rec), n);

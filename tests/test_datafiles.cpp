@@ -216,6 +216,18 @@ TEST_F(LoadData, DeletionMarksAreWrittenBackForTheDeletedListOnly) {
     EXPECT_EQ(bytes(u"ADDR.DAD"_s).mid(2, kRecordLength - 2), data.mid(2, kRecordLength - 2));
 }
 
+TEST_F(LoadData, AMarkedMemberStillInTheOrderFileLoadsAsDeletedAndTheOthersKeepTheirPlaces) {
+    // What a save cut off between the deletion marks and the order file leaves behind.
+    put(u"ADDR.DAD"_s, dataFile(6, {2, 5}));
+    put(u"ADDR.pnt"_s, words({6, 5, 4, 3, 2, 1}));
+    ASSERT_TRUE(loaddata(ab, file(u"ADDR.DAD"_s), 0));
+    EXPECT_EQ(entries(main), (std::vector<int>{6, 4, 3, 1}));
+    EXPECT_EQ(entries(*ab.deletedlist), (std::vector<int>{2, 5}));
+    EXPECT_TRUE(scripted.msg.shown.empty()) << "nothing is damaged: no message";
+    ASSERT_TRUE(saveliststate(ab));
+    EXPECT_EQ(wordsOf(bytes(u"ADDR.pnt"_s)), (std::vector<int>{6, 4, 3, 1}));
+}
+
 // Damaged and foreign files.
 
 TEST_F(LoadData, PartialLastRecordAndOddOrderFileAreIgnored) {

@@ -3,12 +3,14 @@
 #include "data/datafiles.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/core/cp932.h"
+#include "platform/qt/fontnames.h"
 #include "records.h"
 #include "testutil.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFontInfo>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -64,6 +66,16 @@ struct MainWindowTest : ::testing::Test {
         QCoreApplication::processEvents();
     }
 };
+
+// The boxes start in IPA Mincho whatever the locale calls it ("IPA明朝" under ja_JP), under its English
+// name, which a settings file written under any locale holds.
+TEST_F(MainWindowTest, TheBoxesStartInIpaMinchoUnderEveryLocale) {
+    EXPECT_EQ(defaultBoxFont(), (FontSpec{u"IPAMincho"_s, 11, false}));
+    for (QtTextBox* box : {&win->addressBox(), &win->namaeBox(), &win->commentsBox()})
+        EXPECT_EQ(box->font(), (FontSpec{u"IPAMincho"_s, 11, false}));
+    EXPECT_TRUE(fontnames::sameFace(QFontInfo(win->addressEdit->font()).family(), u"IPAMincho"_s))
+        << QFontInfo(win->addressEdit->font()).family().toStdString();
+}
 
 TEST_F(MainWindowTest, OpeningShowsTheFirstMemberOnTheCard) {
     openThree();
@@ -159,6 +171,29 @@ TEST_F(MainWindowTest, AnUntouchedPlaceholderIsReusedNotMadeAgain) {
     for (int i = 0; i < win->mainlist().count(); ++i) order.push_back(win->mainlist().data(i));
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(win->mainlist().currentIndex(), 3);
+}
+
+TEST_F(MainWindowTest, MembersAddedToTheOpenFileAreReadBackToItsNewEnd) {
+    openThree();
+    // Each new member grows the open file by a record; the card reads them back from it.
+    const QString names[] = {u"田中"_s, u"中村"_s};
+    for (int added = 0; added < 2; ++added) {
+        key(win->namaeEdit, Qt::Key_End, Qt::ControlModifier);
+        win->newregist->trigger();
+        ASSERT_EQ(bytes(u"ADDR.DAD"_s).size(), (4 + added) * kRecordLength);
+        win->namaeEdit->setPlainText(names[added]);
+        key(win->namaeEdit, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(win->namaeEdit->toPlainText(), u"山田太郎");
+    }
+    EXPECT_EQ(ab.reccount, 5);
+    EXPECT_EQ(ab.datafile->count(), 5);
+    for (int added = 0; added < 2; ++added) {
+        key(win->namaeEdit, Qt::Key_End, Qt::ControlModifier);
+        if (added == 0) key(win->namaeEdit, Qt::Key_Up, Qt::ControlModifier);
+        EXPECT_EQ(win->mainlist().data(win->mainlist().currentIndex()), 4 + added);
+        EXPECT_EQ(win->namaeEdit->toPlainText(), names[added]);
+        EXPECT_EQ(stored(4 + added).trimmed(Field::Name), sj(names[added]));
+    }
 }
 
 TEST_F(MainWindowTest, UndoRestoresOneBoxOnly) {

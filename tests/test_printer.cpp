@@ -3,6 +3,7 @@
 // names, page and notice.
 #include "pdftext.h"
 #include "platform/core/recordingprinter.h"
+#include "platform/qt/fontnames.h"
 #include "platform/qt/qtprinter.h"
 #include "platform/qt/verticaltext.h"
 #include "testutil.h"
@@ -226,12 +227,44 @@ TEST(VerticalForms, IpaMinchoHasVerticalPunctuationBracketsAndLongVowelMark) {
     EXPECT_NEAR(kb::vertical::emBoxCentre(font), 0.38, 0.001);
 }
 
+// A face is found by any of its names, whatever the locale names it: the English and the Japanese family
+// name, another case; the vertical mark must match; an unknown name is no face.
+TEST(FontNames, AFaceAnswersToEveryOneOfItsNames) {
+    const QString mincho = kb::fontnames::installedFamily(Mincho);
+    ASSERT_FALSE(mincho.isEmpty()) << "IPAMincho is not installed (fonts-ipafont-mincho)";
+    EXPECT_TRUE(QFontDatabase::families().contains(mincho));
+    struct Case {
+        QString a, b;
+        bool same;
+    } cases[] = {
+        {Mincho, QStringLiteral(u"IPA明朝"), true},
+        {QStringLiteral("ipamincho"), QStringLiteral(u"IPA明朝"), true},
+        {VMincho, QStringLiteral(u"@IPA明朝"), true},
+        {QStringLiteral(u"IPA Pゴシック"), QStringLiteral("IPAPGothic"), true},
+        {Mincho, QStringLiteral(u"@IPA明朝"), false},
+        {Mincho, QStringLiteral("IPAPMincho"), false},
+        {Mincho, QStringLiteral(u"IPAゴシック"), false},
+        {QStringLiteral("NoSuchFace"), Mincho, false},
+        {QStringLiteral("NoSuchFace"), QStringLiteral("NoSuchFace"), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(kb::fontnames::sameFace(c.a, c.b), c.same) << c.a << " / " << c.b;
+        EXPECT_EQ(kb::fontnames::sameFace(c.b, c.a), c.same) << c.b << " / " << c.a;
+    }
+    EXPECT_EQ(kb::fontnames::installedFamily(QStringLiteral("NoSuchFace")), QString());
+    EXPECT_EQ(kb::fontnames::installedFamily(QString()), QString());
+}
+
 TEST(PainterPrinter, OffersTheJapaneseFamiliesAndTheirVerticalVariantsOnly) {
     kb::PdfCardPrinter p(QDir::tempPath());
     const QStringList faces = p.fonts();
-    EXPECT_TRUE(faces.contains(Mincho));
-    EXPECT_TRUE(faces.contains(VMincho));
-    EXPECT_TRUE(faces.contains(QStringLiteral("@IPAGothic")));
+    // The database's own names, which depend on the locale ("IPA明朝" under ja_JP).
+    for (const QString& wanted : {Mincho, QStringLiteral("IPAGothic")}) {
+        const auto it = std::find_if(faces.begin(), faces.end(),
+                                     [&](const QString& f) { return kb::fontnames::sameFace(f, wanted); });
+        ASSERT_NE(it, faces.end()) << wanted;
+        EXPECT_TRUE(faces.contains(u'@' + *it)) << wanted;
+    }
     for (const QString& face : faces)
         if (face.startsWith(u'@')) {
             EXPECT_TRUE(faces.contains(face.mid(1))) << face;

@@ -186,6 +186,27 @@ TEST_F(PrintRunTest, AFailedCardEndsTheRunWithoutItsHistoryLine) {
     EXPECT_EQ(scripted.msg.shown.back().title, u"Error");
 }
 
+// A card the printer could not finish ends the run with the message: the cards after it are not
+// printed, and the unfinished card gets no history line.
+TEST_F(PrintRunTest, ACardThePrinterCouldNotFinishStopsTheRun) {
+    ASSERT_TRUE(win->openPath(tmp.file(u"G.GAD"_s), 0));
+    win->iopt[1]->setChecked(true);
+    win->ichk->setChecked(true);
+    select({});
+    printer.failNextEndDoc = true;
+    run();
+    EXPECT_EQ(printedNames(), QStringList{u"四郎"_s}) << "nothing drawn after the failed card";
+    EXPECT_EQ(printer.documents, 0);
+    ASSERT_EQ(scripted.msg.shown.size(), 2u);
+    EXPECT_TRUE(scripted.msg.shown[1].text.startsWith(u"印刷できませんでした．\r\n"_s));
+    EXPECT_EQ(scripted.msg.shown[1].style, mb::Critical);
+    EXPECT_EQ(scripted.msg.shown[1].title, u"Error");
+    EXPECT_EQ(stored(4).trimmed(Field::Comment), QByteArray()) << "the unfinished card has no history";
+    EXPECT_EQ(stored(2).trimmed(Field::Comment), sj(u"旧友\r\n"_s));
+    EXPECT_EQ(stored(1).trimmed(Field::Comment), sj(u"コメント"_s));
+    EXPECT_TRUE(win->insatsu->isEnabled());
+}
+
 // The whole path to paper: the current card through the PDF writer, read back with pdftotext. Each
 // block's first word stands where the layout puts it on the card, within a point. A vertical card is the
 // upright postcard: its layout x runs down the card, its y leftwards from the card's right edge.

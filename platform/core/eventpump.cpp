@@ -4,10 +4,11 @@
 
 namespace kb {
 
-void EventPump::maybeRun() {
-    if (timer_.elapsed() < interval_) return;
+bool EventPump::maybeRun() {
+    if (timer_.elapsed() < interval_) return false;
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
     timer_.restart();
+    return true;
 }
 
 }  // namespace kb

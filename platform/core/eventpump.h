@@ -9,7 +9,8 @@ namespace kb {
 class EventPump {
   public:
     explicit EventPump(int intervalMs = 30) : interval_(intervalMs) { timer_.start(); }
-    void maybeRun();
+    // True when the events ran this time (a loop may refresh its progress label then).
+    bool maybeRun();
 
   private:
     QElapsedTimer timer_;

@@ -2,6 +2,11 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
+
+#include <unistd.h>
+#include <cerrno>
+
 namespace kb {
 
 QByteArray le16(int16_t v) {
@@ -11,34 +16,60 @@ QByteArray le16(int16_t v) {
 }
 
 RecordFile::RecordFile(std::unique_ptr<QFile> file, int recordLength)
-    : file_(std::move(file)), length_(recordLength > 0 ? recordLength : 1) {}
+    : file_(std::move(file)), length_(recordLength > 0 ? recordLength : 1), size_(file_->size()) {}
+
+bool RecordFile::readAt(qint64 offset, qint64 length, QByteArray& out) {
+    out.resize(length);
+    const int fd = file_->handle();
+    if (fd < 0) {
+        // A device without a descriptor of its own (not a plain file) is read through Qt.
+        if (!file_->seek(offset) || file_->read(out.data(), length) != length) return false;
+        return true;
+    }
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t got = ::pread(fd, out.data() + done, size_t(length - done), off_t(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        done += got;
+    }
+    return true;
+}
+
+bool RecordFile::writeThrough(qint64 offset, const QByteArray& bytes) {
+    const bool ok = file_->seek(offset) && file_->write(bytes) == bytes.size() && file_->flush();
+    // After a failed write an unknown part of it may be on disk: the file says how long it now is.
+    size_ = ok ? std::max(size_, offset + bytes.size()) : file_->size();
+    return ok;
+}
 
 bool RecordFile::read(qint64 n, QByteArray& out) {
     if (n < 1 || n > count()) return false;
-    if (!file_->seek((n - 1) * length_)) return false;
-    out = file_->read(length_);
-    return out.size() == length_;
+    return readAt((n - 1) * length_, length_, out);
 }
 
 bool RecordFile::write(qint64 n, const QByteArray& data) {
     if (n < 1 || n > count() + 1) return false;
     QByteArray rec = data.left(length_);
     if (rec.size() < length_) rec.append(length_ - rec.size(), '\0');
-    if (!file_->seek((n - 1) * length_)) return false;
-    if (file_->write(rec) != length_) return false;
-    return file_->flush();
+    return writeThrough((n - 1) * length_, rec);
 }
 
 bool RecordFile::writeAt(qint64 n, int offset, const QByteArray& data) {
     if (n < 1 || n > count() || offset < 0 || offset + data.size() > length_) return false;
-    if (!file_->seek((n - 1) * length_ + offset)) return false;
-    if (file_->write(data) != data.size()) return false;
-    return file_->flush();
+    return writeThrough((n - 1) * length_ + offset, data);
+}
+
+bool RecordFile::sync() {
+    if (!file_->flush()) return false;
+    const int fd = file_->handle();
+    return fd < 0 || ::fdatasync(fd) == 0;
 }
 
 QByteArray RecordFile::readAll() {
-    if (!file_->seek(0)) return {};
-    return file_->read(count() * length_);
+    QByteArray all;
+    if (!readAt(0, count() * length_, all)) return {};
+    return all;
 }
 
 QString saveToFile(const QString& path, const QByteArray& data) {

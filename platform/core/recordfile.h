@@ -21,14 +21,18 @@ inline void putLe16(char* p, int16_t v) {
 QByteArray le16(int16_t v);
 
 // Record n (from 1) lies at byte (n - 1) x length. The file is owned and stays open for the object's life.
+// Its size is asked once, when the object is made, and kept up to date by the object's own writes: the
+// program is the file's only writer while it is open. Reads are positioned reads of exactly the bytes
+// asked for, straight from the file, so reading records in any order costs one read each and nothing is
+// buffered between them. Writes go out at once.
 class RecordFile {
   public:
     RecordFile(std::unique_ptr<QFile> file, int recordLength);
 
     int recordLength() const { return length_; }
-    qint64 size() const { return file_->size(); }
+    qint64 size() const { return size_; }
     // Whole records only; a partial record at the end is not counted.
-    qint64 count() const { return file_->size() / length_; }
+    qint64 count() const { return size_ / length_; }
     QString fileName() const { return file_->fileName(); }
 
     // Reads record n into out (exactly recordLength bytes). False when n is outside 1..count().
@@ -38,13 +42,21 @@ class RecordFile {
     // Writes bytes at an offset inside record n, leaving the rest of the record as it is.
     bool writeAt(qint64 n, int offset, const QByteArray& data);
     bool flush() { return file_->flush(); }
+    // Flushes and waits until the written records are on the storage device.
+    bool sync();
 
     // Every whole record, in one read (used where a whole small file is wanted, such as an order file).
     QByteArray readAll();
 
   private:
+    // Reads length bytes at offset into out; false unless all of them were read.
+    bool readAt(qint64 offset, qint64 length, QByteArray& out);
+    // Writes bytes at offset and flushes them; the kept size follows what reached the file.
+    bool writeThrough(qint64 offset, const QByteArray& bytes);
+
     std::unique_ptr<QFile> file_;
     int length_;
+    qint64 size_;
 };
 
 // Writes data to path through a temporary file in the same folder renamed into place, so that at every

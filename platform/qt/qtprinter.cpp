@@ -1,5 +1,6 @@
 #include "qtprinter.h"
 
+#include "fontnames.h"
 #include "verticaltext.h"
 
 #include <QDir>
@@ -29,7 +30,9 @@ bool PainterPrinter::setFont(const QString& face, double points) {
         setError(QStringLiteral(u"フォントの大きさ %1 では印刷できません").arg(points));
         return false;
     }
-    if (family.isEmpty() || !QFontDatabase::hasFamily(family)) {
+    // By any of the family's names (QFontDatabase::hasFamily misses another-language name on its first
+    // call, before the database has read every family).
+    if (fontnames::installedFamily(family).isEmpty()) {
         setError(QStringLiteral(u"フォント「%1」がありません").arg(face));
         return false;
     }
