@@ -99,8 +99,14 @@ bool Application::chooseSenderFile() {
         return true;
     }
     seams_.beep();
+    // With no sender file named yet (a first start) there is nothing that was not found: say what comes.
+    const QString text =
+        file.isEmpty()
+            ? QStringLiteral(u"差出人住所データがまだありません．") + kCrlf +
+                  QStringLiteral(u"次の「差出人住所データFile名入力」で選ぶか，新しく作って下さい．")
+            : QStringLiteral(u"差出人住所データが存在しません:") + kCrlf + file;
     if (seams_.msg)
-        seams_.msg->msgbox(QStringLiteral(u"差出人住所データが存在しません:") + kCrlf + file, mb::Exclamation,
+        seams_.msg->msgbox(text, file.isEmpty() ? mb::Information : mb::Exclamation,
                            QStringLiteral(u"差出人住所データFile Open Error"));
     if (!seams_.files) return false;
     const FileChoice c = seams_.files->newfile(QStringLiteral(u"差出人住所データFile名入力"),
