@@ -2,6 +2,12 @@
 
 #include <QSaveFile>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace kb {
 
 QByteArray le16(int16_t v) {
@@ -41,7 +47,31 @@ QByteArray RecordFile::readAll() {
     return file_->read(count() * length_);
 }
 
+bool readRegularFile(const QString& path, QByteArray* out) {
+    out->clear();
+    if (path.isEmpty()) return false;
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    *out = f.readAll();
+    return true;
+}
+
 QString saveToFile(const QString& path, const QByteArray& data) {
+    // The new file is a new inode: without this it would get the default mode, and a read-only order
+    // file rewritten by root would come back writable.
+    struct stat old;
+    const bool existed = ::stat(QFile::encodeName(path).constData(), &old) == 0 && S_ISREG(old.st_mode);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return f.errorString();
     if (f.write(data) != data.size()) {
@@ -49,6 +79,7 @@ QString saveToFile(const QString& path, const QByteArray& data) {
         f.cancelWriting();
         return why;
     }
+    if (existed && f.handle() >= 0) ::fchmod(f.handle(), old.st_mode & 07777);
     if (!f.commit()) return f.errorString();
     return {};
 }
