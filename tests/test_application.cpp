@@ -176,6 +176,24 @@ TEST_F(StartupTest, DamagedSettingsFileStartsWithBuiltInValues) {
     EXPECT_EQ(app->myadindex(), 1);
 }
 
+TEST_F(StartupTest, CentredNameIsShownAlignedAtStartAndSavedUnchanged) {
+    const QByteArray data = kbtest::recordBytes(0, kb::indentCode(3) + sj(u"山田太郎"_s),
+                                                kb::indentCode(2) + sj(u"東京都"_s), QByteArray()) +
+                            dataFile(1);
+    put(u"A.DAD"_s, data);
+    put(u"ME.MYD"_s, SenderRecord::placeholder(1).pack());
+    put(u"SUMIKADO.INI"_s, iniText(u"[myaddress]\r\n@ME.MYD, 1\r\n"_s));
+    auto app = make(tmp.file(u"A.DAD"_s));
+    ASSERT_TRUE(app->start(true));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+    MainWindow& w = app->window();
+    EXPECT_EQ(w.namaeEdit->toPlainText(), u"   山田太郎"_s);
+    EXPECT_EQ(w.addressEdit->toPlainText(), u"  東京都"_s);
+    w.namaeEdit->setFocus();
+    QTest::keyClick(w.namaeEdit, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(bytes(u"A.DAD"_s), data);
+}
+
 TEST_F(StartupTest, MinimisedShutDownWritesTheFixedPosition) {
     put(u"ME.MYD"_s, SenderRecord::placeholder(1).pack());
     put(u"SUMIKADO.INI"_s, iniText(u"[myaddress]\r\n@ME.MYD, 1\r\n"_s));
