@@ -96,6 +96,30 @@ TEST_F(StartupTest, SecondInstanceIsRefused) {
     EXPECT_EQ(scripted.msg.shown[0].title, u"SUMIKADO");
 }
 
+TEST_F(StartupTest, AStaleLockThatNamesNoRunningCopyIsTakenOverAfterAskingOnce) {
+    put(u"ME.MYD"_s, SenderRecord::placeholder(1).pack());
+    put(u"SUMIKADO.INI"_s, iniText(u"[myaddress]\r\n@ME.MYD, 1\r\n"_s));
+    put(u"SUMIKADO.LCK"_s, "garbage");
+    {
+        scripted.msg.answers = {mb::No};
+        auto app = make();
+        EXPECT_FALSE(app->start(false));
+        ASSERT_EQ(scripted.msg.shown.size(), 1u) << "No ends the start without another message";
+        EXPECT_TRUE(scripted.msg.shown[0].text.startsWith(tmp.file(u"SUMIKADO.LCK"_s) + u"\r\n"_s));
+        EXPECT_EQ(scripted.msg.shown[0].style, mb::YesNo + mb::Exclamation);
+        EXPECT_EQ(bytes(u"SUMIKADO.LCK"_s), "garbage");
+    }
+    scripted.msg.shown.clear();
+    scripted.msg.answers = {mb::Yes};
+    auto app = make();
+    EXPECT_TRUE(app->start(false));
+    EXPECT_EQ(scripted.msg.shown.size(), 1u);
+    // Held now: the next start is the second instance.
+    auto second = make();
+    EXPECT_FALSE(second->start(false));
+    EXPECT_EQ(scripted.msg.shown.back().text, u"ＫＤＢは既に起動されています！");
+}
+
 TEST_F(StartupTest, SettingsAreAppliedAndTheMostRecentFileOpens) {
     put(u"A.DAD"_s, dataFile(5));
     put(u"B.DAD"_s, dataFile(2));
