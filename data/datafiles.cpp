@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace kb {
 
 namespace {
@@ -200,7 +202,8 @@ bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
     }
     if (name.isEmpty()) return refuse(ab);
 
-    if (const auto saved = ab.recent.take(newdir + name)) position = *saved;
+    // A recent file is only ever opened, never created anew, whatever position was kept with it.
+    if (const auto saved = ab.recent.take(newdir + name)) position = std::max(0, *saved);
 
     // The extension is checked before anything is deleted, so that a wrong name never costs a file.
     const QString ext = extensionOf(name);

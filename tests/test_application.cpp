@@ -187,6 +187,26 @@ TEST_F(StartupTest, ARecentFileThatIsGoneIsReportedAndNoFileIsOpen) {
     EXPECT_EQ(scripted.msg.shown[0].text, tmp.path() + u"GONE.DAD\r\nは見つかりません"_s);
     EXPECT_EQ(app->window().windowTitle(), MainWindow::designCaption());
     EXPECT_FALSE(app->book().isOpen());
+    app->shutdown();
+    EXPECT_TRUE(bytes(u"SUMIKADO.INI"_s).contains("[address]\r\n\r\n[font]")) << "the entry is dropped";
+    EXPECT_FALSE(QFile::exists(tmp.file(u"GONE.DAD"_s)));
+}
+
+TEST_F(StartupTest, ARecentEntryWithANegativePositionIsOpenedNotCreated) {
+    put(u"A.DAD"_s, dataFile(2));
+    put(u"ME.MYD"_s, SenderRecord::placeholder(1).pack());
+    put(u"SUMIKADO.INI"_s, iniText(u"[myaddress]\r\n@ME.MYD, 1\r\n\r\n[address]\r\n@A.DAD,-1\r\n"_s));
+    scripted.msg.answers = {mb::Yes};  // an overwrite question would be answered Yes
+    auto app = make();
+    ASSERT_TRUE(app->start(false));
+    EXPECT_TRUE(scripted.msg.shown.empty());
+    EXPECT_EQ(bytes(u"A.DAD"_s), dataFile(2));
+    EXPECT_EQ(app->window().mainlist().count(), 2);
+
+    // A file whose members are all gone leaves an empty list; its entry keeps position 0, not -1.
+    app->window().mainlist().clear();
+    app->shutdown();
+    EXPECT_TRUE(bytes(u"SUMIKADO.INI"_s).contains(cp932::encode(u"[address]\r\n"_s + tmp.path() + u"A.DAD, 0\r\n"_s)));
 }
 
 TEST_F(StartupTest, DamagedSettingsFileStartsWithBuiltInValues) {
