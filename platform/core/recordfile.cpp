@@ -3,9 +3,11 @@
 #include <QSaveFile>
 
 #include <algorithm>
-
-#include <unistd.h>
 #include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kb {
 
@@ -72,7 +74,31 @@ QByteArray RecordFile::readAll() {
     return all;
 }
 
+bool readRegularFile(const QString& path, QByteArray* out) {
+    out->clear();
+    if (path.isEmpty()) return false;
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    *out = f.readAll();
+    return true;
+}
+
 QString saveToFile(const QString& path, const QByteArray& data) {
+    // The new file is a new inode: without this it would get the default mode, and a read-only order
+    // file rewritten by root would come back writable.
+    struct stat old;
+    const bool existed = ::stat(QFile::encodeName(path).constData(), &old) == 0 && S_ISREG(old.st_mode);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return f.errorString();
     if (f.write(data) != data.size()) {
@@ -80,6 +106,7 @@ QString saveToFile(const QString& path, const QByteArray& data) {
         f.cancelWriting();
         return why;
     }
+    if (existed && f.handle() >= 0) ::fchmod(f.handle(), old.st_mode & 07777);
     if (!f.commit()) return f.errorString();
     return {};
 }

@@ -59,8 +59,13 @@ class RecordFile {
     qint64 size_;
 };
 
+// Reads a whole file that is a regular file (or a link to one) into *out. False, without blocking, for
+// a missing or unreadable file and for anything else at that path (a FIFO, a directory, a device).
+bool readRegularFile(const QString& path, QByteArray* out);
+
 // Writes data to path through a temporary file in the same folder renamed into place, so that at every
-// moment the old or the new file is on disk, whole. Returns an empty string on success, else the reason.
+// moment the old or the new file is on disk, whole. A file that was there keeps its permission bits.
+// Returns an empty string on success, else the reason.
 QString saveToFile(const QString& path, const QByteArray& data);
 
 }  // namespace kb
