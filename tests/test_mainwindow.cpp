@@ -269,6 +269,29 @@ TEST_F(MainWindowTest, SeasonPictureAndKindByMonth) {
     EXPECT_TRUE(win->rirekidate->text().startsWith(u"3-"));
 }
 
+// The date of the history line: day without a leading zero, the month's short name in the locale's
+// language, two-digit year.
+TEST_F(MainWindowTest, HistoryDateIsDayShortMonthAndTwoDigitYear) {
+    struct Case {
+        QLocale locale;
+        QDate today;
+        QString text;
+    } cases[] = {
+        {QLocale::c(), QDate(2027, 1, 3), u"3-Jan-27"_s},
+        {QLocale::c(), QDate(2026, 12, 20), u"20-Dec-26"_s},
+        {QLocale::c(), QDate(2009, 2, 1), u"1-Feb-09"_s},
+        {QLocale(QLocale::Japanese, QLocale::Japan), QDate(2027, 1, 3), u"3-1月-27"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QLocale::setDefault(c.locale);
+        win->initrireki(c.today);
+        QLocale::setDefault(QLocale::system());
+        EXPECT_EQ(win->rirekidate->text(), c.text);
+        EXPECT_EQ(win->historyLine(false), sj(u"受信:年賀状/"_s + c.text) + "\r\n");
+    }
+}
+
 TEST_F(MainWindowTest, PeriodicSaveWritesOrderAndMarksButLeavesTheCard) {
     openThree(true);
     ab.deletedlist->append("X", 3);
