@@ -173,6 +173,27 @@ TEST_F(MainWindowTest, AnUntouchedPlaceholderIsReusedNotMadeAgain) {
     EXPECT_EQ(win->mainlist().currentIndex(), 3);
 }
 
+// A data file holding the most records there may be (32767, here a sparse file of blank members): a new
+// member is refused with the message, and nothing is written.
+TEST_F(MainWindowTest, NoNewMemberBeyondTheLastRecordNumber) {
+    {
+        QFile f(tmp.file(u"FULL.DAD"_s));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.write(kbtest::recordBytes(0, sj(u"山田太郎"_s), sj(u"東京都"_s), QByteArray())));
+        ASSERT_TRUE(f.resize(qint64(kMaxRecords) * kRecordLength));
+    }
+    ASSERT_TRUE(win->openPath(tmp.file(u"FULL.DAD"_s), 0));
+    ASSERT_EQ(win->mainlist().count(), kMaxRecords);
+    const QByteArray before = bytes(u"FULL.DAD"_s);
+    win->newregist->trigger();
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(scripted.msg.shown[0].text, u"データファイルのレコード数が上限（32767）に達しています．");
+    EXPECT_EQ(scripted.msg.shown[0].style, mb::Exclamation);
+    EXPECT_EQ(scripted.beeper.count, 1);
+    EXPECT_EQ(bytes(u"FULL.DAD"_s), before);
+    EXPECT_EQ(win->mainlist().count(), kMaxRecords);
+}
+
 TEST_F(MainWindowTest, UndoRestoresOneBoxOnly) {
     openThree();
     win->addressEdit->setPlainText(u"typed address"_s);
