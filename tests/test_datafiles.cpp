@@ -332,11 +332,14 @@ TEST_F(LoadData, SaveFailureLeavesTheOldOrderFile) {
     put(u"ADDR.pnt"_s, words({3, 2, 1}));
     ASSERT_TRUE(loaddata(ab, file(u"ADDR.DAD"_s), 0));
     main.remove(0);
-    QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::ExeOwner);
-    const bool saved = savelistorder(ab);
-    QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (saved) GTEST_SKIP() << "the directory stays writable (running as root)";
+    {
+        const kbtest::ReadOnly readOnly(tmp.path());
+        if (!readOnly.why().isEmpty()) GTEST_SKIP() << readOnly.why().toStdString();
+        EXPECT_FALSE(savelistorder(ab)) << "a save that could not write must not claim success";
+    }
     EXPECT_EQ(bytes(u"ADDR.pnt"_s), words({3, 2, 1}));
+    ASSERT_TRUE(savelistorder(ab));
+    EXPECT_EQ(bytes(u"ADDR.pnt"_s), words({2, 1}));
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <QFile>
 
-#include <unistd.h>
 
 using namespace kb;
 using namespace sidetest;
@@ -117,15 +116,16 @@ TEST_F(GroupsTest, AGroupSavedFromAGroupNamesTheSameParent) {
 }
 
 TEST_F(GroupsTest, AFailedSaveLeavesTheOldFileAndSaysNothing) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
     openParent(3);
     put(u"OLD.GAD"_s, "old bytes");
     select(mainlist(), {0, 1});
-    QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::ExeOwner);
-    scripted.msg.answers = {mb::Yes, mb::Yes};
-    scripted.files.answers = {FileChoice{tmp.path(), u"old"_s}};
-    win->saveext->trigger();
-    QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    {
+        const kbtest::ReadOnly readOnly(tmp.path());
+        if (!readOnly.why().isEmpty()) GTEST_SKIP() << readOnly.why().toStdString();
+        scripted.msg.answers = {mb::Yes, mb::Yes};
+        scripted.files.answers = {FileChoice{tmp.path(), u"old"_s}};
+        win->saveext->trigger();
+    }
     EXPECT_EQ(bytes(u"OLD.GAD"_s), "old bytes");
     EXPECT_EQ(scripted.msg.shown.size(), 2u) << "the question and the overwrite question, no error";
     EXPECT_EQ(ab.selidx, (std::vector<int>{0, 1})) << "the selection stays when nothing was saved";

@@ -2,7 +2,19 @@
 
 #include "platform/core/cp932.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <linux/capability.h>
+#include <linux/securebits.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace kbtest {
 
@@ -33,6 +45,66 @@ std::vector<int> wordsOf(const QByteArray& bytes) {
     for (int i = 0; i + 1 < bytes.size(); i += 2)
         out.push_back(int16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8)));
     return out;
+}
+
+// The thread's capability sets and secure bits as they were, to be put back.
+struct ReadOnly::Capabilities {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    int securebits = 0;
+};
+
+ReadOnly::ReadOnly(const QString& path) : path_(path) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0) {
+        why_ = QStringLiteral("cannot read the mode of ") + path;
+        return;
+    }
+    oldMode_ = int(st.st_mode & 07777);
+    const bool folder = S_ISDIR(st.st_mode);
+    ::chmod(native.constData(), folder ? 0500 : 0400);
+    if (::geteuid() == 0) {
+        // Without the secure bit, an access check by root (QFileInfo::isWritable) takes the permitted
+        // capabilities back for itself.
+        auto caps = std::make_unique<Capabilities>();
+        const unsigned bypass = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+        caps->securebits = ::prctl(PR_GET_SECUREBITS);
+        if (::syscall(SYS_capget, &caps->header, caps->data) != 0 ||
+            ::prctl(PR_SET_SECUREBITS, caps->securebits | SECBIT_NO_SETUID_FIXUP) != 0) {
+            why_ = QStringLiteral("root cannot give up its file-mode override here: ") +
+                   QString::fromLocal8Bit(std::strerror(errno));
+        } else {
+            __user_cap_data_struct less[2] = {caps->data[0], caps->data[1]};
+            less[0].effective &= ~bypass;
+            if (::syscall(SYS_capset, &caps->header, less) != 0)
+                why_ = QStringLiteral("root cannot give up its file-mode override here: ") +
+                       QString::fromLocal8Bit(std::strerror(errno));
+            dropped_ = std::move(caps);
+        }
+    }
+    if (!why_.isEmpty()) return;
+    // Check that writes are refused indeed (a file system may ignore modes).
+    if (folder) {
+        QFile probe(QDir(path).filePath(QStringLiteral(".probe")));
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.close();
+            probe.remove();
+            why_ = QStringLiteral("this file system lets a read-only folder be written: ") + path;
+        }
+    } else {
+        QFile probe(path);
+        if (probe.open(QIODevice::ReadWrite))
+            why_ = QStringLiteral("this file system lets a read-only file be written: ") + path;
+    }
+}
+
+ReadOnly::~ReadOnly() {
+    if (dropped_) {
+        ::syscall(SYS_capset, &dropped_->header, dropped_->data);
+        ::prctl(PR_SET_SECUREBITS, dropped_->securebits);
+    }
+    if (oldMode_) ::chmod(QFile::encodeName(path_).constData(), mode_t(oldMode_));
 }
 
 }  // namespace kbtest

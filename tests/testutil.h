@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -37,6 +38,28 @@ struct TempDir {
     QTemporaryDir dir;
     QString path() const { return dir.path() + u'/'; }
     QString file(const QString& name) const { return path() + name; }
+};
+
+// Makes a folder or a file read-only while it lives, so that the failed-save paths can be run: a folder
+// refuses new files, a file refuses being opened for writing. Root writes whatever the modes say, so for
+// root the calling thread also gives up, for the same time, the capabilities that bypass file modes (access
+// checks included) and takes them back at the end. why() is empty when writes are refused, otherwise it
+// says why this machine cannot refuse them.
+class ReadOnly {
+  public:
+    explicit ReadOnly(const QString& path);
+    ~ReadOnly();
+    ReadOnly(const ReadOnly&) = delete;
+    ReadOnly& operator=(const ReadOnly&) = delete;
+
+    QString why() const { return why_; }
+
+  private:
+    struct Capabilities;
+    QString path_;
+    int oldMode_ = 0;
+    std::unique_ptr<Capabilities> dropped_;
+    QString why_;
 };
 
 }  // namespace kbtest
