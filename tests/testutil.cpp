@@ -2,9 +2,14 @@
 
 #include "platform/core/cp932.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <linux/capability.h>
 #include <linux/securebits.h>
@@ -45,6 +50,28 @@ std::vector<int> wordsOf(const QByteArray& bytes) {
     for (int i = 0; i + 1 < bytes.size(); i += 2)
         out.push_back(int16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8)));
     return out;
+}
+
+ModalAnswer::ModalAnswer(std::function<void(QWidget*)> act, int withinMs) : poll_(std::make_unique<QTimer>()) {
+    poll_->setInterval(5);
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(poll_.get(), &QTimer::timeout, [this, act = std::move(act), withinMs, clock] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            poll_->stop();
+            answered_ = true;
+            act(dialog);
+        } else if (clock.elapsed() > withinMs) {
+            poll_->stop();
+            timedOut_ = true;
+            ADD_FAILURE() << "no modal dialog appeared within " << withinMs << " ms";
+        }
+    });
+    poll_->start();
+}
+
+ModalAnswer::~ModalAnswer() {
+    if (!answered_ && !timedOut_) ADD_FAILURE() << "the modal dialog the test answers never appeared";
 }
 
 // The thread's capability sets and secure bits as they were, to be put back.

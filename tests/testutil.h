@@ -4,8 +4,10 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <ostream>
@@ -38,6 +40,23 @@ struct TempDir {
     QTemporaryDir dir;
     QString path() const { return dir.path() + u'/'; }
     QString file(const QString& name) const { return path() + name; }
+};
+
+// Answers the next modal dialog: act is called with the dialog once it is the active modal widget. The
+// test fails when none appears within the time, or when the guard ends before one appeared (the code
+// under test showed no dialog). The dialog must be closed by act; a dialog that would stay open is
+// caught by CTest's time limit rather than hanging the run.
+class ModalAnswer {
+  public:
+    explicit ModalAnswer(std::function<void(QWidget*)> act, int withinMs = 5000);
+    ~ModalAnswer();
+    ModalAnswer(const ModalAnswer&) = delete;
+    ModalAnswer& operator=(const ModalAnswer&) = delete;
+
+  private:
+    std::unique_ptr<QTimer> poll_;
+    bool answered_ = false;
+    bool timedOut_ = false;
 };
 
 // Makes a folder or a file read-only while it lives, so that the failed-save paths can be run: a folder
