@@ -34,6 +34,8 @@ TEST_F(GroupsTest, SavingSeveralSelectedMembersAsksWhichToSave) {
     };
     put(u"ADDR.pnt"_s, kbtest::words({1, 4, 3, 2, 5}));
     openParent(5);
+    const QString elsewhere = tmp.file(u"elsewhere/"_s);
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         QFile::remove(tmp.file(u"SEL.GAD"_s));
@@ -42,7 +44,7 @@ TEST_F(GroupsTest, SavingSeveralSelectedMembersAsksWhichToSave) {
         select(mainlist(), {1, 3, 4});
         scripted.msg.answers = {c.answer};
         // The dialog ends in another folder: the group file still goes beside the parent data.
-        scripted.files.answers = {FileChoice{QDir::tempPath() + u'/', u"sel"_s}};
+        scripted.files.answers = {FileChoice{elsewhere, u"sel"_s}};
         win->list1->setFocus();
         QTest::keyClick(win->list1, Qt::Key_S, Qt::ControlModifier);
 
@@ -57,6 +59,7 @@ TEST_F(GroupsTest, SavingSeveralSelectedMembersAsksWhichToSave) {
             EXPECT_EQ(scripted.files.asked[0].curdir, tmp.path());
         }
         EXPECT_EQ(bytes(u"SEL.GAD"_s), c.bytes);
+        EXPECT_TRUE(QDir(elsewhere).isEmpty());
         EXPECT_EQ(mainlist().selectedIndices(), c.selectedAfter);
         EXPECT_EQ(ab.selidx, c.selectedAfter);
         EXPECT_EQ(ab.curdir, tmp.path());

@@ -177,7 +177,8 @@ TEST(NewFileDialog, ControlsLaidOutFromTwips) {
     QWidget main;
     main.move(100, 200);
     NewFileDialog dlg(s.msg, s.beeper, &main);
-    dlg.start(QStringLiteral(u"新規ファイル名入力"), QStringLiteral("*.dad"), QDir::tempPath());
+    const kbtest::TempDir tmp;
+    dlg.start(QStringLiteral(u"新規ファイル名入力"), QStringLiteral("*.dad"), tmp.path());
 
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral(u"新規ファイル名入力"));
     EXPECT_EQ(dlg.pos(), main.pos() + QPoint(33, 67));
