@@ -255,6 +255,27 @@ TEST_F(MainWindowTest, MembersAddedToTheOpenFileAreReadBackToItsNewEnd) {
     }
 }
 
+// A data file holding the most records there may be (32767, here a sparse file of blank members): a new
+// member is refused with the message, and nothing is written.
+TEST_F(MainWindowTest, NoNewMemberBeyondTheLastRecordNumber) {
+    {
+        QFile f(tmp.file(u"FULL.DAD"_s));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.write(kbtest::recordBytes(0, sj(u"山田太郎"_s), sj(u"東京都"_s), QByteArray())));
+        ASSERT_TRUE(f.resize(qint64(kMaxRecords) * kRecordLength));
+    }
+    ASSERT_TRUE(win->openPath(tmp.file(u"FULL.DAD"_s), 0));
+    ASSERT_EQ(win->mainlist().count(), kMaxRecords);
+    const QByteArray before = bytes(u"FULL.DAD"_s);
+    win->newregist->trigger();
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(scripted.msg.shown[0].text, u"データファイルのレコード数が上限（32767）に達しています．");
+    EXPECT_EQ(scripted.msg.shown[0].style, mb::Exclamation);
+    EXPECT_EQ(scripted.beeper.count, 1);
+    EXPECT_EQ(bytes(u"FULL.DAD"_s), before);
+    EXPECT_EQ(win->mainlist().count(), kMaxRecords);
+}
+
 TEST_F(MainWindowTest, UndoRestoresOneBoxOnly) {
     openThree();
     win->addressEdit->setPlainText(u"typed address"_s);
@@ -376,6 +397,29 @@ TEST_F(MainWindowTest, SeasonPictureAndKindByMonth) {
         EXPECT_EQ(win->rirekicombo->count(), 11);
     }
     EXPECT_TRUE(win->rirekidate->text().startsWith(u"3-"));
+}
+
+// The date of the history line: day without a leading zero, the month's short name in the locale's
+// language, two-digit year.
+TEST_F(MainWindowTest, HistoryDateIsDayShortMonthAndTwoDigitYear) {
+    struct Case {
+        QLocale locale;
+        QDate today;
+        QString text;
+    } cases[] = {
+        {QLocale::c(), QDate(2027, 1, 3), u"3-Jan-27"_s},
+        {QLocale::c(), QDate(2026, 12, 20), u"20-Dec-26"_s},
+        {QLocale::c(), QDate(2009, 2, 1), u"1-Feb-09"_s},
+        {QLocale(QLocale::Japanese, QLocale::Japan), QDate(2027, 1, 3), u"3-1月-27"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QLocale::setDefault(c.locale);
+        win->initrireki(c.today);
+        QLocale::setDefault(QLocale::system());
+        EXPECT_EQ(win->rirekidate->text(), c.text);
+        EXPECT_EQ(win->historyLine(false), sj(u"受信:年賀状/"_s + c.text) + "\r\n");
+    }
 }
 
 TEST_F(MainWindowTest, PeriodicSaveWritesOrderAndMarksButLeavesTheCard) {
