@@ -8,7 +8,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${KAEDEBOX_BUILD_DIR:-$here/build}"
 
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
-          fonts-ipafont-mincho fonts-ipafont-gothic poppler-utils)
+          fonts-ipafont-mincho fonts-ipafont-gothic poppler-utils xvfb xauth xdotool)
 
 install_missing() {
     local missing=()
