@@ -30,6 +30,15 @@ TEST(ProgramDir, TheExecutablesDirectoryWhenWritableElseTheConfigFolder) {
     EXPECT_TRUE(QFileInfo(config).isDir());
 }
 
+TEST(ProgramDir, AnInstalledCopyKeepsItsSettingsInTheConfigFolderEvenWhereItCouldWrite) {
+    TempDir tmp;
+    const QString exe = tmp.file(QStringLiteral("usr/bin"));
+    const QString config = tmp.file(QStringLiteral("home/.config/kaedebox"));
+    ASSERT_TRUE(QDir().mkpath(exe));
+    ASSERT_TRUE(QDir().mkpath(tmp.file(QStringLiteral("usr/share/kaedebox"))));
+    EXPECT_EQ(programDir(exe, config), config + u'/');
+}
+
 TEST(ProgramDir, ReadOnlyExecutableDirectory) {
     TempDir tmp;
     const QString exe = tmp.file(QStringLiteral("ro"));

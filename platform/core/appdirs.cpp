@@ -17,7 +17,12 @@ namespace kb {
 
 QString programDir(const QString& executableDir, const QString& configDir) {
     const QFileInfo exe(executableDir);
-    if (configDir.isEmpty() || (exe.isDir() && exe.isWritable())) return paths::withSeparator(executableDir);
+    // An installed copy (bin/ beside share/kaedebox/) keeps its settings per user, even when it could
+    // write beside the executable (run by root, /usr/bin is writable).
+    const bool installed =
+        QFileInfo(paths::withSeparator(executableDir) + QStringLiteral("../share/kaedebox")).isDir();
+    if (configDir.isEmpty() || (!installed && exe.isDir() && exe.isWritable()))
+        return paths::withSeparator(executableDir);
     QDir().mkpath(configDir);
     return paths::withSeparator(configDir);
 }

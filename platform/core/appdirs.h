@@ -9,7 +9,7 @@
 namespace kb {
 
 // The program's directory (inidir), ending in the separator: executableDir when the program may write
-// there (a portable install), else configDir, created when missing.
+// there and it is no installed copy (a portable install), else configDir, created when missing.
 QString programDir(const QString& executableDir, const QString& configDir);
 
 // programDir for this process: the executable's directory, else the per-user configuration folder.
