@@ -133,7 +133,7 @@ QByteArray displayform(const QByteArray& text, int mode, const FormBoxes& boxes)
         const int len = cp932::charLength(s, i);
         const char c = s[i];
         if (len == 2) {
-            r += s.mid(i, 2);
+            r.append(s.constData() + i, 2);
         } else if (c == kIndent) {
             // The count is the single byte after the code (the code writes one byte); a code at the
             // very end of the text counts no blanks.

@@ -9,7 +9,13 @@ namespace kb {
 class EventPump {
   public:
     explicit EventPump(int intervalMs = 30) : interval_(intervalMs) { timer_.start(); }
-    void maybeRun();
+    void maybeRun() {
+        if (due()) run();
+    }
+    // True once the interval has passed since events last ran.
+    bool due() const { return timer_.elapsed() >= interval_; }
+    // Lets pending events run now.
+    void run();
 
   private:
     QElapsedTimer timer_;

@@ -6,8 +6,14 @@
 
 #include <unistd.h>
 #include <cerrno>
+#include <cstring>
 
 namespace kb {
+
+namespace {
+// Files up to this size are kept in memory whole: a data file of 32767 records is 15,138,354 bytes.
+constexpr qint64 kMaxImageBytes = 32 * 1024 * 1024;
+}  // namespace
 
 QByteArray le16(int16_t v) {
     QByteArray b(2, '\0');
@@ -36,16 +42,41 @@ bool RecordFile::readAt(qint64 offset, qint64 length, QByteArray& out) {
     return true;
 }
 
+bool RecordFile::loadImage() {
+    if (imageLoaded_) return true;
+    if (size_ > kMaxImageBytes || !readAt(0, size_, image_)) {
+        image_.clear();
+        return false;
+    }
+    imageLoaded_ = true;
+    return true;
+}
+
 bool RecordFile::writeThrough(qint64 offset, const QByteArray& bytes) {
     const bool ok = file_->seek(offset) && file_->write(bytes) == bytes.size() && file_->flush();
-    // After a failed write an unknown part of it may be on disk: the file says how long it now is.
-    size_ = ok ? std::max(size_, offset + bytes.size()) : file_->size();
-    return ok;
+    if (!ok) {
+        // An unknown part of a failed write may be on disk: the file says how long it now is, and the
+        // memory copy is read again when next needed.
+        size_ = file_->size();
+        image_.clear();
+        imageLoaded_ = false;
+        return false;
+    }
+    size_ = std::max(size_, offset + bytes.size());
+    if (imageLoaded_) {
+        if (image_.size() < offset + bytes.size()) image_.resize(offset + bytes.size());
+        std::memcpy(image_.data() + offset, bytes.constData(), size_t(bytes.size()));
+    }
+    return true;
 }
 
 bool RecordFile::read(qint64 n, QByteArray& out) {
     if (n < 1 || n > count()) return false;
-    return readAt((n - 1) * length_, length_, out);
+    const qint64 at = (n - 1) * length_;
+    if (!loadImage()) return readAt(at, length_, out);
+    out.resize(length_);
+    std::memcpy(out.data(), image_.constData() + at, size_t(length_));
+    return true;
 }
 
 bool RecordFile::write(qint64 n, const QByteArray& data) {
@@ -61,6 +92,7 @@ bool RecordFile::writeAt(qint64 n, int offset, const QByteArray& data) {
 }
 
 QByteArray RecordFile::readAll() {
+    if (loadImage()) return image_.left(count() * length_);
     QByteArray all;
     if (!readAt(0, count() * length_, all)) return {};
     return all;
