@@ -125,7 +125,10 @@ QByteArray storedform(const TextBox& box) {
 }
 
 QByteArray displayform(const QByteArray& text, int mode, const FormBoxes& boxes) {
-    const QByteArray s = rtrimBlanks(text);
+    // The text without its trailing blanks, seen in place rather than copied.
+    qsizetype used = text.size();
+    while (used > 0 && text[used - 1] == ' ') --used;
+    const QByteArray s = QByteArray::fromRawData(text.constData(), used);
     const bool list = mode == ListForm;
     QByteArray r;
     r.reserve(s.size() + 16);

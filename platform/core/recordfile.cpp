@@ -24,17 +24,16 @@ QByteArray le16(int16_t v) {
 RecordFile::RecordFile(std::unique_ptr<QFile> file, int recordLength)
     : file_(std::move(file)), length_(recordLength > 0 ? recordLength : 1), size_(file_->size()) {}
 
-bool RecordFile::readAt(qint64 offset, qint64 length, QByteArray& out) {
-    out.resize(length);
+bool RecordFile::readAt(qint64 offset, qint64 length, char* out) {
     const int fd = file_->handle();
     if (fd < 0) {
         // A device without a descriptor of its own (not a plain file) is read through Qt.
-        if (!file_->seek(offset) || file_->read(out.data(), length) != length) return false;
+        if (!file_->seek(offset) || file_->read(out, length) != length) return false;
         return true;
     }
     qint64 done = 0;
     while (done < length) {
-        const ssize_t got = ::pread(fd, out.data() + done, size_t(length - done), off_t(offset + done));
+        const ssize_t got = ::pread(fd, out + done, size_t(length - done), off_t(offset + done));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return false;
         done += got;
@@ -44,7 +43,8 @@ bool RecordFile::readAt(qint64 offset, qint64 length, QByteArray& out) {
 
 bool RecordFile::loadImage() {
     if (imageLoaded_) return true;
-    if (size_ > kMaxImageBytes || !readAt(0, size_, image_)) {
+    image_.resize(size_);
+    if (size_ > kMaxImageBytes || !readAt(0, size_, image_.data())) {
         image_.clear();
         return false;
     }
@@ -71,11 +71,15 @@ bool RecordFile::writeThrough(qint64 offset, const QByteArray& bytes) {
 }
 
 bool RecordFile::read(qint64 n, QByteArray& out) {
+    out.resize(length_);
+    return read(n, out.data());
+}
+
+bool RecordFile::read(qint64 n, char* out) {
     if (n < 1 || n > count()) return false;
     const qint64 at = (n - 1) * length_;
     if (!loadImage()) return readAt(at, length_, out);
-    out.resize(length_);
-    std::memcpy(out.data(), image_.constData() + at, size_t(length_));
+    std::memcpy(out, image_.constData() + at, size_t(length_));
     return true;
 }
 
@@ -93,8 +97,8 @@ bool RecordFile::writeAt(qint64 n, int offset, const QByteArray& data) {
 
 QByteArray RecordFile::readAll() {
     if (loadImage()) return image_.left(count() * length_);
-    QByteArray all;
-    if (!readAt(0, count() * length_, all)) return {};
+    QByteArray all(count() * length_, Qt::Uninitialized);
+    if (!readAt(0, all.size(), all.data())) return {};
     return all;
 }
 

@@ -38,6 +38,8 @@ class RecordFile {
 
     // Reads record n into out (exactly recordLength bytes). False when n is outside 1..count().
     bool read(qint64 n, QByteArray& out);
+    // The same into recordLength bytes at out.
+    bool read(qint64 n, char* out);
     // Writes data (padded with zero bytes or cut to the record length) as record n; n = count() + 1 appends.
     bool write(qint64 n, const QByteArray& data);
     // Writes bytes at an offset inside record n, leaving the rest of the record as it is.
@@ -49,7 +51,7 @@ class RecordFile {
 
   private:
     // Reads length bytes at offset from the file into out; false unless all of them were read.
-    bool readAt(qint64 offset, qint64 length, QByteArray& out);
+    bool readAt(qint64 offset, qint64 length, char* out);
     // Takes the whole file into image_ unless it is there already or too large; true when it is there.
     bool loadImage();
     // Writes bytes at offset and flushes them; the kept size follows what reached the file.
