@@ -6,6 +6,7 @@
 #include "convert/fileconversion.h"
 #include "data/datafiles.h"
 #include "mainwindow/pictures.h"
+#include "mainwindow/postaldrop.h"
 #include "platform/core/cp932.h"
 #include "platform/core/paths.h"
 #include "platform/qt/fontnames.h"
@@ -281,6 +282,8 @@ void MainWindow::buildCard(QWidget* client) {
         e->setAccessibleName(tag);
         holder = std::make_unique<QtTextBox>(e, tag);
         e->installEventFilter(this);
+        // Postal-code entries dragged from the postal-code list are dropped on the viewport.
+        e->viewport()->installEventFilter(this);
         setBoxColours(e, false);
         return e;
     };
@@ -444,6 +447,8 @@ TextBox* MainWindow::activeTextBox() const {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    for (QPlainTextEdit* edit : {addressEdit, namaeEdit, commentsEdit})
+        if (edit && watched == edit->viewport()) return postaldrag::dragEvent(event, edit, *boxOf(edit));
     if (auto* edit = qobject_cast<QPlainTextEdit*>(watched); edit && boxOf(edit)) {
         switch (event->type()) {
             case QEvent::FocusIn:

@@ -2,6 +2,7 @@
 // window with the side windows and the search commands attached, over a data file built in the test.
 #include "platform/core/cp932.h"
 #include "search/searchcommands.h"
+#include "side/ylist.h"
 #include "sidetest.h"
 
 #include <QKeyEvent>
@@ -24,7 +25,7 @@ struct SearchTest : SideFixture {
 
     void SetUp() override {
         SideFixture::SetUp();
-        search = std::make_unique<SearchCommands>(*win, ab, plist());
+        search = std::make_unique<SearchCommands>(*win, ab, *side);
     }
     void TearDown() override {
         search.reset();
@@ -394,11 +395,10 @@ TEST_F(QuickTest, EscInTheNameBoxThenEnterSavesTheCardAndAddsAMemberAfterTheCurr
 
 TEST_F(QuickTest, TheEditCommandsAlignAndHandThePostalKeyOn) {
     open({{u"a"_s, u"〒123-4567"_s, u""_s}, {u"b"_s, u""_s, u""_s}});
-    QByteArray handed;
-    search->onPostalList = [&](const QByteArray& key) { handed = key; };
     escIn(win->addressEdit);
     chooseByEnter(0, QuickList::PostalList);
-    EXPECT_EQ(handed, QByteArray("123"));
+    EXPECT_EQ(ab.findtext, QByteArray("123-4567")) << "the key the postal-code list looks up";
+    side->ylist().hide();
 
     escIn(win->addressEdit);
     chooseByEnter(0, QuickList::RightAlign);
