@@ -76,6 +76,9 @@ struct AddressBook {
     int presskind = 0;
     int quickmode = 0;
 
+    // Set once the user has been told that the list order could not be saved (told once per run).
+    bool orderSaveFailureTold = false;
+
     // True while a long loop fills the lists; commands that would change them are refused meanwhile.
     bool busy = false;
 

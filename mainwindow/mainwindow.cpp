@@ -595,6 +595,16 @@ void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
 }
 
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    // The member shown by the first open was fitted to boxes that had no width yet, which drops the
+    // indents of aligned lines; now that the boxes have their real size, it is shown again (nothing can
+    // have been typed before the first show).
+    if (ab_.isOpen() && cardUnedited()) showmember();
+}
+
 void MainWindow::addSideWindow(QWidget* window) {
     sideWindows_.append(window);
 }

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 using namespace kb;
 using kbtest::readBytes;
@@ -118,14 +117,14 @@ TEST(SaveToFile, ReportsWhyItCannotWrite) {
 }
 
 TEST(SaveToFile, UnwritableDirectoryKeepsTheOldFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write any directory";
     TempDir tmp;
     const QString dir = tmp.file(QStringLiteral("ro"));
     ASSERT_TRUE(QDir().mkdir(dir));
     const QString path = dir + QStringLiteral("/ADDR.pnt");
     writeBytes(path, "old");
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+    const kbtest::ReadOnly readOnly(dir);
+    if (!readOnly.why().isEmpty()) GTEST_SKIP() << readOnly.why().toStdString();
     EXPECT_FALSE(saveToFile(path, "new").isEmpty());
     EXPECT_EQ(readBytes(path), "old");
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ADDR.pnt")});
 }

@@ -3,6 +3,7 @@
 #include "platform/core/cp932.h"
 
 #include <QItemSelectionModel>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -35,6 +36,23 @@ void QtListBox::insert(int i, const QByteArray& text, int16_t data) {
         widget_->insertItem(i, makeItem(text, data));
     else
         widget_->addItem(makeItem(text, data));
+}
+
+void QtListBox::appendMany(const std::vector<ListEntry>& entries) {
+    if (entries.empty()) return;
+    QStringList labels;
+    labels.reserve(qsizetype(entries.size()));
+    for (const ListEntry& e : entries) labels << cp932::decode(e.text);
+    const int first = widget_->count();
+    widget_->addItems(labels);
+    // The roles beside the shown text change nothing a view draws: the model keeps quiet while they
+    // are set, rather than reporting each entry on its own.
+    const QSignalBlocker quiet(widget_->model());
+    for (size_t k = 0; k < entries.size(); ++k) {
+        QListWidgetItem* item = widget_->item(first + int(k));
+        item->setData(BytesRole, entries[k].text);
+        item->setData(DataRole, int(entries[k].data));
+    }
 }
 
 void QtListBox::remove(int i) {
