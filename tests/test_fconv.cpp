@@ -9,6 +9,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -303,6 +304,28 @@ TEST_F(FconvTest, EmptyOrUnreadableTextFileIsToldAndNotShown) {
         EXPECT_EQ(scripted.msg.shown.back().title, u"File Conversion"_s);
     }
     EXPECT_FALSE(QFile::exists(tmp.file(u"OUT.DAD"_s)));
+}
+
+TEST_F(FconvTest, TargetThatCannotBeWrittenIsToldAndLeavesNoFile) {
+    kbtest::writeBytes(tmp.file(u"ADDR.DAD"_s), sampleData());
+    kbtest::writeBytes(tmp.file(u"ADDR.CSV"_s), sampleText());
+    const QString gone = u"NODIR/"_s;
+
+    FconvProgress p(seams);
+    p.setFiles(files(u"ADDR.DAD"_s, gone + u"ADDR.CSV"_s));
+    EXPECT_FALSE(p.convert());
+    auto w = std::make_unique<FconvWindow>(seams);
+    ASSERT_TRUE(w->load(files(u"ADDR.CSV"_s, gone + u"ADDR.DAD"_s)));
+    w->rows[1].option2->click();
+    w->okcomm->click();
+
+    ASSERT_EQ(scripted.msg.shown.size(), 2u);
+    for (const ScriptedMessageBox::Shown& m : scripted.msg.shown) {
+        EXPECT_TRUE(m.text.contains(u"に書き込めませんでした．"_s)) << m.text.toStdString();
+        EXPECT_EQ(m.style, mb::Critical);
+    }
+    EXPECT_EQ(scripted.beeper.count, 2);
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files).size(), 2);
 }
 
 // ---- the command ----
