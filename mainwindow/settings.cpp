@@ -167,7 +167,7 @@ void readFont(LineReader& in, QString& look, Settings& s) {
 void readOption(LineReader& in, QString& look, Settings& s) {
     while (const auto line = in.read()) {
         look = *line;
-        if (!startsWithOneOf(look, u"1234")) return;
+        if (!startsWithOneOf(look, u"12345")) return;
         const QString text = trimBlanks(look);
         const qsizetype eq = text.indexOf(u'=');
         if (eq < 0) continue;  // a key without a value sets nothing
@@ -175,6 +175,8 @@ void readOption(LineReader& in, QString& look, Settings& s) {
         const int key = text[0].unicode() - u'0';
         if (key <= 3)
             s.optstr[key - 1] = value;
+        else if (key == 5)
+            s.postalBoxes = value == u"on";
         else if (value == u"on")
             s.ivchk = true;
     }
@@ -243,6 +245,7 @@ QByteArray inifilewrite(const Settings& s, bool minimised) {
     lines << QStringLiteral("[option]");
     for (int i = 0; i < 3; ++i) lines << QString::number(i + 1) + u'=' + s.optstr[i];
     lines << (s.ivchk ? QStringLiteral("4=on") : QStringLiteral("4=off"));
+    if (s.postalBoxes) lines << QStringLiteral("5=on");
 
     return cp932::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }

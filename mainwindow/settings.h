@@ -47,6 +47,9 @@ struct Settings {
     std::array<QString, 3> optstr;
     // [option] 4: the vertical-writing switch.
     bool ivchk = false;
+    // [option] 5: print the postal codes in the card's red boxes ("5=on"; written only when on, so a file
+    // that never had it keeps its bytes).
+    bool postalBoxes = false;
 };
 
 // Reads the settings file's bytes (CP932, lines ending in CR LF or LF) over defaults: every value the

@@ -287,6 +287,21 @@ TEST(Settings, OptionLines) {
     EXPECT_FALSE(inifileread("[option]\r\n4=ON\r\n", builtIn()).ivchk);
 }
 
+TEST(Settings, PostalBoxesKeyIsReadWrittenOnlyWhenOnAndLeavesTheOtherKeysAlone) {
+    const QByteArray file = "[option]\r\n1=\r\n2=\r\n3= 10, 5,on,s\r\n4=on\r\n5=on\r\n";
+    const Settings on = inifileread(file, builtIn());
+    EXPECT_TRUE(on.postalBoxes);
+    EXPECT_TRUE(on.ivchk);
+    EXPECT_EQ(on.optstr[2], QStringLiteral("10, 5,on,s"));
+    EXPECT_TRUE(inifilewrite(on, false).endsWith("4=on\r\n5=on\r\n"));
+    // Off (or absent) writes no line: a file that never had the key keeps its bytes.
+    Settings off = on;
+    off.postalBoxes = false;
+    EXPECT_TRUE(inifilewrite(off, false).endsWith("3=10, 5,on,s\r\n4=on\r\n"));
+    EXPECT_FALSE(inifileread("[option]\r\n5=off\r\n4=on\r\n", builtIn()).postalBoxes);
+    EXPECT_TRUE(inifileread("[option]\r\n5=off\r\n4=on\r\n", builtIn()).ivchk);
+}
+
 TEST(Settings, DamagedFilesGiveBuiltInValues) {
     const QByteArray cases[] = {
         QByteArray(),
