@@ -156,8 +156,13 @@ bool writedelmarks(AddressBook& ab) {
 }
 
 bool saveliststate(AddressBook& ab) {
-    const bool order = savelistorder(ab);
+    // The marks reach the disk before the order file is replaced. A run ended between the two (a crash,
+    // a kill) then leaves each member as before (in the old order, live) or as after (marked, and so on
+    // the deleted list at the next load, which honours a mark over the order file). The other order
+    // would bring the deleted members back as live ones at the end of the list.
     const bool marks = writedelmarks(ab);
+    if (marks && ab.datafile && ab.deletedlist->count() > 0) ab.datafile->sync();
+    const bool order = savelistorder(ab);
     return order && marks;
 }
 
@@ -322,6 +327,16 @@ bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
     clearLists(ab);
     ab.busy = true;
     EventPump pump;
+    // Entries reach the lists in batches, each one change of its list, handed over whenever events
+    // are let run and at the end, so a large file fills its lists without a change per member.
+    ListBatch mainBatch(*ab.mainlist), parentBatch(*ab.parentlist), deletedBatch(*ab.deletedlist);
+    auto pumpEvents = [&] {
+        if (!pump.due()) return;
+        mainBatch.flush();
+        parentBatch.flush();
+        deletedBatch.flush();
+        pump.run();
+    };
 
     // The named members first, in their order. A number the data file does not have, or one already
     // listed, is left out; one bit per record finds the rest in a single pass afterwards.
@@ -335,10 +350,13 @@ bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
             ++skipped;
             continue;
         }
+        // A marked member still named in the order: the save that deleted it was cut off after the marks
+        // and before the order file. It goes to the deleted list in the pass below.
+        if (rec.isDeleted()) continue;
         listed[size_t(n)] = true;
         valid.push_back(n);
-        ab.mainlist->append(mainEntryText(rec), n);
-        pump.maybeRun();
+        mainBatch.add(mainEntryText(rec), n);
+        pumpEvents();
     }
     ab.orderbuf = std::move(valid);
 
@@ -346,14 +364,17 @@ bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
         for (int r = 1; r <= ab.reccount; ++r) {
             if (listed[size_t(r)] || !ab.readRecord(r, rec)) continue;
             if (rec.isDeleted())
-                ab.deletedlist->append(sideEntryText(rec), int16_t(r));
+                deletedBatch.add(sideEntryText(rec), int16_t(r));
             else if (ab.groupmode)
-                ab.parentlist->append(sideEntryText(rec), int16_t(r));
+                parentBatch.add(sideEntryText(rec), int16_t(r));
             else
-                ab.mainlist->append(mainEntryText(rec), int16_t(r));
-            pump.maybeRun();
+                mainBatch.add(mainEntryText(rec), int16_t(r));
+            pumpEvents();
         }
     }
+    mainBatch.flush();
+    parentBatch.flush();
+    deletedBatch.flush();
     ab.busy = false;
 
     ab.selidx.clear();

@@ -91,6 +91,8 @@ class MainWindow : public QMainWindow {
     std::function<void()> onDeleteMembers;
     std::function<void()> onStartPressTimer;
     std::function<void(bool minimised)> onMinimisedChanged;
+    // "検索" with a data file open: the search dialog.
+    std::function<void()> onShowSearch;
     // Side windows (sender editor, parent list, ...) hidden while the main window is minimised.
     void addSideWindow(QWidget* window);
 

@@ -30,21 +30,23 @@ TEST(ProgramDir, TheExecutablesDirectoryWhenWritableElseTheConfigFolder) {
     EXPECT_TRUE(QFileInfo(config).isDir());
 }
 
+TEST(ProgramDir, AnInstalledCopyKeepsItsSettingsInTheConfigFolderEvenWhereItCouldWrite) {
+    TempDir tmp;
+    const QString exe = tmp.file(QStringLiteral("usr/bin"));
+    const QString config = tmp.file(QStringLiteral("home/.config/kaedebox"));
+    ASSERT_TRUE(QDir().mkpath(exe));
+    ASSERT_TRUE(QDir().mkpath(tmp.file(QStringLiteral("usr/share/kaedebox"))));
+    EXPECT_EQ(programDir(exe, config), config + u'/');
+}
+
 TEST(ProgramDir, ReadOnlyExecutableDirectory) {
     TempDir tmp;
     const QString exe = tmp.file(QStringLiteral("ro"));
     const QString config = tmp.file(QStringLiteral("config"));
     ASSERT_TRUE(QDir().mkpath(exe));
-    ASSERT_TRUE(QFile::setPermissions(exe, QFile::ReadOwner | QFile::ExeOwner));
-    QFile probe(exe + QStringLiteral("/probe"));
-    const bool canWriteAnyway = probe.open(QIODevice::WriteOnly);
-    if (canWriteAnyway) {
-        probe.remove();
-        QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        GTEST_SKIP() << "permissions are not enforced for this user";
-    }
+    const kbtest::ReadOnly readOnly(exe);
+    if (!readOnly.why().isEmpty()) GTEST_SKIP() << readOnly.why().toStdString();
     EXPECT_EQ(programDir(exe, config), config + u'/');
-    QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST(SingleInstance, ASecondLockFailsWhileTheFirstIsHeld) {

@@ -60,9 +60,12 @@ TEST_F(StartupTest, FirstStartCreatesTheSettingsAndAsksForTheSenderFile) {
     auto app = make();
     ASSERT_TRUE(app->start(false));
     ASSERT_EQ(scripted.msg.shown.size(), 2u);
-    EXPECT_EQ(scripted.msg.shown[1].text, u"差出人住所データが存在しません:\r\n"_s);
+    // No sender file is named yet: the message says what comes next, not that an empty name is missing.
+    EXPECT_EQ(scripted.msg.shown[1].text,
+              u"差出人住所データがまだありません．\r\n"
+              u"次の「差出人住所データFile名入力」で選ぶか，新しく作って下さい．"_s);
     EXPECT_EQ(scripted.msg.shown[1].title, u"差出人住所データFile Open Error");
-    EXPECT_EQ(scripted.msg.shown[1].style, mb::Exclamation);
+    EXPECT_EQ(scripted.msg.shown[1].style, mb::Information);
     ASSERT_EQ(scripted.files.asked.size(), 1u);
     EXPECT_EQ(scripted.files.asked[0].prompt, u"差出人住所データFile名入力");
     EXPECT_EQ(scripted.files.asked[0].pattern, u"*.MYD");

@@ -118,6 +118,20 @@ TEST_F(LoadData, GroupFileWriterAndRewriteKeepTheHeadBytes) {
     EXPECT_EQ(bytes(u"SEL.GAD"_s), expected);
 }
 
+// Only the untouched new member at the end of the file is left out of a group: a member elsewhere that
+// happens to be named like the placeholder stays, wherever it stands in the list.
+TEST_F(LoadData, GroupKeepsAMemberNamedLikeThePlaceholderThatIsNotTheLastRecord) {
+    QByteArray data = dataFile(10);
+    data.replace(3 * kRecordLength, kRecordLength, record(0, u"氏名"_s, u"宛先住所"_s));
+    put(u"ADDR.DAD"_s, data);
+    const QByteArray group = groupFileBytes(u"ADDR.DAD"_s, {7, 4, 3});
+    put(u"G.GAD"_s, group);
+    ASSERT_TRUE(loaddata(ab, file(u"G.GAD"_s), 0));
+    ASSERT_EQ(main.text(1), placeholderName());
+    ASSERT_TRUE(savelistorder(ab));
+    EXPECT_EQ(bytes(u"G.GAD"_s), group);
+}
+
 TEST_F(LoadData, NewEmptyFileGetsThePlaceholderAndAnOrderFile) {
     put(u"NEW.pnt"_s, words({5, 6}));  // a stale order file of the same base name goes with the new file
     ASSERT_TRUE(loaddata(ab, file(u"new.dad"_s), -1));
@@ -171,6 +185,24 @@ TEST_F(LoadData, RecentFileTakesItsSavedPositionAndLeavesTheList) {
     EXPECT_EQ(ab.recent.entries()[0].position, 2);
 }
 
+// A saved position is an index into the list: the last entry is taken, one past it and beyond open at
+// the first entry.
+TEST_F(LoadData, SavedPositionAtTheEndOfTheListAndBeyondIt) {
+    const struct {
+        int saved, opened;
+    } cases[] = {{4, 4}, {5, 0}, {6, 0}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        const QString name = QStringLiteral("P%1.DAD").arg(c.saved);
+        put(name, dataFile(5));
+        put(QStringLiteral("P%1.pnt").arg(c.saved), words({5, 4, 3, 2, 1}));
+        ab.recent.append(tmp.path() + name, c.saved);
+        ASSERT_TRUE(loaddata(ab, file(name), 0));
+        EXPECT_EQ(main.currentIndex(), c.opened);
+        EXPECT_EQ(ab.selidx, std::vector<int>{c.opened});
+    }
+}
+
 TEST_F(LoadData, NewFileNamedInTheRecentListOpensItsContents) {
     put(u"A.DAD"_s, dataFile(5));
     ab.recent.append(tmp.path() + u"A.DAD"_s, 1);
@@ -217,6 +249,18 @@ TEST_F(LoadData, DeletionMarksAreWrittenBackForTheDeletedListOnly) {
     EXPECT_EQ(delmarkOf(u"ADDR.DAD"_s, 3), -1);
     EXPECT_EQ(delmarkOf(u"ADDR.DAD"_s, 1), 0);
     EXPECT_EQ(bytes(u"ADDR.DAD"_s).mid(2, kRecordLength - 2), data.mid(2, kRecordLength - 2));
+}
+
+TEST_F(LoadData, AMarkedMemberStillInTheOrderFileLoadsAsDeletedAndTheOthersKeepTheirPlaces) {
+    // What a save cut off between the deletion marks and the order file leaves behind.
+    put(u"ADDR.DAD"_s, dataFile(6, {2, 5}));
+    put(u"ADDR.pnt"_s, words({6, 5, 4, 3, 2, 1}));
+    ASSERT_TRUE(loaddata(ab, file(u"ADDR.DAD"_s), 0));
+    EXPECT_EQ(entries(main), (std::vector<int>{6, 4, 3, 1}));
+    EXPECT_EQ(entries(*ab.deletedlist), (std::vector<int>{2, 5}));
+    EXPECT_TRUE(scripted.msg.shown.empty()) << "nothing is damaged: no message";
+    ASSERT_TRUE(saveliststate(ab));
+    EXPECT_EQ(wordsOf(bytes(u"ADDR.pnt"_s)), (std::vector<int>{6, 4, 3, 1}));
 }
 
 // Damaged and foreign files.
@@ -303,11 +347,14 @@ TEST_F(LoadData, SaveFailureLeavesTheOldOrderFile) {
     put(u"ADDR.pnt"_s, words({3, 2, 1}));
     ASSERT_TRUE(loaddata(ab, file(u"ADDR.DAD"_s), 0));
     main.remove(0);
-    QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::ExeOwner);
-    const bool saved = savelistorder(ab);
-    QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (saved) GTEST_SKIP() << "the directory stays writable (running as root)";
+    {
+        const kbtest::ReadOnly readOnly(tmp.path());
+        if (!readOnly.why().isEmpty()) GTEST_SKIP() << readOnly.why().toStdString();
+        EXPECT_FALSE(savelistorder(ab)) << "a save that could not write must not claim success";
+    }
     EXPECT_EQ(bytes(u"ADDR.pnt"_s), words({3, 2, 1}));
+    ASSERT_TRUE(savelistorder(ab));
+    EXPECT_EQ(bytes(u"ADDR.pnt"_s), words({2, 1}));
 }
 
 }  // namespace

@@ -17,7 +17,12 @@ namespace kb {
 
 QString programDir(const QString& executableDir, const QString& configDir) {
     const QFileInfo exe(executableDir);
-    if (configDir.isEmpty() || (exe.isDir() && exe.isWritable())) return paths::withSeparator(executableDir);
+    // An installed copy (bin/ beside share/kaedebox/) keeps its settings per user, even when it could
+    // write beside the executable (run by root, /usr/bin is writable).
+    const bool installed =
+        QFileInfo(paths::withSeparator(executableDir) + QStringLiteral("../share/kaedebox")).isDir();
+    if (configDir.isEmpty() || (!installed && exe.isDir() && exe.isWritable()))
+        return paths::withSeparator(executableDir);
     QDir().mkpath(configDir);
     return paths::withSeparator(configDir);
 }
@@ -25,6 +30,29 @@ QString programDir(const QString& executableDir, const QString& configDir) {
 QString programDir() {
     return programDir(QCoreApplication::applicationDirPath(),
                       QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+}
+
+QStringList shippedFileDirs(const QString& inidir) {
+    QStringList dirs;
+    auto add = [&dirs](const QString& dir) {
+        if (dir.isEmpty()) return;
+        const QString d = paths::withSeparator(QDir::cleanPath(dir));
+        if (!dirs.contains(d)) dirs << d;
+    };
+    add(inidir);
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    add(exeDir);
+    if (!exeDir.isEmpty()) add(exeDir + QStringLiteral("/../share/kaedebox"));
+    for (const QString& d : QStandardPaths::standardLocations(QStandardPaths::AppDataLocation)) add(d);
+    return dirs;
+}
+
+QString findShippedFile(const QString& inidir, const QString& name) {
+    for (const QString& dir : shippedFileDirs(inidir)) {
+        const QString found = paths::findInDir(dir, name);
+        if (!found.isEmpty()) return found;
+    }
+    return {};
 }
 
 SingleInstance::SingleInstance(const QString& dir)

@@ -4,15 +4,25 @@
 
 #include <QLockFile>
 #include <QString>
+#include <QStringList>
 
 namespace kb {
 
 // The program's directory (inidir), ending in the separator: executableDir when the program may write
-// there (a portable install), else configDir, created when missing.
+// there and it is no installed copy (a portable install), else configDir, created when missing.
 QString programDir(const QString& executableDir, const QString& configDir);
 
 // programDir for this process: the executable's directory, else the per-user configuration folder.
 QString programDir();
+
+// The folders where a file the program ships (the help text, the postal-code file, the era table) is
+// looked for, in order, each ending in the separator: inidir, the executable's folder, the installed
+// share/kaedebox folder beside the executable's bin folder, and the system's data folders for the program.
+QStringList shippedFileDirs(const QString& inidir);
+
+// The path of name in the first of shippedFileDirs that holds it (exact name first, then any case);
+// empty when none does.
+QString findShippedFile(const QString& inidir, const QString& name);
 
 // The lock file SUMIKADO.LCK in a directory, held from a successful tryLock until the object goes away.
 // A lock left by a run of this host that ended without releasing it (a crash) is taken over by tryLock:
