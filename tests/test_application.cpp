@@ -123,6 +123,51 @@ TEST_F(StartupTest, AStaleLockThatNamesNoRunningCopyIsTakenOverAfterAskingOnce) 
     EXPECT_EQ(scripted.msg.shown.back().text, u"ＫＤＢは既に起動されています！");
 }
 
+TEST_F(StartupTest, SettingsFileThatIsAFifoOrADanglingLinkEndsTheStartWithAMessage) {
+    kbtest::TempDir outside;
+    for (const char* form : {"fifo", "dangling link"}) {
+        SCOPED_TRACE(form);
+        scripted.msg.shown.clear();
+        scripted.msg.answers = {mb::Yes};  // a question to create the file would be answered Yes
+        QFile::remove(ini());
+        std::unique_ptr<kbtest::FifoGuard> guard;
+        if (std::string(form) == "fifo")
+            guard = std::make_unique<kbtest::FifoGuard>(ini());
+        else
+            QFile::link(outside.file(u"ELSEWHERE.INI"_s), ini());
+        auto app = make();
+        EXPECT_FALSE(app->start(false));
+        if (guard) {
+            EXPECT_FALSE(guard->fired()) << "the start blocked on the FIFO";
+        }
+        ASSERT_EQ(scripted.msg.shown.size(), 1u);
+        EXPECT_EQ(scripted.msg.shown[0].text, ini() + u"\r\nは見つかりません"_s);
+        EXPECT_FALSE(QFile::exists(outside.file(u"ELSEWHERE.INI"_s)));
+    }
+}
+
+TEST_F(StartupTest, SenderFileShorterThanOneEntryIsDamagedAndKept) {
+    const QByteArray damaged = sj(u"〒100 東京都"_s).leftJustified(100, ' ');
+    put(u"ME.MYD"_s, damaged);
+    put(u"SUMIKADO.INI"_s, iniText(u"[myaddress]\r\n@ME.MYD, 1\r\n"_s));
+    auto app = make();
+    EXPECT_FALSE(app->start(false)) << "no other sender file chosen";
+    ASSERT_EQ(scripted.msg.shown.size(), 2u);
+    EXPECT_TRUE(scripted.msg.shown[0].text.startsWith(tmp.file(u"ME.MYD"_s) + u"\r\nは壊れています"_s))
+        << scripted.msg.shown[0].text.toStdString();
+    EXPECT_TRUE(scripted.msg.shown[1].text.startsWith(u"差出人住所データが存在しません:"_s));
+    EXPECT_EQ(bytes(u"ME.MYD"_s), damaged);
+
+    // Chosen again in the file dialog, it is still refused, not overwritten.
+    scripted.msg.shown.clear();
+    scripted.files.answers = {FileChoice{tmp.path(), u"ME"_s}};
+    app.reset();  // its lock goes with it
+    auto again = make();
+    EXPECT_FALSE(again->start(false));
+    EXPECT_EQ(scripted.msg.shown.size(), 3u);
+    EXPECT_EQ(bytes(u"ME.MYD"_s), damaged);
+}
+
 TEST_F(StartupTest, SettingsAreAppliedAndTheMostRecentFileOpens) {
     put(u"A.DAD"_s, dataFile(5));
     put(u"B.DAD"_s, dataFile(2));

@@ -163,6 +163,20 @@ TEST_F(GroupsTest, DeletingWithNothingSelectedTakesTheMemberShown) {
     EXPECT_EQ(delmark(4), 0);
 }
 
+TEST_F(GroupsTest, DeletingMoreThanTheSelectionLimitDeletesEverySelectedMember) {
+    constexpr int n = kMaxSelection + 3;
+    openParent(n);
+    mainlist().setAllSelected(true);
+    mainlist().setSelected(0, false);
+    mainlist().setCurrentIndex(1);
+    scripted.msg.answers = {mb::Yes};
+    win->list1->setFocus();
+    QTest::keyClick(win->list1, Qt::Key_Delete);
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(entries(mainlist()), std::vector<int>{1}) << "every selected member goes, not the first 10000";
+    EXPECT_EQ(ab.deletedlist->count(), n - 1);
+}
+
 TEST_F(GroupsTest, DeletingEveryMemberOfAGroupDeletesTheGroupFile) {
     const QString question = u"全てのメンバーが選択されています."_s + kCrlf +
                              u"よってこのグループファイルが削除されます."_s + kCrlf + u"よろしいですか?"_s;
