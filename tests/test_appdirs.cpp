@@ -3,6 +3,7 @@
 
 #include "testutil.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +28,15 @@ TEST(ProgramDir, TheExecutablesDirectoryWhenWritableElseTheConfigFolder) {
     // A directory that cannot be written to (here: one that does not exist).
     EXPECT_EQ(programDir(tmp.file(QStringLiteral("gone")), config), config + u'/');
     EXPECT_TRUE(QFileInfo(config).isDir());
+}
+
+TEST(ProgramDir, AnInstalledCopyKeepsItsSettingsInTheConfigFolderEvenWhereItCouldWrite) {
+    TempDir tmp;
+    const QString exe = tmp.file(QStringLiteral("usr/bin"));
+    const QString config = tmp.file(QStringLiteral("home/.config/kaedebox"));
+    ASSERT_TRUE(QDir().mkpath(exe));
+    ASSERT_TRUE(QDir().mkpath(tmp.file(QStringLiteral("usr/share/kaedebox"))));
+    EXPECT_EQ(programDir(exe, config), config + u'/');
 }
 
 TEST(ProgramDir, ReadOnlyExecutableDirectory) {
@@ -83,3 +93,41 @@ TEST(SingleInstance, ALockLeftByAnEndedProcessIsTakenOver) {
     SingleInstance another(tmp.path());
     EXPECT_FALSE(another.tryLock());
 }
+
+TEST(SingleInstance, ALockFileThatNamesNoRunningCopyCanBeTakenOver) {
+    TempDir tmp;
+    const QString lockPath = tmp.file(QStringLiteral("SUMIKADO.LCK"));
+    const QByteArray ownPid = QByteArray::number(QCoreApplication::applicationPid());
+    const struct {
+        const char* what;
+        QByteArray contents;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"garbage", QByteArray("\xff\xfe garbage\n\x01\x02")},
+        // A live process number, but written on another host: nothing here can tell whether it runs.
+        {"other host", ownPid + "\nkaedebox\nsomewhere-else.example\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kbtest::writeBytes(lockPath, c.contents);
+        SingleInstance next(tmp.path());
+        EXPECT_FALSE(next.tryLock()) << "not taken over without asking";
+        EXPECT_FALSE(next.heldByRunningCopy());
+        EXPECT_EQ(kbtest::readBytes(lockPath), c.contents);
+        ASSERT_TRUE(next.takeOver());
+        EXPECT_TRUE(next.isLocked());
+        EXPECT_TRUE(kbtest::readBytes(lockPath).startsWith(ownPid + '\n'));
+    }
+}
+
+TEST(SingleInstance, ALockHeldByARunningCopyIsNotTakenOver) {
+    TempDir tmp;
+    QLockFile running(tmp.file(QStringLiteral("SUMIKADO.LCK")));
+    ASSERT_TRUE(running.tryLock(0));
+    SingleInstance next(tmp.path());
+    EXPECT_FALSE(next.tryLock());
+    EXPECT_TRUE(next.heldByRunningCopy());
+    EXPECT_FALSE(next.takeOver()) << "the running copy's own lock on the file protects it";
+    EXPECT_TRUE(running.isLocked());
+}
+

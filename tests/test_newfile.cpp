@@ -306,9 +306,14 @@ TEST(NewFileDialog, InvalidNameBeepsWarnsAndKeepsTheDialogOpen) {
     QTest::mouseClick(t.ok, Qt::LeftButton);
 
     EXPECT_TRUE(t.dlg.isVisible());
-    EXPECT_EQ(t.s.journal.events,
-              (QStringList{QStringLiteral("beep"), QStringLiteral(u"msgbox:ファイル名が不適当です")}));
+    ASSERT_EQ(t.s.journal.events.size(), 2);
+    EXPECT_EQ(t.s.journal.events[0], QStringLiteral("beep"));
     ASSERT_EQ(t.s.msg.shown.size(), 1u);
+    // The second line says what a name may be, so that a long name is shortened rather than retyped.
+    EXPECT_EQ(
+        t.s.msg.shown[0].text,
+        QStringLiteral(u"ファイル名が不適当です\r\n名前は8文字まで，「.」の後の拡張子は3文字までです (例: "
+                       u"NENGA25.DAD)．: \\ * ? , ; / > < は使えません．"));
     EXPECT_EQ(t.s.msg.shown[0].style, mb::OkOnly | mb::Exclamation);
     EXPECT_EQ(t.s.msg.shown[0].title, QStringLiteral("Error Message"));
     EXPECT_EQ(QApplication::focusWidget(), t.box);

@@ -1,11 +1,11 @@
 // The printers: the recording printer's log, the vertical glyph forms read from GSUB tables, the painter
 // printer's geometry on an image and in PDF files read back with Poppler's pdftotext, and the PDF files'
 // names, page and notice.
+#include "pdftext.h"
 #include "platform/core/recordingprinter.h"
 #include "platform/qt/fontnames.h"
 #include "platform/qt/qtprinter.h"
 #include "platform/qt/verticaltext.h"
-#include "pdftext.h"
 #include "testutil.h"
 
 #include <QDir>
@@ -435,21 +435,32 @@ TEST(PdfCardPrinter, HorizontalLinesLandWhereThePositionAndOriginSay) {
     EXPECT_NEAR(latin->xMin * 20, 1944 + 3 * 210 + 105, 20);
 }
 
-TEST(PdfCardPrinter, VerticalLineRunsAlongThePageXAxisInOrder) {
+// The card's width in twips: the turned card's y is measured leftwards from this edge.
+constexpr double CardRight = 100 / 25.4 * 1440;
+
+TEST(PdfCardPrinter, TurnedCardPrintsUprightColumnsTopToBottomRightToLeft) {
     kbtest::TempDir dir;
     kb::PdfCardPrinter p(dir.path());
+    p.setCardTurned(true);
     ASSERT_TRUE(p.setFont(VMincho, 12));
     p.setOrigin(2088);
     p.setPosition(2088, 666);
-    const QString line = QStringLiteral(u"東京都、港区「芝」ー１２");
+    // Twenty characters reach 2088 + 20 em = 6888 twips down the card: past its 100 mm width, inside
+    // its 148 mm height.
+    const QString line = QStringLiteral(u"東京都、港区「芝」ー１２三丁目四番地五号館");
+    ASSERT_EQ(line.size(), 21);
     ASSERT_TRUE(p.print(line + Crlf + QStringLiteral(u"AB12 あ") + Crlf));
     ASSERT_TRUE(p.endDoc()) << p.errorText();
 
     PDF_TEXT_OR_SKIP(text, p.lastFile());
+    EXPECT_NEAR(text.width, 100 / 25.4 * 72, 1);
+    EXPECT_NEAR(text.height, 148 / 25.4 * 72, 1);
     // The vertical forms are glyphs outside the font's character map, so they carry no text: the
     // punctuation and the long vowel mark are missing from what Poppler reads back. Each other
-    // character sits at its place, one em (240 twips) after the one before.
+    // character stands upright one em (240 twips) below the one before, its right edge 666 twips from
+    // the card's right edge.
     const QString vertical = QStringLiteral(u"、「」ー");
+    int found = 0;
     for (qsizetype i = 0; i < line.size(); ++i) {
         const Word* w = findWord(text, line.mid(i, 1));
         if (vertical.contains(line[i])) {
@@ -457,17 +468,29 @@ TEST(PdfCardPrinter, VerticalLineRunsAlongThePageXAxisInOrder) {
             continue;
         }
         ASSERT_TRUE(w) << line.mid(i, 1);
-        EXPECT_NEAR(w->xMin * 20, 2088 + 240 * i, 20) << w->text;
-        EXPECT_NEAR(w->yMin * 20, 666, 20) << w->text;
+        ++found;
+        EXPECT_NEAR(w->xMax * 20, CardRight - 666, 20) << w->text;
+        EXPECT_NEAR(w->xMax - w->xMin, 12, 1) << w->text;
+        EXPECT_NEAR(w->yMin * 20, 2088 + 240 * i, 20) << w->text;
     }
-    const Word* latin = findWord(text, QStringLiteral("AB12"));
-    ASSERT_TRUE(latin);
-    EXPECT_NEAR(latin->xMin * 20, 2088, 20);
-    EXPECT_NEAR(latin->yMin * 20, 666 + p.lineHeight(), 20);
-    EXPECT_NEAR(latin->xMax * 20, 2088 + 4 * 120, 20);
+    EXPECT_EQ(found, 17);
+    // The second column, one line height to the left; half-width letters lie on their side in it.
     const Word* kana = findWord(text, QStringLiteral(u"あ"));
     ASSERT_TRUE(kana);
-    EXPECT_NEAR(kana->xMin * 20, 2088 + 5 * 120, 20);
+    EXPECT_NEAR(kana->xMax * 20, CardRight - 666 - p.lineHeight(), 20);
+    EXPECT_NEAR(kana->yMin * 20, 2088 + 5 * 120, 20);
+
+    // Upright again: the next card's horizontal text is plain.
+    p.setCardTurned(false);
+    ASSERT_TRUE(p.setFont(Mincho, 12));
+    p.setPosition(1224, 2088);
+    ASSERT_TRUE(p.print(QStringLiteral(u"東京都港区") + Crlf));
+    ASSERT_TRUE(p.endDoc());
+    PDF_TEXT_OR_SKIP(plain, p.lastFile());
+    const Word* w = findWord(plain, QStringLiteral(u"東京都港区"));
+    ASSERT_TRUE(w);
+    EXPECT_NEAR(w->xMin * 20, 1224, 20);
+    EXPECT_NEAR(w->yMin * 20, 2088, 20);
 }
 
 TEST(PdfCardPrinter, OneFilePerCardNamedByTimeAndRunningNumberAndOneNotice) {

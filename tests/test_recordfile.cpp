@@ -55,6 +55,21 @@ TEST_F(RecordFileTest, WritesInPlaceAndAppendsOverThePartialRecord) {
     EXPECT_EQ(rf->size(), 12);
 }
 
+TEST_F(RecordFileTest, RecordsItAppendsAreReadBackInAnyOrder) {
+    QByteArray rec;
+    ASSERT_TRUE(rf->write(3, "CCCC"));
+    ASSERT_TRUE(rf->write(4, "DDDD"));
+    EXPECT_TRUE(rf->writeAt(4, 3, "d"));
+    EXPECT_EQ(rf->count(), 4);
+    const std::pair<int, QByteArray> reads[] = {{4, "DDDd"}, {1, "AAAA"}, {3, "CCCC"}, {2, "BBBB"}};
+    for (const auto& [n, bytes] : reads) {
+        ASSERT_TRUE(rf->read(n, rec)) << n;
+        EXPECT_EQ(rec, bytes) << n;
+    }
+    EXPECT_FALSE(rf->read(5, rec));
+    EXPECT_EQ(rf->readAll(), "AAAABBBBCCCCDDDd");
+}
+
 TEST_F(RecordFileTest, WriteAtChangesBytesInsideOneRecord) {
     EXPECT_TRUE(rf->writeAt(2, 1, "xy"));
     EXPECT_EQ(readBytes(path), "AAAABxyBCC");

@@ -6,11 +6,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 // How GoogleTest prints the two text kinds in a failure: bytes as hex, strings as UTF-8.
@@ -40,6 +43,28 @@ struct TempDir {
     QTemporaryDir dir;
     QString path() const { return dir.path() + u'/'; }
     QString file(const QString& name) const { return path() + name; }
+};
+
+// Every file of a directory (names and bytes), to show that an action wrote nothing there.
+std::vector<std::pair<QString, QByteArray>> snapshotDir(const QString& dir);
+
+// Makes a FIFO at path and guards a test that must not block on it: if the code under test is still
+// stuck in open() after a few seconds, the guard opens the FIFO's other end, which lets it go, and
+// fired() then says the test would have hung.
+class FifoGuard {
+  public:
+    explicit FifoGuard(const QString& path);
+    ~FifoGuard();
+    // Stops the guard; true when it had to release a blocked open.
+    bool fired();
+
+  private:
+    QByteArray path_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    bool fired_ = false;
+    std::thread thread_;
 };
 
 // Answers the next modal dialog: act is called with the dialog once it is the active modal widget. The
