@@ -79,7 +79,8 @@ void MainWindow::savemember() {
         }
     }
     const int current = mainlist_->currentIndex();
-    ab_.writeRecord(mainlist_->data(current));
+    // A member that did not reach the disk keeps its old entry: the list shows what is stored.
+    if (!ab_.writeRecord(mainlist_->data(current))) return;
     mainlist_->setText(current, mainEntryText(ab_.recbuf));
     if (!lossy.isEmpty()) warnUnencodable(u'「' + lossy.join(QStringLiteral(u"」「")) + u'」');
 }
@@ -150,10 +151,7 @@ void MainWindow::addmember() {
     }
     ab_.recbuf = AddressRecord::placeholder(ab_.seams.clock->today());
     timestamp->setText(QString::fromLatin1(ab_.recbuf.lastchange));
-    if (!ab_.writeRecord(record)) {
-        ab_.seams.beep();
-        return;
-    }
+    if (!ab_.writeRecord(record)) return;  // the write told why
     if (record > ab_.reccount) ab_.reccount = record;
     addentry(-1, record, current + 1);
     const int at = (current + 1 >= mainlist_->count()) ? mainlist_->count() - 1 : current + 1;

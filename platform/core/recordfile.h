@@ -34,6 +34,7 @@ class RecordFile {
     // Reads record n into out (exactly recordLength bytes). False when n is outside 1..count().
     bool read(qint64 n, QByteArray& out);
     // Writes data (padded with zero bytes or cut to the record length) as record n; n = count() + 1 appends.
+    // An append that fails (a full disk) leaves no part of the record behind.
     bool write(qint64 n, const QByteArray& data);
     // Writes bytes at an offset inside record n, leaving the rest of the record as it is.
     bool writeAt(qint64 n, int offset, const QByteArray& data);
@@ -44,9 +45,17 @@ class RecordFile {
     // Every whole record, in one read (used where a whole small file is wanted, such as an order file).
     QByteArray readAll();
 
+    // The errno of the last write that failed (ENOSPC for a full disk), 0 when none did.
+    int lastErrno() const { return errno_; }
+
   private:
+    bool failed();
+    // After a failed write: forgets what was not written and cuts the file to cutTo bytes (-1: as it is).
+    void drop(qint64 cutTo);
+
     std::unique_ptr<QFile> file_;
     int length_;
+    int errno_ = 0;
 };
 
 // Writes data to path through a temporary file in the same folder renamed into place, so that at every
