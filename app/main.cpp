@@ -4,6 +4,8 @@
 #include "platform/core/appdirs.h"
 #include "platform/qt/qtseams.h"
 #include "print/printcommands.h"
+#include "search/searchcommands.h"
+#include "side/infowindows.h"
 #include "side/sidewindows.h"
 
 #include <QApplication>
@@ -31,6 +33,8 @@ int main(int argc, char** argv) {
     kb::PrintCommands printing(program);
     // The parent-list window takes over what the first load put into the stand-in lists.
     const auto side = kb::attachSideWindows(program.window(), program.book());
+    kb::InfoWindows info(program);
+    kb::SearchCommands search(program.window(), program.book(), side->plist());
     msg.setParentWidget(&program.window());
     input.setParentWidget(&program.window());
     files.setParentWidget(&program.window());

@@ -1,19 +1,20 @@
-// Opening a data file of 32767 records, 10000 of them named in its order file, into Qt list boxes,
-// beside a baseline measured in the same run: reading the same file and turning every name into a
-// QString in a plain vector.
+// Opening a data file of 32767 records (every 97th deleted) into the member lists, beside a baseline in
+// the same run that shares none of the program's code: it reads the data and order files with plain
+// POSIX calls, decodes each name with iconv and puts the names, with their record numbers, into
+// uniform-size QListWidgets of which the main one is shown. Two order files: one naming 10000 of the
+// records, and one naming all of them, shuffled.
 #include "benchdata.h"
 #include "data/datafiles.h"
-#include "platform/core/cp932.h"
+#include "plainload.h"
 #include "platform/qt/qtlistbox.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QListWidget>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <vector>
+#include <string>
 
 namespace {
 
@@ -21,8 +22,11 @@ struct Files {
     QTemporaryDir dir;
     QString path() const { return dir.path() + u'/'; }
     Files() {
-        kbbench::writeFile(path() + QStringLiteral("ADDR.DAD"), kbbench::largeDataFile(true));
+        const QByteArray data = kbbench::largeDataFile(true);
+        kbbench::writeFile(path() + QStringLiteral("ADDR.DAD"), data);
         kbbench::writeFile(path() + QStringLiteral("ADDR.pnt"), kbbench::largeOrderFile());
+        kbbench::writeFile(path() + QStringLiteral("FULL.DAD"), data);
+        kbbench::writeFile(path() + QStringLiteral("FULL.pnt"), kbbench::shuffledFullOrderFile());
     }
 };
 
@@ -31,25 +35,32 @@ Files& files() {
     return f;
 }
 
-void BM_Baseline_ReadNamesIntoVector(benchmark::State& state) {
-    const QString path = files().path() + QStringLiteral("ADDR.DAD");
+const char* const kBooks[] = {"ADDR", "FULL"};
+
+void BM_Baseline_PosixIconvQListWidget(benchmark::State& state) {
+    const char* book = kBooks[state.range(0)];
+    const std::string path =
+        (files().path() + QString::fromLatin1(book) + QStringLiteral(".DAD")).toStdString();
+    QListWidget mainList, deletedList;
+    mainList.setUniformItemSizes(true);
+    deletedList.setUniformItemSizes(true);
+    mainList.show();
     for (auto _ : state) {
-        std::vector<QString> names;
-        names.reserve(kb::kMaxRecords);
-        QByteArray rec;
-        auto file = std::make_unique<QFile>(path);
-        if (!file->open(QIODevice::ReadOnly)) state.SkipWithError("cannot open");
-        kb::RecordFile records(std::move(file), kb::kRecordLength);
-        for (qint64 n = 1; n <= records.count(); ++n) {
-            records.read(n, rec);
-            names.push_back(kb::cp932::decode(kb::mainEntryText(kb::AddressRecord::unpack(rec))));
-        }
-        benchmark::DoNotOptimize(names.data());
+        kbbench::plainLoad(path, mainList, deletedList);
+        benchmark::DoNotOptimize(mainList.count());
+        state.PauseTiming();
+        if (mainList.count() + deletedList.count() != kb::kMaxRecords) state.SkipWithError("lists short");
+        mainList.clear();
+        deletedList.clear();
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_Baseline_ReadNamesIntoVector)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Baseline_PosixIconvQListWidget)->Apply([](auto* b) {
+    kbbench::repeatedRuns(b->ArgName("fullorder")->Arg(0)->Arg(1));
+});
 
 void BM_LoadDataIntoQtLists(benchmark::State& state) {
+    const QString name = QString::fromLatin1(kBooks[state.range(0)]) + QStringLiteral(".DAD");
     QListWidget mainWidget, parentWidget, deletedWidget;
     kb::QtListBox mainlist(&mainWidget), parentlist(&parentWidget), deletedlist(&deletedWidget);
     mainWidget.show();
@@ -61,15 +72,17 @@ void BM_LoadDataIntoQtLists(benchmark::State& state) {
         ab.parentlist = &parentlist;
         ab.deletedlist = &deletedlist;
         ab.curdir = files().path();
-        if (!kb::loaddata(ab, files().path() + QStringLiteral("ADDR.DAD"), 0))
-            state.SkipWithError("not opened");
+        if (!kb::loaddata(ab, files().path() + name, 0)) state.SkipWithError("not opened");
         benchmark::DoNotOptimize(mainlist.count());
         state.PauseTiming();
+        if (mainlist.count() + deletedlist.count() != kb::kMaxRecords) state.SkipWithError("lists short");
         kb::closedata(ab);
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LoadDataIntoQtLists)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadDataIntoQtLists)->Apply([](auto* b) {
+    kbbench::repeatedRuns(b->ArgName("fullorder")->Arg(0)->Arg(1));
+});
 
 }  // namespace
 

@@ -9,6 +9,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <vector>
+
 namespace kbbench {
 
 QByteArray largeDataFile(bool deletedEvery97) {
@@ -30,6 +35,23 @@ QByteArray largeOrderFile() {
     QByteArray order;
     for (int i = 0; i < 10000; ++i) order += kb::le16(int16_t((i * 7919) % kb::kMaxRecords + 1));
     return order;
+}
+
+QByteArray shuffledFullOrderFile() {
+    std::vector<int16_t> order(size_t(kb::kMaxRecords));
+    std::iota(order.begin(), order.end(), int16_t(1));
+    std::shuffle(order.begin(), order.end(), std::mt19937(20261220));
+    QByteArray bytes;
+    for (int16_t n : order) bytes += kb::le16(n);
+    return bytes;
+}
+
+benchmark::internal::Benchmark* repeatedRuns(benchmark::internal::Benchmark* b, int runs) {
+    return b->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(runs)
+        ->ComputeStatistics(
+            "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {

@@ -4,11 +4,18 @@
 #include <QByteArray>
 #include <QString>
 
+#include <benchmark/benchmark.h>
+
 namespace kbbench {
 
 // 32767 records (every 97th deleted when deletedEvery97 is set), and an order file naming 10000 of them.
 QByteArray largeDataFile(bool deletedEvery97);
 QByteArray largeOrderFile();
+// An order file naming all 32767 records, shuffled (the same order on every run).
+QByteArray shuffledFullOrderFile();
+
+// Runs a benchmark as single timed runs, repeated, and reports their minimum beside mean and median.
+benchmark::internal::Benchmark* repeatedRuns(benchmark::internal::Benchmark* b, int runs = 9);
 
 void writeFile(const QString& path, const QByteArray& bytes);
 

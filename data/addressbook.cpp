@@ -6,9 +6,11 @@ namespace kb {
 
 bool AddressBook::readRecord(int n, AddressRecord& rec) {
     if (!datafile || n < 1 || n > reccount) return false;
-    QByteArray bytes;
-    if (!datafile->read(n, bytes)) return false;
-    rec = AddressRecord::unpack(bytes);
+    // Read into the stack and unpacked into rec's own buffers: a record read again and again (a load,
+    // a search) costs no allocation.
+    char bytes[kRecordLength];
+    if (datafile->recordLength() != kRecordLength || !datafile->read(n, bytes)) return false;
+    rec.assign(bytes);
     return true;
 }
 

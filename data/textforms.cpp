@@ -125,7 +125,10 @@ QByteArray storedform(const TextBox& box) {
 }
 
 QByteArray displayform(const QByteArray& text, int mode, const FormBoxes& boxes) {
-    const QByteArray s = rtrimBlanks(text);
+    // The text without its trailing blanks, seen in place rather than copied.
+    qsizetype used = text.size();
+    while (used > 0 && text[used - 1] == ' ') --used;
+    const QByteArray s = QByteArray::fromRawData(text.constData(), used);
     const bool list = mode == ListForm;
     QByteArray r;
     r.reserve(s.size() + 16);
@@ -133,7 +136,7 @@ QByteArray displayform(const QByteArray& text, int mode, const FormBoxes& boxes)
         const int len = cp932::charLength(s, i);
         const char c = s[i];
         if (len == 2) {
-            r += s.mid(i, 2);
+            r.append(s.constData() + i, 2);
         } else if (c == kIndent) {
             // The count is the single byte after the code (the code writes one byte); a code at the
             // very end of the text counts no blanks.

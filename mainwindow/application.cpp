@@ -27,11 +27,7 @@ Application::~Application() {
 
 bool Application::start(bool showWindow) {
     instance_ = std::make_unique<SingleInstance>(inidir_);
-    if (!instance_->tryLock()) {
-        if (seams_.msg)
-            seams_.msg->msgbox(QStringLiteral(u"ＫＤＢは既に起動されています！"), mb::OkOnly + mb::Critical);
-        return false;
-    }
+    if (!instance_->tryLock() && !takeOverLock()) return false;
 
     window_ = std::make_unique<MainWindow>(ab_);
     window_->onShutdown = [this] { shutdown(); };
@@ -62,6 +58,24 @@ bool Application::start(bool showWindow) {
     ab_.lasttext = &window_->addressBox();
     if (showWindow) window_->show();
     return true;
+}
+
+bool Application::takeOverLock() {
+    const auto alreadyRunning = [this] {
+        if (seams_.msg)
+            seams_.msg->msgbox(QStringLiteral(u"ＫＤＢは既に起動されています！"), mb::OkOnly + mb::Critical);
+        return false;
+    };
+    if (instance_->heldByRunningCopy()) return alreadyRunning();
+    // Empty, garbled, unreadable or written on another host: only the user can say whether the copy
+    // that left it is still running. Asked once; No ends the start and leaves the file alone.
+    const QString question = instance_->fileName() + kCrlf +
+                             QStringLiteral(u"が残っていますが、それを作ったＫＤＢが") + kCrlf +
+                             QStringLiteral(u"まだ起動しているかどうか確かめられません．") + kCrlf +
+                             QStringLiteral(u"他のＫＤＢが終了しているなら「はい」で起動を続けます．") + kCrlf +
+                             QStringLiteral(u"他のＫＤＢは終了していますか？");
+    if (!seams_.msg || seams_.msg->msgbox(question, mb::YesNo + mb::Exclamation) != mb::Yes) return false;
+    return instance_->takeOver() || alreadyRunning();
 }
 
 bool Application::ensureSettingsFile() {
@@ -99,8 +113,14 @@ bool Application::chooseSenderFile() {
         return true;
     }
     seams_.beep();
+    // With no sender file named yet (a first start) there is nothing that was not found: say what comes.
+    const QString text =
+        file.isEmpty()
+            ? QStringLiteral(u"差出人住所データがまだありません．") + kCrlf +
+                  QStringLiteral(u"次の「差出人住所データFile名入力」で選ぶか，新しく作って下さい．")
+            : QStringLiteral(u"差出人住所データが存在しません:") + kCrlf + file;
     if (seams_.msg)
-        seams_.msg->msgbox(QStringLiteral(u"差出人住所データが存在しません:") + kCrlf + file, mb::Exclamation,
+        seams_.msg->msgbox(text, file.isEmpty() ? mb::Information : mb::Exclamation,
                            QStringLiteral(u"差出人住所データFile Open Error"));
     if (!seams_.files) return false;
     const FileChoice c = seams_.files->newfile(QStringLiteral(u"差出人住所データFile名入力"),

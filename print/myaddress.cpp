@@ -75,6 +75,7 @@ SenderEditor::SenderEditor(AddressBook& ab, Settings& settings, std::unique_ptr<
     text1->setObjectName(u"text1"_s);
     text1->setGeometry(twipRect(0, kTextTop, 3108, kHeight - kTextTop));
     text1->setAccessibleName(kTag);
+    text1->setTabChangesFocus(true);
     box_ = std::make_unique<QtTextBox>(text1, kTag);
     setBoxColours(false);
     text1->installEventFilter(this);

@@ -103,10 +103,25 @@ QPixmap stampPicture() {
     return QPixmap::fromImage(image);
 }
 
-// A block frame: a plain outlined box. The card shows no text; the tool tip names the block.
+// The short name drawn inside a block's frame, so the user sees which frame is which.
+QString frameLabel(int i) {
+    switch (i) {
+        case 0:
+            return QStringLiteral(u"住所");
+        case 1:
+            return QStringLiteral(u"氏名");
+        default:
+            return QStringLiteral(u"差出人");
+    }
+}
+
+// A block frame: an outlined box with its block's name in the middle, written across in a horizontal
+// frame and one character under the other in a vertical one.
 class BlockFrame final : public QWidget {
   public:
-    using QWidget::QWidget;
+    BlockFrame(const QString& label, bool vertical, QWidget* parent)
+        : QWidget(parent),
+          label_(vertical ? QStringList(label.split(QString(), Qt::SkipEmptyParts)).join(u'\n') : label) {}
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -114,7 +129,15 @@ class BlockFrame final : public QWidget {
         p.fillRect(rect(), kFrameFill);
         p.setPen(QPen(kFrameLine, 1, Qt::DashLine));
         p.drawRect(rect().adjusted(0, 0, -1, -1));
+        QFont f = font();
+        f.setPointSizeF(9);
+        p.setFont(f);
+        p.setPen(kFrameLine);
+        p.drawText(rect(), Qt::AlignCenter, label_);
     }
+
+  private:
+    QString label_;
 };
 
 }  // namespace
@@ -154,7 +177,7 @@ PreviewWindow::PreviewWindow(QString& layout, QWidget* parent) : QDialog(parent)
 
     const CardLayout start = CardLayout::fromText(layoutText_);
     auto frame = [&](Frame& f, const char* array, int i, QPoint pos, QSize size, const QString& direction) {
-        auto* w = new BlockFrame(this);
+        auto* w = new BlockFrame(frameLabel(i), direction == u"縦書き", this);
         w->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(array)).arg(i));
         const QString name = blockName(i) + u'（' + direction + u'）';
         w->setToolTip(name);

@@ -58,7 +58,11 @@ PrintPositions printpositions(bool vertical, const QString& margins, const CardL
             p.pos[i] = QPointF(dx + 2.0 * f.x(), dy + 2.0 * f.y());
         }
     }
-    p.mode = vertical ? QStringLiteral("v") : margins.isEmpty() ? QString() : margins.right(1).toLower();
+    // No margins text yet (the margin window's "了解" never pressed) prints as its first "了解" would:
+    // the boxes' faces, not the printer's current font, so a first card looks like the one on the screen.
+    p.mode = vertical            ? QStringLiteral("v")
+             : margins.isEmpty() ? QStringLiteral("s")
+                                 : margins.right(1).toLower();
     return p;
 }
 
@@ -164,6 +168,8 @@ bool printBlock(Printer& printer, const QPointF& at, const QByteArray& lines) {
 
 bool printcard(Printer& printer, const PrintPositions& positions, const QByteArray& senderText,
                const CardSource& source, const Seams& seams) {
+    // Vertical positions are on the card turned a quarter turn; the printer turns them back.
+    printer.setCardTurned(positions.mode == u"v");
     bool ok = true;
     TextBox* boxes[] = {source.address, source.namae};
     for (int i = 0; i < 2 && ok; ++i) {

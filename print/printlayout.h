@@ -45,7 +45,8 @@ struct CardLayout {
 };
 
 // The three block positions on the page (twips) and the print mode letter: "v" vertical, "s" or "p"
-// horizontal with the boxes' faces, anything else horizontal with the printer's font left alone.
+// horizontal with the boxes' faces, anything else horizontal with the printer's font left alone. An empty
+// margins text gives margins 0, 0 and "s".
 struct PrintPositions {
     std::array<QPointF, 3> pos;
     QString mode;

@@ -61,6 +61,8 @@ TEST_F(FullDisk, TheListStateSaveKeepsTheOldOrderFileAndEveryMemberWhole) {
     disk.fill();
 
     EXPECT_FALSE(saveliststate(ab)) << "a save that did not happen is not reported as done";
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(scripted.msg.shown[0].title, u"File Save Error");
     EXPECT_EQ(bytes(u"ADDR.pnt"_s), words({1, 2, 3, 4, 5}));
     QStringList left = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
     left.removeAll(u".filler"_s);
@@ -124,7 +126,10 @@ TEST_F(FullDisk, TheSettingsFileAtShutDownKeepsItsOldBytes) {
     app.shutdown();
     EXPECT_EQ(bytes(u"SUMIKADO.INI"_s), ini);
     EXPECT_EQ(bytes(u"ADDR.pnt"_s), words({3, 2, 1}));
-    EXPECT_TRUE(scripted.msg.shown.empty()) << "errors while writing the settings file are not told";
+    // The order file's failure is told; the settings file's is not (there is nobody left to tell).
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(scripted.msg.shown[0].title, u"File Save Error");
+    EXPECT_TRUE(scripted.msg.shown[0].text.contains(u"ADDR.pnt"_s));
 }
 
 TEST_F(FullDisk, ABookOnAReadOnlyDiskIsToldAndNothingChanges) {

@@ -23,7 +23,7 @@ TEST(PrintPositions, DesignLayoutWithoutMargins) {
     EXPECT_EQ(h.pos[0], QPointF(1224, 2088));
     EXPECT_EQ(h.pos[1], QPointF(1224, 3744));
     EXPECT_EQ(h.pos[2], QPointF(1944, 5616));
-    EXPECT_EQ(h.mode, QString()) << "an empty margins text leaves the printer's font alone";
+    EXPECT_EQ(h.mode, u"s") << "an empty margins text prints with the boxes' faces";
 
     const PrintPositions v = printpositions(true, QString(), design);
     EXPECT_EQ(v.pos[0], QPointF(2088, 666));
@@ -43,6 +43,8 @@ TEST(PrintPositions, MarginsShiftTheWholeCard) {
     EXPECT_DOUBLE_EQ(only.pos[0].x(), 680.4 + 2088);
     EXPECT_DOUBLE_EQ(only.pos[0].y(), 680.4 + 666);
     EXPECT_EQ(printpositions(false, u" 0, 0,off,P"_s, design).mode, u"p");
+    // A text that ends in another letter leaves the printer's font alone.
+    EXPECT_EQ(printpositions(false, u"5"_s, design).mode, u"5");
 }
 
 TEST(CardLayoutText, DesignTextAndFallbacks) {
@@ -118,13 +120,24 @@ TEST_F(PrintCardTest, HorizontalCardWithTheBoxFaces) {
     EXPECT_TRUE(scripted.msg.shown.empty());
 }
 
-TEST_F(PrintCardTest, EmptyMarginsKeepThePrinterFontAndBlankSenderIsLeftOut) {
+TEST_F(PrintCardTest, EmptyMarginsPrintWithTheBoxFacesAndBlankSenderIsLeftOut) {
     address.setText("A");
     namae.setText("B");
+    // A first card, before the margin window was ever accepted: the same card as margins 0, 0.
     ASSERT_TRUE(
         printcard(printer, printpositions(false, QString(), CardLayout()), "   ", source, scripted.seams()));
+    const QStringList first = printer.log;
+    EXPECT_EQ(first.filter(u"font"_s), (QStringList{u"font IPAMincho 12"_s, u"font IPAGothic 20"_s}));
+    EXPECT_EQ(first.filter(u"line"_s).size(), 2);
+    printer.log.clear();
+    ASSERT_TRUE(printcard(printer, printpositions(false, u" 0, 0,on,s"_s, CardLayout()), "   ", source,
+                          scripted.seams()));
+    EXPECT_EQ(printer.log, first);
+    // A margins text that does not end in "s" or "p" still leaves the printer's font alone.
+    printer.log.clear();
+    ASSERT_TRUE(
+        printcard(printer, printpositions(false, u"0"_s, CardLayout()), "   ", source, scripted.seams()));
     for (const QString& entry : printer.log) EXPECT_FALSE(entry.startsWith(u"font")) << entry.toStdString();
-    EXPECT_EQ(printer.log.filter(u"line"_s).size(), 2);
     // One empty line is not blank: it is printed.
     printer.log.clear();
     ASSERT_TRUE(
@@ -137,10 +150,16 @@ TEST_F(PrintCardTest, VerticalCardUsesTheVerticalFacesAndFullWidth) {
     namae.setText(sj(u"Taro"_s));
     const PrintPositions p = printpositions(true, QString(), CardLayout());
     ASSERT_TRUE(printcard(printer, p, QByteArray(), source, scripted.seams()));
-    EXPECT_EQ(printer.log.mid(0, 4),
-              (QStringList{u"font @IPAMincho 12"_s, u"origin 2088"_s, u"position 2088,666"_s,
-                           u"line 2088,666 港区芝公園４-２"_s}));
+    // The positions are on the card turned a quarter turn: the printer is told before the first block.
+    EXPECT_EQ(printer.log.mid(0, 5),
+              (QStringList{u"card turned"_s, u"font @IPAMincho 12"_s, u"origin 2088"_s,
+                           u"position 2088,666"_s, u"line 2088,666 港区芝公園４-２"_s}));
     EXPECT_TRUE(printer.log.contains(u"line 2088,2250 Ｔａｒｏ"_s));
+    // The next horizontal card is upright again.
+    printer.log.clear();
+    ASSERT_TRUE(printcard(printer, printpositions(false, u" 0, 0,on,s"_s, CardLayout()), QByteArray(), source,
+                          scripted.seams()));
+    EXPECT_EQ(printer.log.first(), u"card upright"_s);
 }
 
 TEST_F(PrintCardTest, AWrappedAddressPrintsTheLinesTheBoxShows) {

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 using namespace kb;
 using kbtest::readBytes;
@@ -54,6 +53,21 @@ TEST_F(RecordFileTest, WritesInPlaceAndAppendsOverThePartialRecord) {
     EXPECT_FALSE(rf->write(5, "EEEE"));  // beyond count + 1
     EXPECT_FALSE(rf->write(0, "EEEE"));
     EXPECT_EQ(rf->size(), 12);
+}
+
+TEST_F(RecordFileTest, RecordsItAppendsAreReadBackInAnyOrder) {
+    QByteArray rec;
+    ASSERT_TRUE(rf->write(3, "CCCC"));
+    ASSERT_TRUE(rf->write(4, "DDDD"));
+    EXPECT_TRUE(rf->writeAt(4, 3, "d"));
+    EXPECT_EQ(rf->count(), 4);
+    const std::pair<int, QByteArray> reads[] = {{4, "DDDd"}, {1, "AAAA"}, {3, "CCCC"}, {2, "BBBB"}};
+    for (const auto& [n, bytes] : reads) {
+        ASSERT_TRUE(rf->read(n, rec)) << n;
+        EXPECT_EQ(rec, bytes) << n;
+    }
+    EXPECT_FALSE(rf->read(5, rec));
+    EXPECT_EQ(rf->readAll(), "AAAABBBBCCCCDDDd");
 }
 
 TEST_F(RecordFileTest, WriteAtChangesBytesInsideOneRecord) {
@@ -103,14 +117,14 @@ TEST(SaveToFile, ReportsWhyItCannotWrite) {
 }
 
 TEST(SaveToFile, UnwritableDirectoryKeepsTheOldFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write any directory";
     TempDir tmp;
     const QString dir = tmp.file(QStringLiteral("ro"));
     ASSERT_TRUE(QDir().mkdir(dir));
     const QString path = dir + QStringLiteral("/ADDR.pnt");
     writeBytes(path, "old");
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+    const kbtest::ReadOnly readOnly(dir);
+    if (!readOnly.why().isEmpty()) GTEST_SKIP() << readOnly.why().toStdString();
     EXPECT_FALSE(saveToFile(path, "new").isEmpty());
     EXPECT_EQ(readBytes(path), "old");
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ADDR.pnt")});
 }

@@ -4,8 +4,7 @@
 
 namespace kb {
 
-void EventPump::maybeRun() {
-    if (timer_.elapsed() < interval_) return;
+void EventPump::run() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
     timer_.restart();
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +12,12 @@ namespace kb {
 
 // Most indices one read of the selection returns.
 inline constexpr int kMaxSelection = 10000;
+
+// One entry as the data code hands it to a list: its text (CP932 bytes) and its data value.
+struct ListEntry {
+    QByteArray text;
+    int16_t data;
+};
 
 class ListBox {
   public:
@@ -31,10 +38,34 @@ class ListBox {
     virtual void setAllSelected(bool on) = 0;
     // Ascending indices of the selected entries, at most max of them.
     virtual std::vector<int> selectedIndices(int max = kMaxSelection) const = 0;
+    // Scrolls the list so that entry i is its top visible line (as far as the list can scroll), and
+    // the index of that top line (-1 when the list is empty).
+    virtual void scrollToTop(int i) = 0;
+    virtual int topIndex() const = 0;
 
     void append(const QByteArray& text, int16_t data) { insert(-1, text, data); }
+    // Appends the entries in order, as one change of the list where the list can do that.
+    virtual void appendMany(const std::vector<ListEntry>& entries);
     // Index of the first entry whose data is value, -1 when none.
     int indexOfData(int16_t value) const;
+};
+
+// Entries gathered for one list and handed to it by appendMany, so that a long fill changes the list
+// once per batch rather than once per entry.
+class ListBatch {
+  public:
+    explicit ListBatch(ListBox& list) : list_(list) {}
+    ListBatch(const ListBatch&) = delete;
+    ListBatch& operator=(const ListBatch&) = delete;
+    ~ListBatch() { flush(); }
+
+    void add(QByteArray text, int16_t data) { entries_.push_back({std::move(text), data}); }
+    // Hands the gathered entries to the list.
+    void flush();
+
+  private:
+    ListBox& list_;
+    std::vector<ListEntry> entries_;
 };
 
 class PlainListBox final : public ListBox {
@@ -43,6 +74,7 @@ class PlainListBox final : public ListBox {
     QByteArray text(int i) const override { return valid(i) ? entries_[size_t(i)].text : QByteArray(); }
     int16_t data(int i) const override { return valid(i) ? entries_[size_t(i)].data : int16_t(0); }
     void insert(int i, const QByteArray& text, int16_t data) override;
+    void appendMany(const std::vector<ListEntry>& entries) override;
     void remove(int i) override;
     void setText(int i, const QByteArray& text) override {
         if (valid(i)) entries_[size_t(i)].text = text;
@@ -61,6 +93,10 @@ class PlainListBox final : public ListBox {
         for (auto& e : entries_) e.selected = on;
     }
     std::vector<int> selectedIndices(int max = kMaxSelection) const override;
+    void scrollToTop(int i) override {
+        if (valid(i)) top_ = i;
+    }
+    int topIndex() const override { return count() == 0 ? -1 : std::min(top_, count() - 1); }
 
   private:
     struct Entry {
@@ -71,6 +107,7 @@ class PlainListBox final : public ListBox {
     bool valid(int i) const { return i >= 0 && i < count(); }
     std::vector<Entry> entries_;
     int current_ = -1;
+    int top_ = 0;
 };
 
 }  // namespace kb

@@ -2,10 +2,20 @@
 
 #include <QSaveFile>
 
-#include <unistd.h>
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kb {
+
+namespace {
+// Files up to this size are kept in memory whole: a data file of 32767 records is 15,138,354 bytes.
+constexpr qint64 kMaxImageBytes = 32 * 1024 * 1024;
+}  // namespace
 
 QByteArray le16(int16_t v) {
     QByteArray b(2, '\0');
@@ -14,13 +24,68 @@ QByteArray le16(int16_t v) {
 }
 
 RecordFile::RecordFile(std::unique_ptr<QFile> file, int recordLength)
-    : file_(std::move(file)), length_(recordLength > 0 ? recordLength : 1) {}
+    : file_(std::move(file)), length_(recordLength > 0 ? recordLength : 1), size_(file_->size()) {}
+
+bool RecordFile::readAt(qint64 offset, qint64 length, char* out) {
+    const int fd = file_->handle();
+    if (fd < 0) {
+        // A device without a descriptor of its own (not a plain file) is read through Qt.
+        if (!file_->seek(offset) || file_->read(out, length) != length) return false;
+        return true;
+    }
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t got = ::pread(fd, out + done, size_t(length - done), off_t(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        done += got;
+    }
+    return true;
+}
+
+bool RecordFile::loadImage() {
+    if (imageLoaded_) return true;
+    image_.resize(size_);
+    if (size_ > kMaxImageBytes || !readAt(0, size_, image_.data())) {
+        image_.clear();
+        return false;
+    }
+    imageLoaded_ = true;
+    return true;
+}
+
+bool RecordFile::writeThrough(qint64 offset, const QByteArray& bytes) {
+    errno = 0;
+    const bool ok = file_->seek(offset) && file_->write(bytes) == bytes.size() && file_->flush();
+    if (!ok) {
+        failed();
+        // A failed append is cut back to the old length; an unknown part of a failed write in place may
+        // be on disk: the file says how long it now is, and the memory copy is read again when needed.
+        drop(offset + bytes.size() > size_ ? size_ : -1);
+        size_ = file_->size();
+        image_.clear();
+        imageLoaded_ = false;
+        return false;
+    }
+    size_ = std::max(size_, offset + bytes.size());
+    if (imageLoaded_) {
+        if (image_.size() < offset + bytes.size()) image_.resize(offset + bytes.size());
+        std::memcpy(image_.data() + offset, bytes.constData(), size_t(bytes.size()));
+    }
+    return true;
+}
 
 bool RecordFile::read(qint64 n, QByteArray& out) {
+    out.resize(length_);
+    return read(n, out.data());
+}
+
+bool RecordFile::read(qint64 n, char* out) {
     if (n < 1 || n > count()) return false;
-    if (!file_->seek((n - 1) * length_)) return false;
-    out = file_->read(length_);
-    return out.size() == length_;
+    const qint64 at = (n - 1) * length_;
+    if (!loadImage()) return readAt(at, length_, out);
+    std::memcpy(out, image_.constData() + at, size_t(length_));
+    return true;
 }
 
 bool RecordFile::failed() {
@@ -32,12 +97,7 @@ bool RecordFile::write(qint64 n, const QByteArray& data) {
     if (n < 1 || n > count() + 1) return false;
     QByteArray rec = data.left(length_);
     if (rec.size() < length_) rec.append(length_ - rec.size(), '\0');
-    const qint64 oldSize = file_->size();
-    errno = 0;
-    if (file_->seek((n - 1) * length_) && file_->write(rec) == length_ && file_->flush()) return true;
-    failed();
-    drop(n * length_ > oldSize ? oldSize : -1);
-    return false;
+    return writeThrough((n - 1) * length_, rec);
 }
 
 void RecordFile::drop(qint64 cutTo) {
@@ -53,12 +113,7 @@ void RecordFile::drop(qint64 cutTo) {
 
 bool RecordFile::writeAt(qint64 n, int offset, const QByteArray& data) {
     if (n < 1 || n > count() || offset < 0 || offset + data.size() > length_) return false;
-    errno = 0;
-    if (file_->seek((n - 1) * length_ + offset) && file_->write(data) == data.size() && file_->flush())
-        return true;
-    failed();
-    drop(-1);
-    return false;
+    return writeThrough((n - 1) * length_ + offset, data);
 }
 
 bool RecordFile::sync() {
@@ -68,11 +123,37 @@ bool RecordFile::sync() {
 }
 
 QByteArray RecordFile::readAll() {
-    if (!file_->seek(0)) return {};
-    return file_->read(count() * length_);
+    if (loadImage()) return image_.left(count() * length_);
+    QByteArray all(count() * length_, Qt::Uninitialized);
+    if (!readAt(0, all.size(), all.data())) return {};
+    return all;
+}
+
+bool readRegularFile(const QString& path, QByteArray* out) {
+    out->clear();
+    if (path.isEmpty()) return false;
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    *out = f.readAll();
+    return true;
 }
 
 QString saveToFile(const QString& path, const QByteArray& data) {
+    // The new file is a new inode: without this it would get the default mode, and a read-only order
+    // file rewritten by root would come back writable.
+    struct stat old;
+    const bool existed = ::stat(QFile::encodeName(path).constData(), &old) == 0 && S_ISREG(old.st_mode);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return f.errorString();
     // The bytes are flushed before the commit: Qt 6.4's commit does not notice a flush that fails when
@@ -82,6 +163,7 @@ QString saveToFile(const QString& path, const QByteArray& data) {
         f.cancelWriting();
         return why;
     }
+    if (existed && f.handle() >= 0) ::fchmod(f.handle(), old.st_mode & 07777);
     if (!f.commit()) return f.errorString();
     return {};
 }

@@ -21,18 +21,25 @@ inline void putLe16(char* p, int16_t v) {
 QByteArray le16(int16_t v);
 
 // Record n (from 1) lies at byte (n - 1) x length. The file is owned and stays open for the object's life.
+// Its size is asked once, when the object is made, and kept up to date by the object's own writes: the
+// program is the file's only writer while it is open. The first read takes the whole file into memory in
+// one read (a data file is at most 15 MB) and later reads are served from there, in any order, at no
+// further cost; a larger file is read a record at a time with positioned reads. Writes go out to the file
+// at once and into the memory copy beside it.
 class RecordFile {
   public:
     RecordFile(std::unique_ptr<QFile> file, int recordLength);
 
     int recordLength() const { return length_; }
-    qint64 size() const { return file_->size(); }
+    qint64 size() const { return size_; }
     // Whole records only; a partial record at the end is not counted.
-    qint64 count() const { return file_->size() / length_; }
+    qint64 count() const { return size_ / length_; }
     QString fileName() const { return file_->fileName(); }
 
     // Reads record n into out (exactly recordLength bytes). False when n is outside 1..count().
     bool read(qint64 n, QByteArray& out);
+    // The same into recordLength bytes at out.
+    bool read(qint64 n, char* out);
     // Writes data (padded with zero bytes or cut to the record length) as record n; n = count() + 1 appends.
     // An append that fails (a full disk) leaves no part of the record behind.
     bool write(qint64 n, const QByteArray& data);
@@ -53,13 +60,28 @@ class RecordFile {
     // After a failed write: forgets what was not written and cuts the file to cutTo bytes (-1: as it is).
     void drop(qint64 cutTo);
 
+    // Reads length bytes at offset from the file into out; false unless all of them were read.
+    bool readAt(qint64 offset, qint64 length, char* out);
+    // Takes the whole file into image_ unless it is there already or too large; true when it is there.
+    bool loadImage();
+    // Writes bytes at offset and flushes them; the kept size follows what reached the file.
+    bool writeThrough(qint64 offset, const QByteArray& bytes);
+
     std::unique_ptr<QFile> file_;
     int length_;
+    qint64 size_;
+    QByteArray image_;  // the whole file, when imageLoaded_
+    bool imageLoaded_ = false;
     int errno_ = 0;
 };
 
+// Reads a whole file that is a regular file (or a link to one) into *out. False, without blocking, for
+// a missing or unreadable file and for anything else at that path (a FIFO, a directory, a device).
+bool readRegularFile(const QString& path, QByteArray* out);
+
 // Writes data to path through a temporary file in the same folder renamed into place, so that at every
-// moment the old or the new file is on disk, whole. Returns an empty string on success, else the reason.
+// moment the old or the new file is on disk, whole. A file that was there keeps its permission bits.
+// Returns an empty string on success, else the reason.
 QString saveToFile(const QString& path, const QByteArray& data);
 
 }  // namespace kb

@@ -3,6 +3,7 @@
 #include "platform/core/cp932.h"
 
 #include <QItemSelectionModel>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -35,6 +36,23 @@ void QtListBox::insert(int i, const QByteArray& text, int16_t data) {
         widget_->insertItem(i, makeItem(text, data));
     else
         widget_->addItem(makeItem(text, data));
+}
+
+void QtListBox::appendMany(const std::vector<ListEntry>& entries) {
+    if (entries.empty()) return;
+    QStringList labels;
+    labels.reserve(qsizetype(entries.size()));
+    for (const ListEntry& e : entries) labels << cp932::decode(e.text);
+    const int first = widget_->count();
+    widget_->addItems(labels);
+    // The roles beside the shown text change nothing a view draws: the model keeps quiet while they
+    // are set, rather than reporting each entry on its own.
+    const QSignalBlocker quiet(widget_->model());
+    for (size_t k = 0; k < entries.size(); ++k) {
+        QListWidgetItem* item = widget_->item(first + int(k));
+        item->setData(BytesRole, entries[k].text);
+        item->setData(DataRole, int(entries[k].data));
+    }
 }
 
 void QtListBox::remove(int i) {
@@ -84,6 +102,16 @@ std::vector<int> QtListBox::selectedIndices(int max) const {
     std::sort(out.begin(), out.end());
     if (max >= 0 && int(out.size()) > max) out.resize(size_t(max));
     return out;
+}
+
+void QtListBox::scrollToTop(int i) {
+    if (valid(i)) widget_->scrollToItem(widget_->item(i), QAbstractItemView::PositionAtTop);
+}
+
+int QtListBox::topIndex() const {
+    if (count() == 0) return -1;
+    const QModelIndex top = widget_->indexAt(QPoint(1, 1));
+    return top.isValid() ? top.row() : 0;
 }
 
 }  // namespace kb

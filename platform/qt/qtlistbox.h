@@ -23,6 +23,8 @@ class QtListBox final : public ListBox {
     QByteArray text(int i) const override;
     int16_t data(int i) const override;
     void insert(int i, const QByteArray& text, int16_t data) override;
+    // All the entries in one insert of the widget's model.
+    void appendMany(const std::vector<ListEntry>& entries) override;
     void remove(int i) override;
     void setText(int i, const QByteArray& text) override;
     void clear() override { widget_->clear(); }
@@ -33,6 +35,8 @@ class QtListBox final : public ListBox {
     void setSelected(int i, bool on) override;
     void setAllSelected(bool on) override;
     std::vector<int> selectedIndices(int max = kMaxSelection) const override;
+    void scrollToTop(int i) override;
+    int topIndex() const override;
 
     QListWidget* widget() const { return widget_; }
 
