@@ -49,6 +49,19 @@ struct FullDisk : ::testing::Test {
     void put(const QString& n, const QByteArray& b) const { kbtest::writeBytes(file(n), b); }
 };
 
+TEST_F(FullDisk, AWholeFileRewriteThatDoesNotFitKeepsTheOldFileAndSaysWhy) {
+    // Every rewrite goes this way: order, group, settings and sender files, conversion targets.
+    const QByteArray old = "old bytes";
+    put(u"TARGET.CSV"_s, old);
+    disk.fill();
+    const QString why = saveToFile(file(u"TARGET.CSV"_s), QByteArray(100, 'n'));
+    EXPECT_FALSE(why.isEmpty()) << "a write the disk did not take is not reported as done";
+    EXPECT_EQ(bytes(u"TARGET.CSV"_s), old);
+    disk.empty();
+    EXPECT_EQ(saveToFile(file(u"TARGET.CSV"_s), QByteArray(100, 'n')), QString());
+    EXPECT_EQ(bytes(u"TARGET.CSV"_s), QByteArray(100, 'n'));
+}
+
 TEST_F(FullDisk, TheListStateSaveKeepsTheOldOrderFileAndEveryMemberWhole) {
     put(u"ADDR.DAD"_s, dataFile(5));
     put(u"ADDR.pnt"_s, words({1, 2, 3, 4, 5}));
