@@ -294,6 +294,7 @@ int argValue(const QStringList& args, const QString& name, int fallback) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // progress shows as it comes, also in a log file
     const QStringList args = app.arguments();
     const int pi = args.indexOf(QStringLiteral("--program"));
     if (pi < 0 || pi + 1 >= args.size()) {

@@ -89,6 +89,8 @@ struct AddressBook {
     // Read record n into rec (default recbuf); false when n is not a record of the file.
     bool readRecord(int n, AddressRecord& rec);
     bool readRecord(int n) { return readRecord(n, recbuf); }
+    // Writes rec as record n (n = reccount + 1 appends); a failed write shows its "Disk Error" message
+    // and leaves the file as it was.
     bool writeRecord(int n, const AddressRecord& rec);
     bool writeRecord(int n) { return writeRecord(n, recbuf); }
 };

@@ -106,7 +106,8 @@ void MainWindow::savemember() {
         }
     }
     const int current = mainlist_->currentIndex();
-    ab_.writeRecord(mainlist_->data(current));
+    // A member that did not reach the disk keeps its old entry: the list shows what is stored.
+    if (!ab_.writeRecord(mainlist_->data(current))) return;
     mainlist_->setText(current, mainEntryText(ab_.recbuf));
     if (!lossy.isEmpty()) warnUnencodable(u'「' + lossy.join(QStringLiteral(u"」「")) + u'」');
 }
@@ -128,10 +129,12 @@ void MainWindow::addmember() {
     mainlist_->setAllSelected(false);
     const int current = mainlist_->currentIndex();
     int record = 0;
+    QByteArray reusedText;
     if (ab_.deletedlist->count() > 0) {
         // The slot of a deleted member is used again.
         const int last = ab_.deletedlist->count() - 1;
         record = ab_.deletedlist->data(last);
+        reusedText = ab_.deletedlist->text(last);
         ab_.deletedlist->remove(last);
     } else {
         AddressRecord lastRecord;
@@ -178,7 +181,11 @@ void MainWindow::addmember() {
     ab_.recbuf = AddressRecord::placeholder(ab_.seams.clock->today());
     timestamp->setText(QString::fromLatin1(ab_.recbuf.lastchange));
     if (!ab_.writeRecord(record)) {
-        ab_.seams.beep();
+        // The write told why; the lists, the selection and the card are left as they were.
+        if (!reusedText.isNull()) ab_.deletedlist->append(reusedText, int16_t(record));
+        if (current >= 0) mainlist_->setSelected(current, true);
+        readselection(*mainlist_);
+        showmember();
         return;
     }
     if (record > ab_.reccount) ab_.reccount = record;

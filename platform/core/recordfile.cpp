@@ -55,10 +55,13 @@ bool RecordFile::loadImage() {
 }
 
 bool RecordFile::writeThrough(qint64 offset, const QByteArray& bytes) {
+    errno = 0;
     const bool ok = file_->seek(offset) && file_->write(bytes) == bytes.size() && file_->flush();
     if (!ok) {
-        // An unknown part of a failed write may be on disk: the file says how long it now is, and the
-        // memory copy is read again when next needed.
+        failed();
+        // A failed append is cut back to the old length; an unknown part of a failed write in place may
+        // be on disk: the file says how long it now is, and the memory copy is read again when needed.
+        drop(offset + bytes.size() > size_ ? size_ : -1);
         size_ = file_->size();
         image_.clear();
         imageLoaded_ = false;
@@ -85,11 +88,27 @@ bool RecordFile::read(qint64 n, char* out) {
     return true;
 }
 
+bool RecordFile::failed() {
+    errno_ = errno ? errno : EIO;
+    return false;
+}
+
 bool RecordFile::write(qint64 n, const QByteArray& data) {
     if (n < 1 || n > count() + 1) return false;
     QByteArray rec = data.left(length_);
     if (rec.size() < length_) rec.append(length_ - rec.size(), '\0');
     return writeThrough((n - 1) * length_, rec);
+}
+
+void RecordFile::drop(qint64 cutTo) {
+    // QFile keeps what the disk did not take and would write it with some later record, at the wrong
+    // place: closing forgets it, and the file is opened again by its name.
+    const QString name = file_->fileName();
+    file_->close();
+    file_ = std::make_unique<QFile>(name);
+    if (!file_->open(QIODevice::ReadWrite) && !file_->open(QIODevice::ReadOnly)) return;
+    // What the disk took of an append is cut off again, so the file is as it was.
+    if (cutTo >= 0 && file_->size() > cutTo) ::ftruncate(file_->handle(), cutTo);
 }
 
 bool RecordFile::writeAt(qint64 n, int offset, const QByteArray& data) {
@@ -137,7 +156,9 @@ QString saveToFile(const QString& path, const QByteArray& data) {
     const bool existed = ::stat(QFile::encodeName(path).constData(), &old) == 0 && S_ISREG(old.st_mode);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return f.errorString();
-    if (f.write(data) != data.size()) {
+    // The bytes are flushed before the commit: Qt 6.4's commit does not notice a flush that fails when
+    // it closes, and would rename an empty file over the old one on a full disk.
+    if (f.write(data) != data.size() || !f.flush()) {
         QString why = f.errorString();
         f.cancelWriting();
         return why;
