@@ -156,6 +156,7 @@ class MainWindow : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void buildLeftColumn(QWidget* client);
@@ -177,6 +178,7 @@ class MainWindow : public QMainWindow {
     std::unique_ptr<QtTextBox> address_, namae_, comments_;
     QTimer savetimer_;
     bool savetimerWanted_ = false;
+    bool iconGiven_ = false;
     QList<QPointer<QWidget>> sideWindows_;
     QMetaObject::Connection focusConnection_;
 };
