@@ -14,6 +14,20 @@ bool AddressBook::readRecord(int n, AddressRecord& rec) {
     return true;
 }
 
+bool AddressBook::readEntryFields(int n, AddressRecord& rec, bool withAddr) {
+    if (!datafile || n < 1 || n > reccount || datafile->recordLength() != kRecordLength) return false;
+    char mark[2];
+    auto field = [&](int offset, int size, QByteArray& to) {
+        to.resize(size);
+        return datafile->readPart(n, offset, size, to.data());
+    };
+    if (!datafile->readPart(n, 0, 2, mark) || !field(kNameOffset, kNameSize, rec.name) ||
+        (withAddr && !field(kAddrOffset, kAddrSize, rec.addr)))
+        return false;
+    rec.delmark = readLe16(mark);
+    return true;
+}
+
 bool AddressBook::writeRecord(int n, const AddressRecord& rec) {
     if (!datafile || n < 1 || n > reccount + 1) return false;
     if (datafile->write(n, rec.pack())) return true;

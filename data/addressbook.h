@@ -89,6 +89,10 @@ struct AddressBook {
     // Read record n into rec (default recbuf); false when n is not a record of the file.
     bool readRecord(int n, AddressRecord& rec);
     bool readRecord(int n) { return readRecord(n, recbuf); }
+    // Reads only what a list entry shows of record n into rec: the deletion mark, the name and, when
+    // withAddr is set, the address; its other fields are left as they were. A load touches no more of
+    // the file than it lists.
+    bool readEntryFields(int n, AddressRecord& rec, bool withAddr);
     // Writes rec as record n (n = reccount + 1 appends); a failed write shows its "Disk Error" message
     // and leaves the file as it was.
     bool writeRecord(int n, const AddressRecord& rec);

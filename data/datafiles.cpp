@@ -346,7 +346,7 @@ bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
     int skipped = 0;
     AddressRecord rec;
     for (int16_t n : ab.orderbuf) {
-        if (n < 1 || n > ab.reccount || listed[size_t(n)] || !ab.readRecord(n, rec)) {
+        if (n < 1 || n > ab.reccount || listed[size_t(n)] || !ab.readEntryFields(n, rec, false)) {
             ++skipped;
             continue;
         }
@@ -362,7 +362,9 @@ bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
 
     if (ab.ordercount() < ab.reccount) {
         for (int r = 1; r <= ab.reccount; ++r) {
-            if (listed[size_t(r)] || !ab.readRecord(r, rec)) continue;
+            if (listed[size_t(r)] || !ab.readEntryFields(r, rec, false)) continue;
+            const bool side = rec.isDeleted() || ab.groupmode;
+            if (side && !ab.readEntryFields(r, rec, true)) continue;
             if (rec.isDeleted())
                 deletedBatch.add(sideEntryText(rec), int16_t(r));
             else if (ab.groupmode)

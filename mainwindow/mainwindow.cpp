@@ -48,7 +48,6 @@ FontSpec defaultBoxFont() {
 
 MainWindow::MainWindow(AddressBook& ab, QWidget* parent) : QMainWindow(parent), ab_(ab) {
     setWindowTitle(designCaption());
-    setWindowIcon(pictures::programIcon());
     setWindowFlags(
         (windowFlags() | Qt::CustomizeWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) &
         ~Qt::WindowMaximizeButtonHint);
@@ -584,6 +583,15 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     else
         closeData();
     event->accept();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The program icon (painted in four sizes) is given just after the window first goes on the
+    // screen: painting it beforehand would hold the window back.
+    if (iconGiven_) return;
+    iconGiven_ = true;
+    QTimer::singleShot(0, this, [this] { setWindowIcon(pictures::programIcon()); });
 }
 
 void MainWindow::changeEvent(QEvent* event) {

@@ -187,6 +187,7 @@ class MainWindow : public QMainWindow {
     bool shownOnce_ = false;
     QTimer savetimer_;
     bool savetimerWanted_ = false;
+    bool iconGiven_ = false;
     QList<QPointer<QWidget>> sideWindows_;
     QMetaObject::Connection focusConnection_;
 };

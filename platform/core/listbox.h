@@ -16,7 +16,7 @@ inline constexpr int kMaxSelection = 10000;
 // One entry as the data code hands it to a list: its text (CP932 bytes) and its data value.
 struct ListEntry {
     QByteArray text;
-    int16_t data;
+    int16_t data = 0;
 };
 
 class ListBox {

@@ -80,11 +80,11 @@ bool RecordFile::read(qint64 n, QByteArray& out) {
     return read(n, out.data());
 }
 
-bool RecordFile::read(qint64 n, char* out) {
-    if (n < 1 || n > count()) return false;
-    const qint64 at = (n - 1) * length_;
-    if (!loadImage()) return readAt(at, length_, out);
-    std::memcpy(out, image_.constData() + at, size_t(length_));
+bool RecordFile::readPart(qint64 n, int offset, int length, char* out) {
+    if (n < 1 || n > count() || offset < 0 || length < 0 || offset + length > length_) return false;
+    const qint64 at = (n - 1) * length_ + offset;
+    if (!loadImage()) return readAt(at, length, out);
+    std::memcpy(out, image_.constData() + at, size_t(length));
     return true;
 }
 

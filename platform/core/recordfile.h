@@ -39,7 +39,9 @@ class RecordFile {
     // Reads record n into out (exactly recordLength bytes). False when n is outside 1..count().
     bool read(qint64 n, QByteArray& out);
     // The same into recordLength bytes at out.
-    bool read(qint64 n, char* out);
+    bool read(qint64 n, char* out) { return readPart(n, 0, length_, out); }
+    // Reads length bytes at an offset inside record n into out.
+    bool readPart(qint64 n, int offset, int length, char* out);
     // Writes data (padded with zero bytes or cut to the record length) as record n; n = count() + 1 appends.
     // An append that fails (a full disk) leaves no part of the record behind.
     bool write(qint64 n, const QByteArray& data);

@@ -12,8 +12,7 @@ namespace kb {
 namespace {
 QListWidgetItem* makeItem(const QByteArray& text, int16_t data) {
     auto* item = new QListWidgetItem(cp932::decode(text));
-    item->setData(QtListBox::BytesRole, text);
-    item->setData(QtListBox::DataRole, int(data));
+    item->setData(QtListBox::EntryRole, QVariant::fromValue(ListEntry{text, data}));
     return item;
 }
 }  // namespace
@@ -23,12 +22,8 @@ QtListBox::QtListBox(QListWidget* widget) : widget_(widget) {
     widget_->setSelectionMode(QAbstractItemView::ExtendedSelection);
 }
 
-QByteArray QtListBox::text(int i) const {
-    return valid(i) ? widget_->item(i)->data(BytesRole).toByteArray() : QByteArray();
-}
-
-int16_t QtListBox::data(int i) const {
-    return valid(i) ? int16_t(widget_->item(i)->data(DataRole).toInt()) : 0;
+ListEntry QtListBox::entry(int i) const {
+    return valid(i) ? widget_->item(i)->data(EntryRole).value<ListEntry>() : ListEntry{};
 }
 
 void QtListBox::insert(int i, const QByteArray& text, int16_t data) {
@@ -50,8 +45,7 @@ void QtListBox::appendMany(const std::vector<ListEntry>& entries) {
     const QSignalBlocker quiet(widget_->model());
     for (size_t k = 0; k < entries.size(); ++k) {
         QListWidgetItem* item = widget_->item(first + int(k));
-        item->setData(BytesRole, entries[k].text);
-        item->setData(DataRole, int(entries[k].data));
+        item->setData(EntryRole, QVariant::fromValue(entries[k]));
     }
 }
 
@@ -71,7 +65,7 @@ void QtListBox::remove(int i) {
 void QtListBox::setText(int i, const QByteArray& text) {
     if (!valid(i)) return;
     QListWidgetItem* item = widget_->item(i);
-    item->setData(BytesRole, text);
+    item->setData(EntryRole, QVariant::fromValue(ListEntry{text, data(i)}));
     item->setText(cp932::decode(text));
 }
 
