@@ -585,15 +585,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void MainWindow::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    // The program icon (painted in four sizes) is given just after the window first goes on the
-    // screen: painting it beforehand would hold the window back.
-    if (iconGiven_) return;
-    iconGiven_ = true;
-    QTimer::singleShot(0, this, [this] { setWindowIcon(pictures::programIcon()); });
-}
-
 void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange) {
         const bool minimised = isMinimized();
@@ -616,6 +607,9 @@ void MainWindow::showEvent(QShowEvent* event) {
     // indents of aligned lines; now that the boxes have their real size, it is shown again (nothing can
     // have been typed before the first show).
     if (ab_.isOpen() && cardUnedited()) showmember();
+    // The program icon (painted in four sizes) is given just after the window first goes on the
+    // screen: painting it beforehand would hold the window back.
+    QTimer::singleShot(0, this, [this] { setWindowIcon(pictures::programIcon()); });
 }
 
 void MainWindow::addSideWindow(QWidget* window) {

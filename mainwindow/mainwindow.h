@@ -184,10 +184,9 @@ class MainWindow : public QMainWindow {
     std::array<QString, 3> shownText_;
     void noteShown(int box);
     bool cardUnedited() const;
-    bool shownOnce_ = false;
+    bool shownOnce_ = false;  // the first show re-shows the member and gives the icon
     QTimer savetimer_;
     bool savetimerWanted_ = false;
-    bool iconGiven_ = false;
     QList<QPointer<QWidget>> sideWindows_;
     QMetaObject::Connection focusConnection_;
 };
