@@ -125,31 +125,43 @@ QByteArray storedform(const TextBox& box) {
 }
 
 QByteArray displayform(const QByteArray& text, int mode, const FormBoxes& boxes) {
-    const QByteArray s = rtrimBlanks(text);
+    // The text without its trailing blanks, seen in place rather than copied.
+    qsizetype used = text.size();
+    while (used > 0 && text[used - 1] == ' ') --used;
+    const QByteArray s = QByteArray::fromRawData(text.constData(), used);
     const bool list = mode == ListForm;
     QByteArray r;
     r.reserve(s.size() + 16);
+    // Ordinary characters are copied a run at a time; only the indent code and the control characters
+    // are looked at one by one.
+    int run = 0;
+    auto endRun = [&](int end) {
+        if (end > run) r.append(s.constData() + run, end - run);
+    };
     for (int i = 0; i < s.size();) {
         const int len = cp932::charLength(s, i);
         const char c = s[i];
-        if (len == 2) {
-            r += s.mid(i, 2);
-        } else if (c == kIndent) {
+        if (len == 2 || (c != kIndent && c != '\n' && c != '\t' && c != '\r')) {
+            i += len;
+            continue;
+        }
+        endRun(i);
+        if (c == kIndent) {
             // The count is the single byte after the code (the code writes one byte); a code at the
             // very end of the text counts no blanks.
             const int blanks = i + 1 < s.size() ? uchar(s[i + 1]) - 0x30 : 0;
             if (!list && blanks > 0) r += QByteArray(blanks, ' ');
             i += i + 1 < s.size() ? 2 : 1;
-            continue;
         } else if (c == '\n') {
             if (!list) r += (i > 0 && s[i - 1] == '\r') ? QByteArray("\n") : QByteArray("\r\n");
-        } else if (c == '\t' || c == '\r') {
-            if (!list) r += c;
+            ++i;
         } else {
-            r += c;
+            if (!list) r += c;
+            ++i;
         }
-        i += len;
+        run = i;
     }
+    endRun(int(s.size()));
     if (list) return rtrimBlanks(r);
     const TextBox* box = boxes.forMode(mode);
     return box ? fitToBox(r, *box) : r;

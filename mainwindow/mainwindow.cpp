@@ -48,7 +48,6 @@ FontSpec defaultBoxFont() {
 
 MainWindow::MainWindow(AddressBook& ab, QWidget* parent) : QMainWindow(parent), ab_(ab) {
     setWindowTitle(designCaption());
-    setWindowIcon(pictures::programIcon());
     setWindowFlags(
         (windowFlags() | Qt::CustomizeWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) &
         ~Qt::WindowMaximizeButtonHint);
@@ -598,6 +597,19 @@ void MainWindow::changeEvent(QEvent* event) {
         setSaveTimerActive(isActiveWindow() && !isMinimized());
     }
     QMainWindow::changeEvent(event);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    // The member shown by the first open was fitted to boxes that had no width yet, which drops the
+    // indents of aligned lines; now that the boxes have their real size, it is shown again (nothing can
+    // have been typed before the first show).
+    if (ab_.isOpen() && cardUnedited()) showmember();
+    // The program icon (painted in four sizes) is given just after the window first goes on the
+    // screen: painting it beforehand would hold the window back.
+    QTimer::singleShot(0, this, [this] { setWindowIcon(pictures::programIcon()); });
 }
 
 void MainWindow::addSideWindow(QWidget* window) {

@@ -47,9 +47,13 @@ struct Settings {
     std::array<QString, 3> optstr;
     // [option] 4: the vertical-writing switch.
     bool ivchk = false;
+    // [option] 5: print the postal codes in the card's red boxes ("5=on"; written only when on, so a file
+    // that never had it keeps its bytes).
+    bool postalBoxes = false;
 };
 
-// Reads the settings file's bytes (CP932, lines ending in CR LF or LF) over defaults: every value the
+// Reads the settings file's bytes (CP932, lines ending in CR LF, LF or CR, an optional UTF-8 byte-order
+// mark first) over defaults: every value the
 // file does not give, or gives in a form that cannot be read, keeps its value from defaults.
 Settings inifileread(const QByteArray& bytes, Settings defaults);
 

@@ -36,6 +36,7 @@ CardSource Run::source() const {
     s.namae = &w_.namaeBox();
     s.senderFont = c_.senderFont;
     s.notetext = [this](TextBox* box) { w_.notetext(box); };
+    s.postalBoxes = c_.postalBoxes;
     return s;
 }
 

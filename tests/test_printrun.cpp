@@ -5,6 +5,7 @@
 #include "platform/core/cp932.h"
 #include "platform/core/recordingprinter.h"
 #include "platform/qt/qtprinter.h"
+#include "print/postalcode.h"
 #include "print/printrun.h"
 #include "records.h"
 #include "testutil.h"
@@ -269,6 +270,55 @@ TEST_F(PrintRunTest, CardThroughThePdfWriterLandsWhereTheLayoutSays) {
                 if (ch == u'\n' || ch == u'－') continue;
                 EXPECT_TRUE(printed.contains(ch)) << QString(ch).toStdString();
             }
+    }
+}
+
+// The postal codes in the boxes, read back from the PDF: every digit inside its box, in both directions.
+TEST_F(PrintRunTest, PostalCodesThroughThePdfWriterStandInTheirBoxes) {
+    ASSERT_TRUE(win->openPath(tmp.file(u"ADDR.DAD"_s), 0));
+    win->addressEdit->setPlainText(u"〒105-0011\n東京都港区芝公園"_s);
+    win->namaeEdit->setPlainText(u"山田太郎様"_s);
+    sender.setText(sj(u"〒６７８－９０１２\r\n差出人"_s));
+    const double perMm = 1440 / 25.4;
+    for (const bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        win->ivchk->setChecked(vertical);
+        PdfCardPrinter pdf(tmp.file(u"print"_s));
+        PrintRunContext context;
+        context.window = win.get();
+        context.book = &ab;
+        context.margins = u" 0, 0,off,s"_s;
+        context.senderBox = &sender;
+        context.senderFont = FontSpec{u"IPAMincho"_s, 9, false};
+        context.printer = &pdf;
+        context.postalBoxes = true;
+        printrun(context);
+        ASSERT_FALSE(pdf.lastFile().isEmpty()) << pdf.errorText().toStdString();
+        PDF_TEXT_OR_SKIP(text, pdf.lastFile());
+        // pdftotext may join neighbouring digits into one word: each character takes an equal share.
+        std::vector<std::pair<QChar, QPointF>> digits;
+        for (const kbtest::Word& w : text.words) {
+            if (!std::all_of(w.text.begin(), w.text.end(), [](QChar c) { return c >= u'０' && c <= u'９'; }))
+                continue;
+            const double share = (w.xMax - w.xMin) / w.text.size();
+            for (qsizetype k = 0; k < w.text.size(); ++k)
+                digits.push_back(
+                    {w.text[k], QPointF(w.xMin + share * (k + 0.5), (w.yMin + w.yMax) / 2) * 20});
+        }
+        const QString expected = u"１０５００１１６７８９０１２"_s;
+        ASSERT_EQ(digits.size(), size_t(expected.size()));
+        std::sort(digits.begin(), digits.end(), [](const auto& a, const auto& b) {
+            return std::pair(a.second.y() > 4000, a.second.x()) <
+                   std::pair(b.second.y() > 4000, b.second.x());
+        });
+        for (size_t i = 0; i < digits.size(); ++i) {
+            const QRectF box = i < 7 ? addresseeBoxes()[i] : senderBoxes()[i - 7];
+            const QRectF twips(box.topLeft() * perMm, box.size() * perMm);
+            EXPECT_EQ(digits[i].first, expected[qsizetype(i)]) << i;
+            EXPECT_TRUE(twips.contains(digits[i].second))
+                << i << " at " << digits[i].second.x() << ',' << digits[i].second.y();
+        }
+        EXPECT_FALSE(kbtest::findWord(text, u"〒"_s));
     }
 }
 

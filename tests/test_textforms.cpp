@@ -14,8 +14,9 @@ using kbtest::sj;
 
 namespace {
 
+// The indent code as stored: the byte 08 hex, then 30 hex plus the count of blanks.
 QByteArray indent(int n) {
-    return indentCode(n);
+    return QByteArray(1, '\x08') + char(0x30 + n);
 }
 
 enum class Kind { Plain, Qt };
