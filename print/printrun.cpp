@@ -39,6 +39,8 @@ CardSource Run::source() const {
     s.senderFont = c_.senderFont;
     s.notetext = [this](TextBox* box) { w_.notetext(box); };
     s.postalBoxes = c_.postalBoxes;
+    s.kanjiDigits = c_.kanjiDigits;
+    s.fullKana = c_.fullKana;
     return s;
 }
 
