@@ -4,7 +4,7 @@
 #include "mainwindow/application.h"
 #include "platform/core/cp932.h"
 #include "records.h"
-#include "side/sidewindows.h"
+#include "sidetest.h"
 #include "testutil.h"
 
 #include <QDialog>
@@ -31,10 +31,7 @@ struct Files {
 // the name box without saving, then end the way given. The settings file's folder is written as "@".
 Files runAndEnd(End how, int signo) {
     kbtest::TempDir tmp;
-    QByteArray data;
-    for (int i = 1; i <= 6; ++i)
-        data += kbtest::recordBytes(0, sj(u"会員%1"_s.arg(i)), sj(u"住所%1"_s.arg(i)), QByteArray());
-    kbtest::writeBytes(tmp.file(u"ADDR.DAD"_s), data);
+    kbtest::writeBytes(tmp.file(u"ADDR.DAD"_s), sidetest::dataFile(6));
     kbtest::writeBytes(tmp.file(u"ADDR.pnt"_s), kbtest::words({1, 2, 3, 4, 5, 6}));
     kbtest::writeBytes(tmp.file(u"ME.MYD"_s), SenderRecord::placeholder(1).pack());
     kbtest::writeBytes(
