@@ -1,6 +1,7 @@
 // Ending the program from outside: SIGTERM, SIGINT and SIGHUP (and a second signal during the shut-down, and
-// one that comes while a question is open) leave the order file, the deletion marks and the settings file
-// byte for byte as the exit command leaves them after the same reorder, deletion and unsaved typing.
+// one that comes while a question is open) and the application quitting without its window closed leave the
+// order file, the deletion marks and the settings file byte for byte as the exit command leaves them after
+// the same reorder, deletion and unsaved typing.
 #include "mainwindow/application.h"
 #include "platform/core/cp932.h"
 #include "records.h"
@@ -21,7 +22,7 @@ using kbtest::sj;
 
 namespace {
 
-enum class End { ExitCommand, Signal, SignalTwiceDuringShutdown, SignalDuringQuestion };
+enum class End { ExitCommand, Signal, SignalTwiceDuringShutdown, SignalDuringQuestion, EventLoopEnds };
 
 struct Files {
     QByteArray data, order, settings;
@@ -77,6 +78,13 @@ Files runAndEnd(End how, int signo) {
             question.exec();
             break;
         }
+        case End::EventLoopEnds:
+            // What the desktop session's end does to a program that did not save when asked: the
+            // application quits without its window being closed.
+            QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+            QCoreApplication::exec();
+            w.hide();
+            break;
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 5000));
     QTest::qWait(50);  // a second request, if any, is handled here and must change nothing
@@ -106,6 +114,7 @@ TEST(OutsideEnd, SignalsEndTheProgramExactlyAsTheExitCommand) {
         {End::Signal, SIGHUP, "SIGHUP"},
         {End::SignalTwiceDuringShutdown, SIGTERM, "a second SIGTERM during the shut-down"},
         {End::SignalDuringQuestion, SIGTERM, "SIGTERM while a question is open"},
+        {End::EventLoopEnds, 0, "the application quitting without the window closed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
