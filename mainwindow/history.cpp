@@ -2,6 +2,7 @@
 // "受信:年賀状/3-Jan-27" appended to the current member's comment.
 #include "mainwindow/mainwindow.h"
 
+#include "mainwindow/pictures.h"
 #include "platform/core/cp932.h"
 
 #include <QLocale>
@@ -11,7 +12,12 @@ namespace kb {
 void MainWindow::initrireki(const QDate& today) {
     const int m = today.month();
     const int season = (m >= 3 && m <= 5) ? 1 : (m >= 6 && m <= 8) ? 2 : (m >= 9 && m <= 11) ? 3 : 4;
-    for (int s = 1; s <= 4; ++s) stamp[size_t(s)]->setVisible(s == season);
+    for (int s = 1; s <= 4; ++s) {
+        QLabel* picture = stamp[size_t(s)];
+        // Each season's picture is painted the first time it is shown.
+        if (s == season && picture->pixmap().isNull()) picture->setPixmap(pictures::season(s));
+        picture->setVisible(s == season);
+    }
     // "d-mmm-yy": day without a leading zero, the abbreviated month name, two-digit year, in the language
     // of the default locale (the system's, unless the application sets another).
     rirekidate->setText(QLocale().toString(today, QStringLiteral("d-MMM-yy")));

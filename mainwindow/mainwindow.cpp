@@ -306,7 +306,6 @@ void MainWindow::buildCard(QWidget* client) {
     for (int season = 1; season <= 4; ++season) {
         auto* s = new QLabel(pcard);
         s->setObjectName(QStringLiteral("stamp%1").arg(season));
-        s->setPixmap(pictures::season(season));
         s->setGeometry(twipRect(120, 180, 510, 510));
         s->hide();
         stamp[size_t(season)] = s;

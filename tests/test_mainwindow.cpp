@@ -422,6 +422,17 @@ TEST_F(MainWindowTest, HistoryDateIsDayShortMonthAndTwoDigitYear) {
     }
 }
 
+TEST_F(MainWindowTest, TheSeasonShownHasItsPicture) {
+    // SetUp showed December: winter is painted, the other seasons only when their month comes.
+    EXPECT_FALSE(win->stamp[4]->pixmap().isNull());
+    for (int month : {4, 7, 10}) {
+        win->initrireki(QDate(2027, month, 1));
+        const QLabel* shown = win->stamp[size_t(month / 3)];
+        ASSERT_TRUE(shown->isVisibleTo(win.get())) << month;
+        EXPECT_EQ(shown->pixmap().size(), win->stamp[4]->pixmap().size()) << month;
+    }
+}
+
 TEST_F(MainWindowTest, PeriodicSaveWritesOrderAndMarksButLeavesTheCard) {
     openThree(true);
     ab.deletedlist->append("X", 3);
