@@ -3,6 +3,10 @@
 #include "platform/qt/qtprinter.h"
 #include "print/printrun.h"
 
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
 namespace kb {
 
 PrintCommands::PrintCommands(Application& app) : app_(app) {
@@ -47,15 +51,33 @@ PrintCommands::~PrintCommands() {
 
 std::unique_ptr<Printer> PrintCommands::defaultPrinter() {
     const QString folder = app_.book().curdir + QStringLiteral("print/");
-    return makeDefaultPrinter(folder, nullptr, [this, folder](const QString& file) {
-        if (toldPdf_ || !app_.book().seams.msg) return;
-        toldPdf_ = true;
-        app_.book().seams.msg->msgbox(
-            QStringLiteral(u"プリンターが設定されていないため，はがきを PDF ファイルにしました．") +
-                QStringLiteral("\r\n") + folder + QStringLiteral("\r\n") +
-                QStringLiteral(u"（最初のファイル: ") + file.mid(folder.size()) + u'）',
-            mb::Information, QStringLiteral(u"印刷"));
-    });
+    return makeDefaultPrinter(
+        folder, nullptr,
+        [this, folder](const QString& file) {
+            if (toldPdf_ || !app_.book().seams.msg) return;
+            toldPdf_ = true;
+            app_.book().seams.msg->msgbox(
+                QStringLiteral(u"プリンターが設定されていないため，はがきを PDF ファイルにしました．") +
+                    QStringLiteral("\r\n") + folder + QStringLiteral("\r\n") +
+                    QStringLiteral(u"（最初のファイル: ") + file.mid(folder.size()) + u'）',
+                mb::Information, QStringLiteral(u"印刷"));
+        },
+        PrinterChoice::fromText(app_.settings().printer));
+}
+
+void PrintCommands::choosePrinter() {
+    const PrinterChoice stored = PrinterChoice::fromText(app_.settings().printer);
+    QPrinterInfo info = stored.name.isEmpty() ? QPrinterInfo() : QPrinterInfo::printerInfo(stored.name);
+    if (info.isNull()) info = QPrinterInfo::defaultPrinter();
+    QPrinter printer(info, QPrinter::HighResolution);
+    if (!info.isNull())
+        printer.setPageSize(cardPaper(info.supportedPageSizes(), stored.paperMm, info.defaultPageSize()));
+    const bool accepted = printDialog ? printDialog(printer)
+                                      : QPrintDialog(&printer, margins_.get()).exec() == QDialog::Accepted;
+    if (!accepted) return;
+    app_.settings().printer =
+        PrinterChoice{printer.printerName(), printer.pageLayout().pageSize().size(QPageSize::Millimeter)}
+            .toText();
 }
 
 void PrintCommands::print() {
@@ -79,6 +101,7 @@ void PrintCommands::showMargins() {
         margins_ = std::make_unique<MarginWindow>(app_.settings().optstr[2], &app_.window());
         margins_->onPreview = [this] { showPreview(); };
         margins_->setPostalBoxes(&app_.settings().postalBoxes);
+        margins_->setPrinterButton([this] { choosePrinter(); });
     }
     margins_->exec();
 }

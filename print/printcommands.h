@@ -13,10 +13,12 @@
 #include <functional>
 #include <memory>
 
+class QPrinter;
+
 namespace kb {
 
 class PrintCommands {
-public:
+  public:
     // After Application::start(): takes over the open sender file.
     explicit PrintCommands(Application& app);
     ~PrintCommands();
@@ -36,7 +38,13 @@ public:
     // Replaces the printer for tests: called once per print run.
     std::function<std::unique_ptr<Printer>()> makePrinter;
 
-private:
+    // The margin window's "プリンター...": the system's print dialog on a printer set up from the stored
+    // choice; when it is accepted, its printer and paper become the stored choice.
+    void choosePrinter();
+    // Shows the print dialog for printer; true when accepted. Tests replace it.
+    std::function<bool(QPrinter& printer)> printDialog;
+
+  private:
     std::unique_ptr<Printer> defaultPrinter();
 
     Application& app_;

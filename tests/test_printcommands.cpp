@@ -1,10 +1,14 @@
 // The printing commands as the user reaches them from the started program: the print button, the
 // sender editor's text on the card, the margins and the layout kept in the settings file.
 #include "platform/core/recordingprinter.h"
+#include "platform/qt/qtprinter.h"
 #include "print/printcommands.h"
 #include "testutil.h"
 
+#include <QApplication>
+#include <QPrinter>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +108,33 @@ TEST_F(PrintCommandsTest, AFirstCardBeforeAnyMarginsPrintsWithTheBoxFacesAtMargi
               (QStringList{u"font IPAGothic 12"_s, u"font IPAGothic 20"_s, u"font IPAMincho 9"_s}));
     EXPECT_TRUE(printer->log.contains(u"line 1224,3744 山田太郎"_s))
         << printer->log.join(u'\n').toStdString();
+}
+
+TEST_F(PrintCommandsTest, ThePrinterButtonStoresTheDialogsPrinterAndPaperOnlyWhenAccepted) {
+    // Loads the window, which is modal: closed again as soon as it shows.
+    QTimer::singleShot(0, [] {
+        if (QWidget* w = QApplication::activeModalWidget()) w->close();
+    });
+    printing->showMargins();
+    int asked = 0;
+    bool accept = false;
+    printing->printDialog = [&](QPrinter& printer) {
+        ++asked;
+        printer.setPageSize(QPageSize(QPageSize::A5));
+        return accept;
+    };
+    auto* margin = app->window().findChild<MarginWindow*>();
+    ASSERT_TRUE(margin);
+    ASSERT_FALSE(margin->printerbutton->isHidden());
+    EXPECT_EQ(margin->printerbutton->text(), u"プリンター...");
+    margin->printerbutton->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(app->settings().printer.isEmpty()) << "cancelled: nothing stored";
+    accept = true;
+    margin->printerbutton->click();
+    EXPECT_EQ(PrinterChoice::fromText(app->settings().printer).paperMm.toSize(), QSize(148, 210));
+    app->shutdown();
+    EXPECT_TRUE(kbtest::readBytes(tmp.file(u"SUMIKADO.INI"_s)).contains(", 148, 210\r\n"));
 }
 
 TEST_F(PrintCommandsTest, UncheckedSenderLeavesTheSenderBlockOut) {
