@@ -25,6 +25,19 @@ PrintCommands::PrintCommands(Application& app) : app_(app) {
 
     w.insatsu->setEnabled(true);
     QObject::connect(w.insatsu, &QPushButton::clicked, &w, [this] { print(); });
+    // 印刷 gives up part of its width to the print preview's button beside it.
+    const QRect insatsu = w.insatsu->geometry();
+    w.insatsu->setGeometry(insatsu.adjusted(0, 0, -insatsu.width() * 2 / 5, 0));
+    printImageButton = new QPushButton(QStringLiteral(u"ｲﾒｰｼﾞ"), w.insatsu->parentWidget());
+    printImageButton->setObjectName(QStringLiteral("printimagebutton"));
+    printImageButton->setToolTip(QStringLiteral(u"印刷イメージ"));
+    printImageButton->setAccessibleName(QStringLiteral(u"印刷イメージ"));
+    printImageButton->setGeometry(insatsu.adjusted(insatsu.width() * 3 / 5 + 2, 0, 0, 0));
+    QObject::connect(printImageButton, &QPushButton::clicked, &w, [this] { showPrintImage(); });
+    printImageMenu = new QAction(QStringLiteral(u"印刷イメージ(&V)..."), &w);
+    printImageMenu->setObjectName(QStringLiteral("printimagemenu"));
+    w.fileMenu->insertAction(w.printset, printImageMenu);
+    QObject::connect(printImageMenu, &QAction::triggered, &w, [this] { showPrintImage(); });
     w.myadd->setEnabled(true);
     QObject::connect(w.myadd, &QPushButton::clicked, &w, [this] { editor_->showBesideCard(app_.window()); });
     w.fontmenu->setEnabled(true);
@@ -44,6 +57,7 @@ PrintCommands::~PrintCommands() {
     app_.beforeShutdown = nullptr;
     // The windows are children of the main window; they go before it does.
     margins_.reset();
+    printImage.reset();
     preview_.reset();
     fonts_.reset();
     editor_.reset();
@@ -80,8 +94,7 @@ void PrintCommands::choosePrinter() {
             .toText();
 }
 
-void PrintCommands::print() {
-    std::unique_ptr<Printer> printer = makePrinter ? makePrinter() : defaultPrinter();
+PrintRunContext PrintCommands::runContext(Printer* printer) {
     PrintRunContext c;
     c.window = &app_.window();
     c.book = &app_.book();
@@ -89,11 +102,33 @@ void PrintCommands::print() {
     c.layout = preview_->layout();
     c.senderBox = &editor_->textBox();
     c.senderFont = editor_->font();
-    c.printer = printer.get();
+    c.printer = printer;
     c.postalBoxes = app_.settings().postalBoxes;
     c.kanjiDigits = app_.settings().kanjiDigits;
     c.fullKana = app_.settings().fullKana;
+    return c;
+}
+
+void PrintCommands::print() {
+    std::unique_ptr<Printer> printer = makePrinter ? makePrinter() : defaultPrinter();
+    printrun(runContext(printer.get()));
+}
+
+std::vector<QImage> PrintCommands::printImages(double dpi, bool guides) {
+    ImageCardPrinter pictures(dpi, guides ? std::function<void(QPainter&)>(drawCardGuides) : nullptr);
+    PrintRunContext c = runContext(&pictures);
+    c.preview = true;
     printrun(c);
+    return pictures.cards();
+}
+
+void PrintCommands::showPrintImage() {
+    if (!printImage) {
+        printImage = std::make_unique<PrintImageWindow>(&app_.window());
+        printImage->onPrint = [this] { print(); };
+    }
+    printImage->setCards(printImages(kPrintImageDpi, true));
+    printImage->exec();
 }
 
 void PrintCommands::showMargins() {

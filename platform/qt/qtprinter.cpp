@@ -362,6 +362,37 @@ bool PdfCardPrinter::finishDocument(bool painted) {
     return true;
 }
 
+// --- pictures of the cards
+
+ImageCardPrinter::ImageCardPrinter(double dpi, std::function<void(QPainter&)> underlay)
+    : dpi_(dpi), underlay_(std::move(underlay)) {}
+
+ImageCardPrinter::~ImageCardPrinter() {
+    closeDocument();
+}
+
+QPaintDevice* ImageCardPrinter::beginDocument() {
+    const double perMm = dpi_ / 25.4;
+    image_ = QImage(int(std::lround(kCardWidthMm * perMm)), int(std::lround(kCardHeightMm * perMm)),
+                    QImage::Format_RGB32);
+    image_.setDotsPerMeterX(int(std::lround(dpi_ / 0.0254)));
+    image_.setDotsPerMeterY(int(std::lround(dpi_ / 0.0254)));
+    image_.fill(Qt::white);
+    if (underlay_) {
+        QPainter p(&image_);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(image_.logicalDpiX() / 1440.0, image_.logicalDpiY() / 1440.0);
+        underlay_(p);
+    }
+    return &image_;
+}
+
+bool ImageCardPrinter::finishDocument(bool painted) {
+    if (painted) cards_.push_back(image_);
+    image_ = QImage();
+    return painted;
+}
+
 std::unique_ptr<Printer> makeDefaultPrinter(const QString& pdfFolder, bool* isPdf,
                                             std::function<void(const QString& file)> firstPdf,
                                             const PrinterChoice& choice) {

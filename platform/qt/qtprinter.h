@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QFont>
 #include <QHash>
+#include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinterInfo>
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QPdfWriter;
 class QPrinter;
@@ -187,6 +189,27 @@ class PdfCardPrinter final : public PainterPrinter {
     std::unique_ptr<QPdfWriter> writer_;
     std::function<void(const QString&)> notice_;
     bool noticed_ = false;
+};
+
+// Each card is a picture of the upright card at dpi, white, with what underlay draws first (in twips
+// from the card's top-left corner: guides such as the card's edge); what the print run prints is painted
+// by the same printer layer as on paper. For the print preview, and for comparing it with the PDF.
+class ImageCardPrinter final : public PainterPrinter {
+  public:
+    explicit ImageCardPrinter(double dpi, std::function<void(QPainter&)> underlay = {});
+    ~ImageCardPrinter() override;
+    // One picture per card finished, in order.
+    const std::vector<QImage>& cards() const { return cards_; }
+
+  protected:
+    QPaintDevice* beginDocument() override;
+    bool finishDocument(bool painted) override;
+
+  private:
+    double dpi_;
+    std::function<void(QPainter&)> underlay_;
+    QImage image_;
+    std::vector<QImage> cards_;
 };
 
 // The chosen printer when it exists, else the system's default printer, or the PDF writer into pdfFolder
