@@ -112,7 +112,7 @@ MarginWindow::MarginWindow(QString& margins, QWidget* parent) : QDialog(parent),
     postalcheck->setObjectName(QStringLiteral("postalcheck"));
     postalcheck->setGeometry(twipRect(60, 2460, 2490, 255));
     postalcheck->hide();
-    printerbutton = button("printerbutton", QStringLiteral(u"プリンター..."), twipRect(60, 2460, 1200, 315));
+    printerbutton = button("printerbutton", QStringLiteral(u"プリンター..."), twipRect(60, 2460, 1560, 315));
     printerbutton->hide();
     connect(printerbutton, &QPushButton::clicked, this, [this] {
         if (onPrinter_) onPrinter_();
@@ -154,7 +154,7 @@ void MarginWindow::fitOptions() {
     }
     printerbutton->setVisible(bool(onPrinter_));
     if (onPrinter_) {
-        printerbutton->setGeometry(twipRect(60, top, 1200, 315));
+        printerbutton->setGeometry(twipRect(60, top, 1560, 315));
         top += 390;
     }
     setFixedSize(px(2610), px(top == 2460 ? 2475 : top + 15));

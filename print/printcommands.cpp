@@ -6,6 +6,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace kb {
 
@@ -33,6 +36,7 @@ PrintCommands::PrintCommands(Application& app) : app_(app) {
     printImageButton->setToolTip(QStringLiteral(u"印刷イメージ"));
     printImageButton->setAccessibleName(QStringLiteral(u"印刷イメージ"));
     printImageButton->setGeometry(insatsu.adjusted(insatsu.width() * 3 / 5 + 2, 0, 0, 0));
+    printImageButton->show();  // the frame may be on the screen already
     QObject::connect(printImageButton, &QPushButton::clicked, &w, [this] { showPrintImage(); });
     printImageMenu = new QAction(QStringLiteral(u"印刷イメージ(&V)..."), &w);
     printImageMenu->setObjectName(QStringLiteral("printimagemenu"));
@@ -128,6 +132,15 @@ void PrintCommands::showPrintImage() {
         printImage->onPrint = [this] { print(); };
     }
     printImage->setCards(printImages(kPrintImageDpi, true));
+    // Over the main window's corner, kept on its screen: the window is taller than the main window.
+    printImage->adjustSize();
+    const QRect screen = app_.window().screen()->availableGeometry();
+    QRect place(app_.window().pos(), printImage->frameGeometry().size());
+    place.moveTop(
+        std::clamp(place.top(), screen.top(), std::max(screen.top(), screen.bottom() - place.height())));
+    place.moveLeft(
+        std::clamp(place.left(), screen.left(), std::max(screen.left(), screen.right() - place.width())));
+    printImage->move(place.topLeft());
     printImage->exec();
 }
 
