@@ -32,9 +32,9 @@ int main(int argc, char** argv) {
     if (!program.start()) return 0;
     kb::PrintCommands printing(program);
     // The parent-list window takes over what the first load put into the stand-in lists.
-    const auto side = kb::attachSideWindows(program.window(), program.book());
-    kb::InfoWindows info(program);
-    kb::SearchCommands search(program.window(), program.book(), side->plist());
+    const auto side = kb::attachSideWindows(program.window(), program.book(), program.inidir());
+    kb::InfoWindows info(program.window(), program.book(), program.settings().optstr[1], program.inidir());
+    kb::SearchCommands search(program.window(), program.book(), *side);
     msg.setParentWidget(&program.window());
     input.setParentWidget(&program.window());
     files.setParentWidget(&program.window());

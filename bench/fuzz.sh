@@ -36,9 +36,12 @@ for t in "${targets[@]}"; do
     corpus="$build/corpus/$t"
     artifacts="$build/artifacts/$t"
     mkdir -p "$corpus" "$artifacts"
+    # The help text's section search reads the file again for every section: short inputs keep it quick.
+    maxlen=8192
+    [ "$t" = helptext ] && maxlen=1024
     echo "== fuzz_$t: $runs executions"
     set +e
-    QT_QPA_PLATFORM=offscreen "$build/tests/fuzz/fuzz_$t" -runs="$runs" -max_len=8192 -print_final_stats=1 \
+    QT_QPA_PLATFORM=offscreen "$build/tests/fuzz/fuzz_$t" -runs="$runs" -max_len="$maxlen" -print_final_stats=1 \
         -artifact_prefix="$artifacts/" "$corpus" "$here/tests/data/fuzz/$t" 2>"$build/fuzz_$t.log"
     rc=$?
     set -e

@@ -142,7 +142,7 @@ constexpr int kSkipStrip = 360;
 }  // namespace
 
 FconvWindow::FconvWindow(const Seams& seams, QWidget* parent) : QDialog(parent), seams_(seams) {
-    setObjectName(QStringLiteral("fconv"));
+    setObjectName(QStringLiteral("fconv2"));
     fixedDialog(this, 4710, 5805 + kSkipStrip);
 
     rowArea = new QScrollArea(this);

@@ -76,7 +76,7 @@ bool FileConversion::chooseFiles(FconvFiles& files) {
         }
     }
     // The old target stays until the conversion has written the new one in its place.
-    return overwriteask(seams, dir + fconvtarget) == mb::Yes;
+    return overwriteask(seams, files.target) == mb::Yes;
 }
 
 }  // namespace kb

@@ -76,6 +76,9 @@ struct AddressBook {
     int presskind = 0;
     int quickmode = 0;
 
+    // Set once the user has been told that the list order could not be saved (told once per run).
+    bool orderSaveFailureTold = false;
+
     // True while a long loop fills the lists; commands that would change them are refused meanwhile.
     bool busy = false;
 
@@ -86,6 +89,12 @@ struct AddressBook {
     // Read record n into rec (default recbuf); false when n is not a record of the file.
     bool readRecord(int n, AddressRecord& rec);
     bool readRecord(int n) { return readRecord(n, recbuf); }
+    // Reads only what a list entry shows of record n into rec: the deletion mark, the name and, when
+    // withAddr is set, the address; its other fields are left as they were. A load touches no more of
+    // the file than it lists.
+    bool readEntryFields(int n, AddressRecord& rec, bool withAddr);
+    // Writes rec as record n (n = reccount + 1 appends); a failed write shows its "Disk Error" message
+    // and leaves the file as it was.
     bool writeRecord(int n, const AddressRecord& rec);
     bool writeRecord(int n) { return writeRecord(n, recbuf); }
 };

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace kb {
 
 namespace {
@@ -23,11 +25,20 @@ QByteArray orderBytes(const std::vector<int16_t>& order) {
     return out;
 }
 
-// Reads a whole small file; empty when it is missing or unreadable.
+// Reads a whole small file; empty when it is missing, unreadable or not a regular file.
 QByteArray readWhole(const QString& path) {
-    QFile f(path);
-    if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) return {};
-    return f.readAll();
+    QByteArray bytes;
+    readRegularFile(path, &bytes);
+    return bytes;
+}
+
+// True when the parent data file a group file names can only be one: a ".dad" name, a regular file,
+// and whole records, at least one. Anything else (the sender file, the order file, the group file
+// itself, a CSV file) would be written into as address records by the open.
+bool isParentDataFile(const QString& name, const QString& path) {
+    if (extensionOf(name) != u".dad" || paths::kindOf(path) != paths::PathKind::Regular) return false;
+    const qint64 size = QFileInfo(path).size();
+    return size > 0 && size % kRecordLength == 0;
 }
 
 std::vector<int16_t> wordsOf(const QByteArray& bytes, int firstWord) {
@@ -63,6 +74,20 @@ void tellSkipped(AddressBook& ab, int skipped, bool group, const QString& name) 
         mb::Exclamation);
 }
 
+// The list order is saved often and silently; when it cannot be, the user hears of it once per run,
+// not at every periodic save. True when why is empty (the save succeeded).
+bool toldIfFailed(AddressBook& ab, const QString& path, const QString& why) {
+    if (why.isEmpty()) return true;
+    if (!ab.orderSaveFailureTold && ab.seams.msg) {
+        ab.orderSaveFailureTold = true;
+        ab.seams.msg->msgbox(QStringLiteral(u"リストの並び順を保存できませんでした．") + QStringLiteral("\r\n") +
+                                 path + QStringLiteral("\r\n") + why + QStringLiteral("\r\n") +
+                                 QStringLiteral(u"このままでは、次に開いたときに並び順が元に戻ります．"),
+                             mb::Exclamation, QStringLiteral("File Save Error"));
+    }
+    return false;
+}
+
 }  // namespace
 
 GroupHead parseGroupFile(const QByteArray& bytes) {
@@ -91,10 +116,9 @@ QString orderFileName(const QString& parentname) {
 bool readgrouphead(AddressBook& ab) {
     ab.parentname.clear();
     ab.orderbuf.clear();
-    const QString path = paths::findInDir(ab.curdir, ab.groupname);
-    QFile f(path);
-    if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) return false;
-    GroupHead head = parseGroupFile(f.readAll());
+    QByteArray bytes;
+    if (!readRegularFile(paths::findInDir(ab.curdir, ab.groupname), &bytes)) return false;
+    GroupHead head = parseGroupFile(bytes);
     ab.parentname = head.parentname;
     ab.orderbuf = std::move(head.members);
     return true;
@@ -112,12 +136,12 @@ bool savelistorder(AddressBook& ab) {
             if (rec == ab.reccount && ab.mainlist->text(i) == placeholder) continue;
             order.push_back(rec);
         }
-        return saveToFile(paths::resolveInDir(ab.curdir, ab.groupname), groupFileBytes(ab.parentname, order))
-            .isEmpty();
+        const QString path = paths::resolveInDir(ab.curdir, ab.groupname);
+        return toldIfFailed(ab, path, saveToFile(path, groupFileBytes(ab.parentname, order)));
     }
     for (int i = 0; i < n; ++i) order.push_back(ab.mainlist->data(i));
-    return saveToFile(paths::resolveInDir(ab.curdir, orderFileName(ab.parentname)), orderBytes(order))
-        .isEmpty();
+    const QString path = paths::resolveInDir(ab.curdir, orderFileName(ab.parentname));
+    return toldIfFailed(ab, path, saveToFile(path, orderBytes(order)));
 }
 
 bool writedelmarks(AddressBook& ab) {
@@ -183,7 +207,8 @@ bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
     }
     if (name.isEmpty()) return refuse(ab);
 
-    if (const auto saved = ab.recent.take(newdir + name)) position = *saved;
+    // A recent file is only ever opened, never created anew, whatever position was kept with it.
+    if (const auto saved = ab.recent.take(newdir + name)) position = std::max(0, *saved);
 
     // The extension is checked before anything is deleted, so that a wrong name never costs a file.
     const QString ext = extensionOf(name);
@@ -201,6 +226,12 @@ bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
             ab.seams.beep();
             return refuse(ab);
         }
+        // Something at that name that is not a regular file (a dangling link, a FIFO) is not replaced:
+        // creating through a dangling link would make the file outside its folder.
+        if (!found.isEmpty() && paths::kindOf(found) != paths::PathKind::Regular) {
+            notfoundmsg(ab.seams, newdir + name);
+            return refuse(ab);
+        }
         if (!found.isEmpty() && (!ab.seams.msg || overwriteask(ab.seams, newdir + name) != mb::Yes))
             return refuse(ab);
         // The new file starts with no order file, even when an old one was left without its data file.
@@ -212,7 +243,8 @@ bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
                     mb::Exclamation, QStringLiteral("File Open Error"));
             return refuse(ab);
         }
-    } else if (found.isEmpty()) {
+    } else if (found.isEmpty() || paths::kindOf(found) != paths::PathKind::Regular) {
+        // A FIFO, a directory or a link that leads nowhere (or round in a loop) is no file to open.
         notfoundmsg(ab.seams, newdir + name);
         return refuse(ab);
     }
@@ -222,13 +254,21 @@ bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
     QString parentname = name;
     if (isGroup) {
         head = parseGroupFile(readWhole(found));
-        if (!paths::isBareName(head.parentname) || !paths::existsInDir(newdir, head.parentname)) {
+        if (!paths::isBareName(head.parentname) ||
+            !isParentDataFile(head.parentname, paths::findInDir(newdir, head.parentname))) {
             notfoundmsg(ab.seams, newdir + head.parentname);
             return refuse(ab);
         }
         parentname = head.parentname;
     }
     const QString dataPath = paths::resolveInDir(newdir, parentname);
+    if (!checkrecordfile(ab.seams, dataPath, kRecordLength)) return refuse(ab);
+    // The order file is read and rewritten; one that is not a regular file would hang the read.
+    const QString orderPath = paths::resolveInDir(newdir, orderFileName(parentname));
+    if (!isGroup && paths::kindOf(orderPath) == paths::PathKind::Other) {
+        notfoundmsg(ab.seams, orderPath);
+        return refuse(ab);
+    }
     if (QFileInfo(dataPath).size() / kRecordLength > kMaxRecords) {
         if (ab.seams.msg)
             ab.seams.msg->msgbox(dataPath + QStringLiteral("\r\n") +
@@ -277,7 +317,6 @@ bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
     }
 
     if (!ab.groupmode) {
-        const QString orderPath = paths::resolveInDir(ab.curdir, orderFileName(ab.parentname));
         ab.orderbuf = wordsOf(readWhole(orderPath), 0);
         if (ab.orderbuf.empty() && ab.reccount > 0) {
             for (int r = 1; r <= ab.reccount; ++r) ab.orderbuf.push_back(int16_t(r));
@@ -288,6 +327,16 @@ bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
     clearLists(ab);
     ab.busy = true;
     EventPump pump;
+    // Entries reach the lists in batches, each one change of its list, handed over whenever events
+    // are let run and at the end, so a large file fills its lists without a change per member.
+    ListBatch mainBatch(*ab.mainlist), parentBatch(*ab.parentlist), deletedBatch(*ab.deletedlist);
+    auto pumpEvents = [&] {
+        if (!pump.due()) return;
+        mainBatch.flush();
+        parentBatch.flush();
+        deletedBatch.flush();
+        pump.run();
+    };
 
     // The named members first, in their order. A number the data file does not have, or one already
     // listed, is left out; one bit per record finds the rest in a single pass afterwards.
@@ -297,7 +346,7 @@ bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
     int skipped = 0;
     AddressRecord rec;
     for (int16_t n : ab.orderbuf) {
-        if (n < 1 || n > ab.reccount || listed[size_t(n)] || !ab.readRecord(n, rec)) {
+        if (n < 1 || n > ab.reccount || listed[size_t(n)] || !ab.readEntryFields(n, rec, false)) {
             ++skipped;
             continue;
         }
@@ -306,23 +355,28 @@ bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
         if (rec.isDeleted()) continue;
         listed[size_t(n)] = true;
         valid.push_back(n);
-        ab.mainlist->append(mainEntryText(rec), n);
-        pump.maybeRun();
+        mainBatch.add(mainEntryText(rec), n);
+        pumpEvents();
     }
     ab.orderbuf = std::move(valid);
 
     if (ab.ordercount() < ab.reccount) {
         for (int r = 1; r <= ab.reccount; ++r) {
-            if (listed[size_t(r)] || !ab.readRecord(r, rec)) continue;
+            if (listed[size_t(r)] || !ab.readEntryFields(r, rec, false)) continue;
+            const bool side = rec.isDeleted() || ab.groupmode;
+            if (side && !ab.readEntryFields(r, rec, true)) continue;
             if (rec.isDeleted())
-                ab.deletedlist->append(sideEntryText(rec), int16_t(r));
+                deletedBatch.add(sideEntryText(rec), int16_t(r));
             else if (ab.groupmode)
-                ab.parentlist->append(sideEntryText(rec), int16_t(r));
+                parentBatch.add(sideEntryText(rec), int16_t(r));
             else
-                ab.mainlist->append(mainEntryText(rec), int16_t(r));
-            pump.maybeRun();
+                mainBatch.add(mainEntryText(rec), int16_t(r));
+            pumpEvents();
         }
     }
+    mainBatch.flush();
+    parentBatch.flush();
+    deletedBatch.flush();
     ab.busy = false;
 
     ab.selidx.clear();

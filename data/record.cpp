@@ -3,25 +3,37 @@
 #include "platform/core/cp932.h"
 #include "platform/core/recordfile.h"
 
+#include <cstring>
+
 namespace kb {
 
 namespace {
 QByteArray& fieldRef(AddressRecord& r, Field f) {
     switch (f) {
-        case Field::Name: return r.name;
-        case Field::Addr: return r.addr;
-        case Field::Comment: return r.comment;
-        case Field::LastChange: break;
+        case Field::Name:
+            return r.name;
+        case Field::Addr:
+            return r.addr;
+        case Field::Comment:
+            return r.comment;
+        case Field::LastChange:
+            break;
     }
     return r.lastchange;
 }
-const QByteArray& fieldRef(const AddressRecord& r, Field f) { return fieldRef(const_cast<AddressRecord&>(r), f); }
+const QByteArray& fieldRef(const AddressRecord& r, Field f) {
+    return fieldRef(const_cast<AddressRecord&>(r), f);
+}
 int fieldSize(Field f) {
     switch (f) {
-        case Field::Name: return kNameSize;
-        case Field::Addr: return kAddrSize;
-        case Field::Comment: return kCommentSize;
-        case Field::LastChange: break;
+        case Field::Name:
+            return kNameSize;
+        case Field::Addr:
+            return kAddrSize;
+        case Field::Comment:
+            return kCommentSize;
+        case Field::LastChange:
+            break;
     }
     return kDateSize;
 }
@@ -40,7 +52,9 @@ void AddressRecord::set(Field f, const QByteArray& text) {
     fieldRef(*this, f) = v;
 }
 
-QByteArray AddressRecord::trimmed(Field f) const { return rtrimBlanks(fieldRef(*this, f)); }
+QByteArray AddressRecord::trimmed(Field f) const {
+    return rtrimBlanks(fieldRef(*this, f));
+}
 
 QByteArray AddressRecord::pack() const {
     QByteArray out(kRecordLength, ' ');
@@ -53,21 +67,39 @@ QByteArray AddressRecord::pack() const {
 }
 
 AddressRecord AddressRecord::unpack(const QByteArray& bytes) {
-    const QByteArray b = bytes.leftJustified(kRecordLength, ' ', true);
     AddressRecord r;
-    r.delmark = readLe16(b.constData());
-    r.lastchange = b.mid(2, kDateSize);
-    r.name = b.mid(kNameOffset, kNameSize);
-    r.addr = b.mid(kAddrOffset, kAddrSize);
-    r.comment = b.mid(kCommentOffset, kCommentSize);
+    if (bytes.size() >= kRecordLength)
+        r.assign(bytes.constData());
+    else
+        r.assign(bytes.leftJustified(kRecordLength, ' ').constData());
     return r;
 }
 
-QByteArray placeholderName() { return cp932::encode(QStringLiteral(u"氏名")); }
-QByteArray placeholderAddr() { return cp932::encode(QStringLiteral(u"宛先住所")); }
-QByteArray placeholderComment() { return cp932::encode(QStringLiteral(u"コメント")); }
+void AddressRecord::assign(const char* record) {
+    auto field = [record](QByteArray& to, int offset, int size) {
+        to.resize(size);
+        std::memcpy(to.data(), record + offset, size_t(size));
+    };
+    delmark = readLe16(record);
+    field(lastchange, 2, kDateSize);
+    field(name, kNameOffset, kNameSize);
+    field(addr, kAddrOffset, kAddrSize);
+    field(comment, kCommentOffset, kCommentSize);
+}
 
-QByteArray dateText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")).toLatin1(); }
+QByteArray placeholderName() {
+    return cp932::encode(QStringLiteral(u"氏名"));
+}
+QByteArray placeholderAddr() {
+    return cp932::encode(QStringLiteral(u"宛先住所"));
+}
+QByteArray placeholderComment() {
+    return cp932::encode(QStringLiteral(u"コメント"));
+}
+
+QByteArray dateText(const QDate& d) {
+    return d.toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+}
 
 AddressRecord AddressRecord::placeholder(const QDate& today) {
     AddressRecord r;

@@ -34,6 +34,8 @@ struct AddressRecord {
     QByteArray pack() const;
     // Unpacks 462 bytes; a shorter buffer is padded with blanks first.
     static AddressRecord unpack(const QByteArray& bytes);
+    // Unpacks the 462 bytes at record into this record, reusing its buffers.
+    void assign(const char* record);
     // The new member: "氏名", "宛先住所", "コメント", dated today, live.
     static AddressRecord placeholder(const QDate& today);
 };

@@ -125,31 +125,43 @@ QByteArray storedform(const TextBox& box) {
 }
 
 QByteArray displayform(const QByteArray& text, int mode, const FormBoxes& boxes) {
-    const QByteArray s = rtrimBlanks(text);
+    // The text without its trailing blanks, seen in place rather than copied.
+    qsizetype used = text.size();
+    while (used > 0 && text[used - 1] == ' ') --used;
+    const QByteArray s = QByteArray::fromRawData(text.constData(), used);
     const bool list = mode == ListForm;
     QByteArray r;
     r.reserve(s.size() + 16);
+    // Ordinary characters are copied a run at a time; only the indent code and the control characters
+    // are looked at one by one.
+    int run = 0;
+    auto endRun = [&](int end) {
+        if (end > run) r.append(s.constData() + run, end - run);
+    };
     for (int i = 0; i < s.size();) {
         const int len = cp932::charLength(s, i);
         const char c = s[i];
-        if (len == 2) {
-            r += s.mid(i, 2);
-        } else if (c == kIndent) {
+        if (len == 2 || (c != kIndent && c != '\n' && c != '\t' && c != '\r')) {
+            i += len;
+            continue;
+        }
+        endRun(i);
+        if (c == kIndent) {
             // The count is the single byte after the code (the code writes one byte); a code at the
             // very end of the text counts no blanks.
             const int blanks = i + 1 < s.size() ? uchar(s[i + 1]) - 0x30 : 0;
             if (!list && blanks > 0) r += QByteArray(blanks, ' ');
             i += i + 1 < s.size() ? 2 : 1;
-            continue;
         } else if (c == '\n') {
             if (!list) r += (i > 0 && s[i - 1] == '\r') ? QByteArray("\n") : QByteArray("\r\n");
-        } else if (c == '\t' || c == '\r') {
-            if (!list) r += c;
+            ++i;
         } else {
-            r += c;
+            if (!list) r += c;
+            ++i;
         }
-        i += len;
+        run = i;
     }
+    endRun(int(s.size()));
     if (list) return rtrimBlanks(r);
     const TextBox* box = boxes.forMode(mode);
     return box ? fitToBox(r, *box) : r;
@@ -205,18 +217,74 @@ void alignlines(TextBox* active, int alignment, const Seams& seams) {
     box.setText(displayform(out, Unfitted));
 }
 
+namespace {
+
+// A seven-digit postal code at the start of text, blanks before it skipped: three digits, a hyphen (half-
+// or full-width, the hyphen or the long vowel mark that input methods give) and four digits, not followed
+// by a further digit. Returns it as "NNN-NNNN", or nothing.
+QByteArray sevenDigitCode(const QByteArray& text) {
+    const QByteArray wideBlank = cp932::encode(QStringLiteral(u"\u3000"));
+    int p = 0;
+    while (p < text.size()) {
+        if (text[p] == ' ')
+            ++p;
+        else if (text.mid(p, 2) == wideBlank)
+            p += 2;
+        else
+            break;
+    }
+    auto digits = [&](int count) {
+        for (int i = 0; i < count; ++i, ++p)
+            if (p >= text.size() || text[p] < '0' || text[p] > '9') return false;
+        return true;
+    };
+    const int first = p;
+    if (!digits(3)) return {};
+    const QByteArray head = text.mid(first, 3);
+    int hyphen = 0;
+    if (p < text.size() && text[p] == '-') {
+        hyphen = 1;
+    } else {
+        for (const QString& h : {QStringLiteral(u"\uFF0D"), QStringLiteral(u"\u2010"),
+                                 QStringLiteral(u"\u30FC"), QStringLiteral(u"\u2212")})
+            if (text.mid(p, 2) == cp932::encode(h)) hyphen = 2;
+    }
+    if (hyphen == 0) return {};
+    p += hyphen;
+    const int tail = p;
+    if (!digits(4)) return {};
+    if (p < text.size() && text[p] >= '0' && text[p] <= '9') return {};
+    return head + '-' + text.mid(tail, 4);
+}
+
+}  // namespace
+
 QByteArray postalkey(const TextBox& box) {
     QByteArray key = box.selectedText();
     if (box.selectionLength() == 0) key = trimBlanks(cp932::truncate(box.line(box.lineOfOffset(-1)), 50));
     key = asciiDigits(key);
     const QByteArray mark = cp932::encode(QStringLiteral(u"〒"));
     if (key.startsWith(mark)) {
+        if (const QByteArray code = sevenDigitCode(key.mid(mark.size())); !code.isEmpty()) return code;
         // The three characters after the mark: the first part of a code such as 105-0011.
         int end = int(mark.size());
         for (int chars = 0; chars < 3 && end < key.size(); ++chars) end += cp932::charLength(key, end);
         key = key.mid(mark.size(), end - mark.size());
     }
     return key;
+}
+
+QByteArray addresspart(const QByteArray& entry) {
+    const qsizetype comma = entry.indexOf(',');
+    return trimBlanks(comma < 0 ? entry : entry.mid(comma + 1));
+}
+
+void insertpostal(TextBox& box, const QByteArray& entry) {
+    QByteArray t = box.text();
+    qsizetype end = t.size();
+    while (end > 0 && (t[end - 1] == ' ' || t[end - 1] == '\r' || t[end - 1] == '\n')) --end;
+    t.truncate(end);
+    box.setText(t.isEmpty() ? addresspart(entry) : t + "\r\n" + addresspart(entry));
 }
 
 QByteArray todaytext(const Clock& clock) {

@@ -56,6 +56,8 @@ class Application {
     static constexpr int kDesignLeft = 1530, kDesignTop = 1650, kDesignWidth = 7230, kDesignHeight = 5640;
 
   private:
+    // After a failed lock: refuses a running copy, else asks the user and takes the lock over.
+    bool takeOverLock();
     bool ensureSettingsFile();
     void applySettings();
     bool chooseSenderFile();

@@ -2,6 +2,7 @@
 // "受信:年賀状/3-Jan-27" appended to the current member's comment.
 #include "mainwindow/mainwindow.h"
 
+#include "mainwindow/pictures.h"
 #include "platform/core/cp932.h"
 
 #include <QLocale>
@@ -11,9 +12,15 @@ namespace kb {
 void MainWindow::initrireki(const QDate& today) {
     const int m = today.month();
     const int season = (m >= 3 && m <= 5) ? 1 : (m >= 6 && m <= 8) ? 2 : (m >= 9 && m <= 11) ? 3 : 4;
-    for (int s = 1; s <= 4; ++s) stamp[size_t(s)]->setVisible(s == season);
-    // "d-mmm-yy": day without a leading zero, the abbreviated month name, two-digit year.
-    rirekidate->setText(QLocale::system().toString(today, QStringLiteral("d-MMM-yy")));
+    for (int s = 1; s <= 4; ++s) {
+        QLabel* picture = stamp[size_t(s)];
+        // Each season's picture is painted the first time it is shown.
+        if (s == season && picture->pixmap().isNull()) picture->setPixmap(pictures::season(s));
+        picture->setVisible(s == season);
+    }
+    // "d-mmm-yy": day without a leading zero, the abbreviated month name, two-digit year, in the language
+    // of the default locale (the system's, unless the application sets another).
+    rirekidate->setText(QLocale().toString(today, QStringLiteral("d-MMM-yy")));
     rirekicombo->clear();
     rirekicombo->addItems({QStringLiteral(u"年賀状"), QStringLiteral(u"暑中見舞"), QStringLiteral(u"転居"),
                            QStringLiteral(u"転職"), QStringLiteral(u"喪中"), QStringLiteral(u"挨拶"),
@@ -41,6 +48,7 @@ void MainWindow::addHistoryLine() {
     if (stored != ab_.recbuf.trimmed(Field::Comment)) ab_.recbuf.set(Field::Comment, stored);
     // Only the comment is taken from the card; the address and name typed but not saved stay unsaved.
     ab_.writeRecord(mainlist_->data(mainlist_->currentIndex()));
+    noteShown(2);
     list1->setFocus();
 }
 

@@ -6,6 +6,7 @@
 #include "convert/fileconversion.h"
 #include "data/datafiles.h"
 #include "mainwindow/pictures.h"
+#include "mainwindow/postaldrop.h"
 #include "platform/core/cp932.h"
 #include "platform/core/paths.h"
 #include "platform/qt/fontnames.h"
@@ -47,7 +48,6 @@ FontSpec defaultBoxFont() {
 
 MainWindow::MainWindow(AddressBook& ab, QWidget* parent) : QMainWindow(parent), ab_(ab) {
     setWindowTitle(designCaption());
-    setWindowIcon(pictures::programIcon());
     setWindowFlags(
         (windowFlags() | Qt::CustomizeWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) &
         ~Qt::WindowMaximizeButtonHint);
@@ -281,6 +281,8 @@ void MainWindow::buildCard(QWidget* client) {
         e->setAccessibleName(tag);
         holder = std::make_unique<QtTextBox>(e, tag);
         e->installEventFilter(this);
+        // Postal-code entries dragged from the postal-code list are dropped on the viewport.
+        e->viewport()->installEventFilter(this);
         setBoxColours(e, false);
         return e;
     };
@@ -304,7 +306,6 @@ void MainWindow::buildCard(QWidget* client) {
     for (int season = 1; season <= 4; ++season) {
         auto* s = new QLabel(pcard);
         s->setObjectName(QStringLiteral("stamp%1").arg(season));
-        s->setPixmap(pictures::season(season));
         s->setGeometry(twipRect(120, 180, 510, 510));
         s->hide();
         stamp[size_t(season)] = s;
@@ -444,6 +445,8 @@ TextBox* MainWindow::activeTextBox() const {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    for (QPlainTextEdit* edit : {addressEdit, namaeEdit, commentsEdit})
+        if (edit && watched == edit->viewport()) return postaldrag::dragEvent(event, edit, *boxOf(edit));
     if (auto* edit = qobject_cast<QPlainTextEdit*>(watched); edit && boxOf(edit)) {
         switch (event->type()) {
             case QEvent::FocusIn:
@@ -593,6 +596,19 @@ void MainWindow::changeEvent(QEvent* event) {
         setSaveTimerActive(isActiveWindow() && !isMinimized());
     }
     QMainWindow::changeEvent(event);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    // The member shown by the first open was fitted to boxes that had no width yet, which drops the
+    // indents of aligned lines; now that the boxes have their real size, it is shown again (nothing can
+    // have been typed before the first show).
+    if (ab_.isOpen() && cardUnedited()) showmember();
+    // The program icon (painted in four sizes) is given just after the window first goes on the
+    // screen: painting it beforehand would hold the window back.
+    QTimer::singleShot(0, this, [this] { setWindowIcon(pictures::programIcon()); });
 }
 
 void MainWindow::addSideWindow(QWidget* window) {

@@ -158,6 +158,7 @@ class MainWindow : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void buildLeftColumn(QWidget* client);
@@ -177,6 +178,13 @@ class MainWindow : public QMainWindow {
     AddressBook& ab_;
     std::unique_ptr<QtListBox> mainlist_;
     std::unique_ptr<QtTextBox> address_, namae_, comments_;
+    // The text of each card box (address, name, comment) as it stood when it last matched the stored
+    // field: what showmember put there, or what was last saved from it. A box still showing it was not
+    // edited, and savemember leaves that field's bytes alone.
+    std::array<QString, 3> shownText_;
+    void noteShown(int box);
+    bool cardUnedited() const;
+    bool shownOnce_ = false;  // the first show re-shows the member and gives the icon
     QTimer savetimer_;
     bool savetimerWanted_ = false;
     QList<QPointer<QWidget>> sideWindows_;

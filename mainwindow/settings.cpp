@@ -65,18 +65,27 @@ PathAndNumber splitPathLine(const QString& line) {
     return {paths::upperName(rtrimBlanks(line.left(comma))), int16Value(line.mid(comma + 1))};
 }
 
+// Lines end in CR LF, LF or CR alone (a file saved by an editor of another system); CR and LF are never
+// the trail byte of a CP932 character, so the bytes can be split before decoding. A UTF-8 byte-order
+// mark that an editor put before the first header is skipped.
 class LineReader {
   public:
-    explicit LineReader(const QByteArray& bytes) : lines_(bytes.split('\n')) {
+    explicit LineReader(const QByteArray& bytes) {
+        const qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+        qsizetype from = start;
+        for (qsizetype i = start; i < bytes.size(); ++i) {
+            if (bytes[i] != '\r' && bytes[i] != '\n') continue;
+            lines_.append(bytes.mid(from, i - from));
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+            from = i + 1;
+        }
         // A final line end closes the last line; it does not open an empty one.
-        if (!lines_.isEmpty() && lines_.last().isEmpty()) lines_.removeLast();
+        if (from < bytes.size()) lines_.append(bytes.mid(from));
     }
     // The next line without its line end, or nothing at the end of the file.
     std::optional<QString> read() {
         if (next_ >= lines_.size()) return std::nullopt;
-        QByteArray line = lines_[next_++];
-        if (line.endsWith('\r')) line.chop(1);
-        return cp932::decode(line);
+        return cp932::decode(lines_[next_++]);
     }
 
   private:

@@ -59,7 +59,8 @@ struct Settings {
     QString printer;
 };
 
-// Reads the settings file's bytes (CP932, lines ending in CR LF or LF) over defaults: every value the
+// Reads the settings file's bytes (CP932, lines ending in CR LF, LF or CR, an optional UTF-8 byte-order
+// mark first) over defaults: every value the
 // file does not give, or gives in a form that cannot be read, keeps its value from defaults.
 Settings inifileread(const QByteArray& bytes, Settings defaults);
 

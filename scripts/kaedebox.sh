@@ -2,13 +2,14 @@
 # Set-up, build and start, or set-up, build and test, on a Debian 12 machine:
 #   scripts/kaedebox.sh run [FILE.DAD]   installs what is missing, builds, starts the program
 #   scripts/kaedebox.sh test             installs what is missing, builds, runs every test
+#   scripts/kaedebox.sh deb              builds a release and the Debian package kaedebox_*.deb in build-deb/
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${KAEDEBOX_BUILD_DIR:-$here/build}"
 
-packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
-          fonts-ipafont-mincho fonts-ipafont-gothic poppler-utils locales xvfb xauth)
+packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libxcb1-dev qt6-base-dev
+          fonts-ipafont-mincho fonts-ipafont-gothic poppler-utils locales xvfb xauth xdotool python3)
 
 install_missing() {
     local missing=()
@@ -87,8 +88,16 @@ case "${1:-}" in
         cd "$build"
         QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
         ;;
+    deb)
+        packages+=(dpkg-dev file)
+        install_missing
+        build="${KAEDEBOX_DEB_BUILD_DIR:-$here/build-deb}"
+        cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKAEDEBOX_TESTS=OFF -DKAEDEBOX_BENCH=OFF >/dev/null
+        cmake --build "$build" -j"$(nproc)" --target package >/dev/null
+        ls -1 "$build"/kaedebox_*.deb
+        ;;
     *)
-        echo "usage: $0 run [FILE] | test" >&2
+        echo "usage: $0 run [FILE] | test | deb" >&2
         exit 2
         ;;
 esac

@@ -6,6 +6,7 @@
 #include "search/logic/findinlist.h"
 #include "search/windowhooks.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -74,7 +75,8 @@ void FindBox::placeOver() {
 
 void FindBox::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) placeOver();
+    // A dialog shares the activation of its parent: only its own activation counts.
+    if (event->type() == QEvent::ActivationChange && QApplication::activeWindow() == this) placeOver();
 }
 
 bool FindBox::eventFilter(QObject* watched, QEvent* event) {

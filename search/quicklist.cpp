@@ -162,8 +162,11 @@ bool QuickList::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void QuickList::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) ab_.quickmode = 0;
-    if (event->type() == QEvent::FontChange) layOut();
+    // A tool window shares the activation of its parent: the list has lost the focus once another
+    // window is the active one.
+    if (event->type() == QEvent::ActivationChange && isVisible() && QApplication::activeWindow() != this)
+        ab_.quickmode = 0;
+    if (event->type() == QEvent::FontChange && list1[1]) layOut();
     QWidget::changeEvent(event);
 }
 

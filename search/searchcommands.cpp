@@ -4,18 +4,24 @@
 #include "search/logic/sortlist.h"
 #include "search/windowhooks.h"
 #include "side/plist.h"
+#include "side/sidewindows.h"
+#include "side/ylist.h"
 
 namespace kb {
 
-SearchCommands::SearchCommands(MainWindow& win, AddressBook& ab, PlistWindow& plist)
+SearchCommands::SearchCommands(MainWindow& win, AddressBook& ab, SideWindows& side)
     : win_(win),
       ab_(ab),
-      plist_(plist),
+      side_(side),
+      plist_(side.plist()),
       dialog_(new SearchDialog(win, ab)),
       find_(new FindBox(win, ab)),
       quick_(new QuickList(win, ab)) {
+    PlistWindow& plist = side.plist();
     find_->addListWindow(&plist.parentList(), &plist);
     find_->addListWindow(&plist.deletedList(), &plist);
+    find_->addListWindow(&side.ylist().list(), &side.ylist());
+    side.ylist().onFind = [this](const QString& text) { showFind(text); };
     win.addSideWindow(dialog_);
     win.addSideWindow(find_);
     win.addSideWindow(quick_);
@@ -38,6 +44,7 @@ SearchCommands::SearchCommands(MainWindow& win, AddressBook& ab, PlistWindow& pl
 
 SearchCommands::~SearchCommands() {
     win_.onShowSearch = nullptr;
+    side_.ylist().onFind = nullptr;
     plist_.onShowQuickList = nullptr;
     plist_.onHideQuickList = nullptr;
     delete quick_.data();
@@ -51,7 +58,8 @@ void SearchCommands::showSearch() {
     dialog_->activateWindow();
 }
 
-void SearchCommands::showFind() {
+void SearchCommands::showFind(const QString& text) {
+    if (!text.isEmpty()) find_->combo1->setEditText(text);
     find_->placeOver();
     find_->show();
     find_->raise();
@@ -75,7 +83,7 @@ void SearchCommands::runEditCommand(int item) {
             win_.savemember();
             break;
         case QuickList::PostalList:
-            if (box && onPostalList) onPostalList(postalkey(*box));
+            if (box) side_.showPostalList(postalkey(*box));
             break;
         default:
             break;

@@ -16,11 +16,12 @@ namespace kb {
 
 class MainWindow;
 class PlistWindow;
+class SideWindows;
 
 class SearchCommands {
   public:
-    // The windows belong to the main window; this object must be destroyed before it and before plist.
-    SearchCommands(MainWindow& win, AddressBook& ab, PlistWindow& plist);
+    // The windows belong to the main window; this object must be destroyed before it and before side.
+    SearchCommands(MainWindow& win, AddressBook& ab, SideWindows& side);
     ~SearchCommands();
     SearchCommands(const SearchCommands&) = delete;
     SearchCommands& operator=(const SearchCommands&) = delete;
@@ -31,18 +32,15 @@ class SearchCommands {
 
     // "検索": the search dialog, when a data file is open.
     void showSearch();
-    // The find box for lastlist.
-    void showFind();
+    // The find box for lastlist, with text in its box when one is given.
+    void showFind(const QString& text = {});
     void runEditCommand(int item);
     void runListCommand(int item);
-
-    // "〒リスト" of the quick list: the postal-code key of the active box is handed to the postal-code
-    // list, which shows itself. Nothing happens while no such list is attached.
-    std::function<void(const QByteArray& key)> onPostalList;
 
   private:
     MainWindow& win_;
     AddressBook& ab_;
+    SideWindows& side_;
     PlistWindow& plist_;
     QPointer<SearchDialog> dialog_;
     QPointer<FindBox> find_;

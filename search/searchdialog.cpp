@@ -6,6 +6,7 @@
 #include "search/logic/sortlist.h"
 #include "search/windowhooks.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -115,7 +116,8 @@ SearchDialog::SearchDialog(MainWindow& win, AddressBook& ab)
 
 void SearchDialog::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) activated();
+    // A dialog shares the activation of its parent: only its own activation counts.
+    if (event->type() == QEvent::ActivationChange && QApplication::activeWindow() == this) activated();
 }
 
 void SearchDialog::activated() {
@@ -264,6 +266,7 @@ void SearchDialog::resetSort() {
 
 void SearchDialog::exitDialog() {
     hide();
+    win_.activateWindow();
     win_.list1->setFocus();
 }
 

@@ -98,7 +98,8 @@ AboutBox::AboutBox(QWidget* owner)
         QStringLiteral("SUMIKADO Ver.2.0"),
         QStringLiteral(u"個人用のアドレスブックです"),
         QStringLiteral(u"略称はＫＤＢです"),
-        QStringLiteral(u"C++20 と Qt ") + QString::fromLatin1(qVersion()) + QStringLiteral(u" で作られています"),
+        QStringLiteral(u"C++20 と Qt ") + QString::fromLatin1(qVersion()) +
+            QStringLiteral(u" で作られています"),
         QStringLiteral(u"制作：Kaedebox 開発チーム"),
     };
     int top = 150;

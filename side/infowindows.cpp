@@ -1,19 +1,17 @@
 #include "infowindows.h"
 
-#include "mainwindow/application.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/qt/twips.h"
 
-#include <QDragEnterEvent>
 #include <QDropEvent>
 
 namespace kb {
 
-InfoWindows::InfoWindows(Application& app)
-    : app_(app),
-      today_(std::make_unique<TodayViewer>(app.window(), app.book(), app.settings().optstr[1], app.inidir())),
-      help_(std::make_unique<HelpCommands>(app.window(), app.book(), app.inidir())) {
-    MainWindow& w = app.window();
+InfoWindows::InfoWindows(MainWindow& win, AddressBook& ab, QString& todayDir, const QString& inidir)
+    : win_(win),
+      today_(std::make_unique<TodayViewer>(win, ab, todayDir, inidir)),
+      help_(std::make_unique<HelpCommands>(win, ab, inidir)) {
+    MainWindow& w = win_;
     for (int s = 1; s <= 4; ++s) {
         w.stamp[size_t(s)]->setAcceptDrops(true);
         w.stamp[size_t(s)]->installEventFilter(this);
@@ -25,13 +23,13 @@ InfoWindows::InfoWindows(Application& app)
 }
 
 InfoWindows::~InfoWindows() {
-    MainWindow& w = app_.window();
+    MainWindow& w = win_;
     for (int s = 1; s <= 4; ++s) w.stamp[size_t(s)]->removeEventFilter(this);
     delete today_->window();
 }
 
 void InfoWindows::showAbout() {
-    MainWindow& w = app_.window();
+    MainWindow& w = win_;
     AboutBox box(&w);
     box.move(w.pos() + QPoint(px(1500), px(2000)));
     runAbout(box);
@@ -40,19 +38,24 @@ void InfoWindows::showAbout() {
 bool InfoWindows::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            // Anything may be dropped here: the drop only opens the viewer and takes nothing.
-            auto* drag = static_cast<QDragMoveEvent*>(event);
-            drag->setDropAction(Qt::CopyAction);
-            drag->accept();
-            return true;
-        }
+        case QEvent::DragMove:
         case QEvent::Drop: {
+            // Anything may be dropped here: the drop only opens the viewer and takes nothing. It is taken
+            // as a copy wherever the source allows one, so that no program deletes what it dragged here;
+            // the program's own list drags allow a move only and ignore where they were dropped.
             auto* drop = static_cast<QDropEvent*>(event);
-            drop->setDropAction(Qt::CopyAction);
-            drop->accept();
+            if (drop->possibleActions() & Qt::CopyAction) {
+                drop->setDropAction(Qt::CopyAction);
+                drop->accept();
+            } else if (drop->source()) {
+                drop->acceptProposedAction();
+            } else {
+                drop->ignore();
+                return true;
+            }
             // The drag's own loop is still running: open the viewer once it has ended.
-            QMetaObject::invokeMethod(this, [this] { today_->start(); }, Qt::QueuedConnection);
+            if (event->type() == QEvent::Drop)
+                QMetaObject::invokeMethod(this, [this] { today_->start(); }, Qt::QueuedConnection);
             return true;
         }
         default:

@@ -13,13 +13,12 @@
 
 namespace kb {
 
-class Application;
-
 class InfoWindows : public QObject {
     Q_OBJECT
   public:
-    // The viewer keeps its tables' directory in the settings' option 2, which the settings file keeps.
-    explicit InfoWindows(Application& app);
+    // todayDir is where the viewer keeps its tables' directory: option 2 of the settings, which the
+    // settings file keeps. inidir is the program's directory.
+    InfoWindows(MainWindow& win, AddressBook& ab, QString& todayDir, const QString& inidir);
     ~InfoWindows() override;
 
     TodayViewer& today() { return *today_; }
@@ -32,7 +31,7 @@ class InfoWindows : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    Application& app_;
+    MainWindow& win_;
     std::unique_ptr<TodayViewer> today_;
     std::unique_ptr<HelpCommands> help_;
 };

@@ -1,8 +1,8 @@
 #include "today.h"
 
+#include "data/fileops.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/pictures.h"
-#include "data/fileops.h"
 #include "platform/core/appdirs.h"
 #include "platform/core/eventpump.h"
 #include "platform/core/paths.h"
@@ -58,6 +58,8 @@ TodayWindow::TodayWindow(QWidget* owner, const Seams& seams, QString tabledir, Q
         l->setAccessibleName(caption);
         l->setGeometry(r);
         l->setUniformItemSizes(true);
+        // A long entry is read whole by scrolling (or by clicking it), not cut short with an ellipsis.
+        l->setTextElideMode(Qt::ElideNone);
         connect(l, &QListWidget::itemClicked, this, &TodayWindow::showEntry);
         connect(l, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
             // The arrow keys move through the entries as clicks would.
@@ -228,7 +230,8 @@ void TodayViewer::start() {
         return;
     }
     askAgain_ = false;
-    window_ = new TodayWindow(&win_, ab_.seams, dir, findShippedFile(programDir_, QStringLiteral("gengo.tbl")));
+    window_ =
+        new TodayWindow(&win_, ab_.seams, dir, findShippedFile(programDir_, QStringLiteral("gengo.tbl")));
     const QPoint main = win_.pos();
     window_->move(main.x() + px(2000), main.y() + px(500));
     win_.addSideWindow(window_);

@@ -28,7 +28,9 @@ QByteArray readAll(const QByteArray& text) {
     for (;;) {
         const csv::ItemReader::Status s = reader.readLine(items);
         if (s != csv::ItemReader::Line) {
-            out += s == csv::ItemReader::End ? "#end" : s == csv::ItemReader::Unclosed ? "#unclosed" : "#failed";
+            out += s == csv::ItemReader::End        ? "#end"
+                   : s == csv::ItemReader::Unclosed ? "#unclosed"
+                                                    : "#failed";
             return out;
         }
         out += items.join('|') + '/';
@@ -95,16 +97,16 @@ TEST(CsvReader, ItemsLineByLine) {
     };
     const Case cases[] = {
         {"a,b,c\r\n", "a|b|c/#end"},
-        {"a,b,c", "a|b|c/#end"},                              // no line end after the last line
-        {"  a  , b ,c  \r\n", "a|b|c/#end"},                  // blanks before skipped, trailing lost
+        {"a,b,c", "a|b|c/#end"},                                   // no line end after the last line
+        {"  a  , b ,c  \r\n", "a|b|c/#end"},                       // blanks before skipped, trailing lost
         {"\"a,b\",\"c\r\nd\"\r\ne,f\r\n", "a,b|c\r\nd/e|f/#end"},  // commas and a line end in quotes
-        {"\"say \"\"hi\"\"\",x\n", "say \"hi\"|x/#end"},          // doubled quotes
-        {"\" a \" ,b\n", " a |b/#end"},                         // blanks inside quotes are kept
-        {"\"ab\"cd ,e\n", "abcd|e/#end"},                        // text after a closing quote is kept
-        {"ab\"cd,e\n", "ab\"cd|e/#end"},                         // a quote inside an unquoted item
-        {"a,,\n", "a||/#end"},                                  // empty items, a trailing comma
-        {"a\n\r\n   \nb\n\n", "a/b/#end"},                       // blank lines skipped
-        {"a\rb\nc\r\n", "a/b/c/#end"},                           // CR, LF and CR LF end lines
+        {"\"say \"\"hi\"\"\",x\n", "say \"hi\"|x/#end"},           // doubled quotes
+        {"\" a \" ,b\n", " a |b/#end"},                            // blanks inside quotes are kept
+        {"\"ab\"cd ,e\n", "abcd|e/#end"},                          // text after a closing quote is kept
+        {"ab\"cd,e\n", "ab\"cd|e/#end"},                           // a quote inside an unquoted item
+        {"a,,\n", "a||/#end"},                                     // empty items, a trailing comma
+        {"a\n\r\n   \nb\n\n", "a/b/#end"},                         // blank lines skipped
+        {"a\rb\nc\r\n", "a/b/c/#end"},                             // CR, LF and CR LF end lines
         {"", "#end"},
         {"\r\n  \r\n", "#end"},
         {"a,\"bc\r\nd,e\n", "#unclosed"},
@@ -245,7 +247,8 @@ TEST(CsvImport, HeaderLineSkippedInATwelveColumnFile) {
     EXPECT_EQ(im.result.status, csv::ImportResult::Done);
     ASSERT_EQ(im.records.size(), 2u);
     EXPECT_EQ(im.records[0].trimmed(Field::Name), sj(u"山田\r\n"_s));
-    EXPECT_EQ(im.records[0].trimmed(Field::Addr), sj(u"105-0011\r\n東京都\r\n港区\r\n芝公園1-1\r\nA棟, 3F\r\n"_s));
+    EXPECT_EQ(im.records[0].trimmed(Field::Addr),
+              sj(u"105-0011\r\n東京都\r\n港区\r\n芝公園1-1\r\nA棟, 3F\r\n"_s));
     EXPECT_EQ(im.records[1].trimmed(Field::Addr), sj(u"530-0001\r\n大阪府\r\n北区\r\n梅田1\r\n\r\n"_s));
     EXPECT_EQ(im.records[1].trimmed(Field::Comment), sj(u"会社\r\n同期\r\n"_s));
 }

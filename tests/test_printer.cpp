@@ -256,7 +256,8 @@ TEST(FontNames, AFaceAnswersToEveryOneOfItsNames) {
 }
 
 TEST(PainterPrinter, OffersTheJapaneseFamiliesAndTheirVerticalVariantsOnly) {
-    kb::PdfCardPrinter p(QDir::tempPath());
+    const kbtest::TempDir tmp;
+    kb::PdfCardPrinter p(tmp.path());
     const QStringList faces = p.fonts();
     // The database's own names, which depend on the locale ("IPA明朝" under ja_JP).
     for (const QString& wanted : {Mincho, QStringLiteral("IPAGothic")}) {

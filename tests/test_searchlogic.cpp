@@ -218,10 +218,10 @@ TEST_F(Find, NotFoundLeavesTheListAsItWas) {
         int from, to;
         QString text;
     } cases[] = {
-        {0, 4, u"TANAKA"_s},  // case counts
-        {0, 4, u"A"_s},       // no letter inside a double-byte character (ア is 83 41)
-        {5, 4, u"tanaka"_s},  // below the last entry
-        {-1, 0, u"tanaka"_s}, // above the first entry
+        {0, 4, u"TANAKA"_s},   // case counts
+        {0, 4, u"A"_s},        // no letter inside a double-byte character (ア is 83 41)
+        {5, 4, u"tanaka"_s},   // below the last entry
+        {-1, 0, u"tanaka"_s},  // above the first entry
     };
     for (const Case& c : cases) {
         EXPECT_EQ(find(c.from, c.to, c.text), -1) << c.text.toStdString();

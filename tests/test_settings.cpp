@@ -174,6 +174,26 @@ TEST(Settings, HeadersIgnoreCaseAndBlanksAndLineEndsMayBeBare) {
     EXPECT_EQ(s.name.font, (FontSpec{QStringLiteral("F"), 8, false}));
 }
 
+TEST(Settings, ByteOrderMarkAndEveryKindOfLineEndReadAsTheSameFile) {
+    const QByteArray crlf = crlfFile(kFullFile);
+    const Settings expected = inifileread(crlf, builtIn());
+    const QByteArray forms[] = {
+        "\xEF\xBB\xBF" + crlf,
+        QByteArray(crlf).replace("\r\n", "\r"),
+        QByteArray(crlf).replace("\r\n", "\n"),
+        "\xEF\xBB\xBF" + QByteArray(crlf).replace("\r\n", "\r"),
+    };
+    for (const QByteArray& file : forms) {
+        SCOPED_TRACE(file.left(16).toHex(' ').toStdString());
+        const Settings s = inifileread(file, builtIn());
+        EXPECT_EQ(s.position, expected.position);
+        EXPECT_EQ(s.recent.count(), 3);
+        EXPECT_EQ(s.optstr, expected.optstr);
+        // Written back, the file is the program's own form again: no mark, CR LF.
+        EXPECT_EQ(inifilewrite(s, false), inifilewrite(expected, false));
+    }
+}
+
 TEST(Settings, PositionLineNeedsTwoNumbers) {
     struct Case {
         const char* line;

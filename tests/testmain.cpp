@@ -9,6 +9,20 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+// Start-up and the sender editor change the working directory, as the program does; each test gets the
+// one the run started in back, so that no test depends on where another left it (a deleted folder).
+class WorkingDirectoryKeeper final : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { dir_ = QDir::currentPath(); }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        if (QDir::currentPath() != dir_) QDir::setCurrent(dir_);
+    }
+    QString dir_;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     // Widgets never appear on the developer's screen unless a platform is asked for by name.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -31,6 +45,7 @@ int main(int argc, char** argv) {
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     }
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new WorkingDirectoryKeeper);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -3,8 +3,10 @@
 #include "convert/csv/csvitems.h"
 #include "data/record.h"
 #include "data/textforms.h"
+#include "platform/core/cp932.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kb::csv {
 
@@ -16,7 +18,7 @@ constexpr int kMaxIndent = 0xFF - 0x30;
 // One item in the stored form of a record text, followed by CR LF: every line end inside it (CR LF,
 // LF or a lone CR, as spreadsheets write them) becomes CR LF, and the blanks a line begins with become
 // the indent code.
-void appendStored(QByteArray& out, const QByteArray& item) {
+void appendStored(QByteArray& out, QByteArrayView item) {
     qsizetype i = 0;
     const qsizetype n = item.size();
     for (;;) {
@@ -37,6 +39,18 @@ void appendStored(QByteArray& out, const QByteArray& item) {
         if (item[end] == '\r' && i < n && item[i] == '\n') ++i;
         if (i >= n) return;
     }
+}
+
+// Stores text in a field of size bytes at dst the way AddressRecord::set does (blank padded, cut without
+// splitting a double-byte character), without building a record; true when the text was cut.
+bool putField(char* dst, int size, const QByteArray& text) {
+    if (text.size() <= size) {
+        memcpy(dst, text.constData(), size_t(text.size()));
+        return false;
+    }
+    const QByteArray cut = cp932::truncate(text, size);
+    memcpy(dst, cut.constData(), size_t(cut.size()));
+    return true;
 }
 
 }  // namespace
@@ -91,14 +105,17 @@ FirstLine readFirstLine(QIODevice& text) {
 ImportResult importText(QIODevice& text, const ImportSettings& settings, const ImportProgress& progress) {
     ImportResult result;
     ItemReader reader(text);
-    QList<QByteArray> items;
     qsizetype columns = -1;
-    AddressRecord rec;
-    rec.delmark = 0;
-    rec.set(Field::LastChange, settings.date);
+    // Every member starts from the same record: live, dated today; its three fields are filled in place.
+    AddressRecord blank;
+    blank.delmark = 0;
+    blank.set(Field::LastChange, settings.date);
+    const QByteArray blankBytes = blank.pack();
+    // A text line is at least a few bytes, so the size bounds the members there can be.
+    result.records.reserve(qsizetype(std::min<qint64>(text.size() / 4 + 1, kMaxRecords)) * kRecordLength);
     QByteArray fields[4];
     for (bool first = true;; first = false) {
-        const ItemReader::Status status = reader.readLine(items);
+        const ItemReader::Status status = reader.next();
         result.replaced = reader.replaced();
         if (status == ItemReader::End) return result;
         if (status != ItemReader::Line) {
@@ -107,9 +124,9 @@ ImportResult importText(QIODevice& text, const ImportSettings& settings, const I
             return result;
         }
         if (first) {
-            columns = items.size();
+            columns = reader.itemCount();
             if (settings.skipFirstLine) continue;
-        } else if (items.size() != columns) {
+        } else if (reader.itemCount() != columns) {
             result.status = ImportResult::WrongItemCount;
             result.line = reader.lineNumber();
             return result;
@@ -120,19 +137,19 @@ ImportResult importText(QIODevice& text, const ImportSettings& settings, const I
             return result;
         }
 
-        for (QByteArray& f : fields) f.clear();
+        for (QByteArray& f : fields) f.truncate(0);
         const qsizetype assigned = std::min<qsizetype>(columns, qsizetype(settings.columns.size()));
         for (qsizetype c = 0; c < assigned; ++c) {
             const int field = settings.columns[size_t(c)];
-            if (field >= AddressField && field <= CommentField) appendStored(fields[field], items[c]);
+            if (field >= AddressField && field <= CommentField) appendStored(fields[field], reader.item(c));
         }
-        rec.set(Field::Addr, fields[AddressField]);
-        rec.set(Field::Name, fields[NameField]);
-        rec.set(Field::Comment, fields[CommentField]);
-        if (fields[AddressField].size() > kAddrSize || fields[NameField].size() > kNameSize ||
-            fields[CommentField].size() > kCommentSize)
-            ++result.truncated;
-        result.records += rec.pack();
+        const qsizetype at = result.records.size();
+        result.records += blankBytes;
+        char* rec = result.records.data() + at;
+        bool cut = putField(rec + kAddrOffset, kAddrSize, fields[AddressField]);
+        cut |= putField(rec + kNameOffset, kNameSize, fields[NameField]);
+        cut |= putField(rec + kCommentOffset, kCommentSize, fields[CommentField]);
+        if (cut) ++result.truncated;
         ++result.members;
         if (progress && !progress(reader.lineNumber())) {
             result.status = ImportResult::Broken;

@@ -13,19 +13,6 @@ namespace {
 
 constexpr qint64 kChunk = 64 * 1024;
 
-bool isAscii(const QByteArray& text) {
-    for (char c : text) {
-        if (uchar(c) >= 0x80) return false;
-    }
-    return true;
-}
-
-void rtrimBlanks(QByteArray& text) {
-    qsizetype n = text.size();
-    while (n > 0 && text[n - 1] == ' ') --n;
-    text.truncate(n);
-}
-
 }  // namespace
 
 QByteArray quoted(const QByteArray& item) {
@@ -84,18 +71,47 @@ inline int ItemReader::get() {
     return uchar(buf_[pos_++]);
 }
 
-void ItemReader::endItem(QByteArray& item, QList<QByteArray>& items) {
-    if (utf8_ && !isAscii(item)) {
-        int replaced = 0;
-        item = cp932::encode(QString::fromUtf8(item), &replaced);
-        replaced_ += replaced;
+void ItemReader::appendUntil(char stop1, char stop2, char stop3) {
+    for (;;) {
+        if (pos_ >= buf_.size() && !fill()) return;
+        const char* p = buf_.constData() + pos_;
+        const char* end = buf_.constData() + buf_.size();
+        const char* q = p;
+        while (q < end && *q != stop1 && *q != stop2 && *q != stop3) ++q;
+        line_.append(p, q - p);
+        pos_ += q - p;
+        if (q < end) return;
     }
-    items.append(item);
-    item.clear();
+}
+
+void ItemReader::endItem(qsizetype start) {
+    if (utf8_) {
+        const QByteArrayView raw(line_.constData() + start, line_.size() - start);
+        bool ascii = true;
+        for (char c : raw) ascii = ascii && uchar(c) < 0x80;
+        if (!ascii) {
+            int replaced = 0;
+            const QByteArray encoded = cp932::encode(QString::fromUtf8(raw), &replaced);
+            replaced_ += replaced;
+            line_.truncate(start);
+            line_ += encoded;
+        }
+    }
+    spans_.emplace_back(start, line_.size() - start);
 }
 
 ItemReader::Status ItemReader::readLine(QList<QByteArray>& items) {
+    const Status s = next();
     items.clear();
+    if (s == Line) {
+        for (qsizetype i = 0; i < itemCount(); ++i) items.append(item(i).toByteArray());
+    }
+    return s;
+}
+
+ItemReader::Status ItemReader::next() {
+    line_.truncate(0);
+    spans_.clear();
     // Blank lines before the line.
     for (;;) {
         int c = peek();
@@ -107,46 +123,48 @@ ItemReader::Status ItemReader::readLine(QList<QByteArray>& items) {
         if (c != '\r' && c != '\n') break;
         get();
         if (c == '\r' && peek() == '\n') get();
-        ++line_;
+        ++lineNo_;
     }
-    startLine_ = line_;
+    startLine_ = lineNo_;
 
-    QByteArray item;
     for (;;) {
         int c = peek();
         while (c == ' ') {
             get();
             c = peek();
         }
+        const qsizetype start = line_.size();
+        qsizetype trimFrom = start;  // trailing blanks go from here on, never from inside quotes
         if (c == '"') {
             get();
             for (;;) {
+                appendUntil('"', '\r', '\n');
                 c = get();
                 if (c < 0) return failed_ ? Failed : Unclosed;
                 if (c == '"') {
                     if (peek() != '"') break;
                     get();
                 } else if (c == '\n' || (c == '\r' && peek() != '\n')) {
-                    ++line_;
+                    ++lineNo_;
                 }
-                item += char(c);
+                line_ += char(c);
             }
             // Text between the closing quote and the next comma or line end: kept, as every common
             // reader does, but without the blanks before the comma.
-            QByteArray tail;
-            for (c = peek(); c >= 0 && c != ',' && c != '\r' && c != '\n'; c = peek()) tail += char(get());
-            rtrimBlanks(tail);
-            item += tail;
+            trimFrom = line_.size();
+            appendUntil(',', '\r', '\n');
         } else {
-            for (; c >= 0 && c != ',' && c != '\r' && c != '\n'; c = peek()) item += char(get());
-            rtrimBlanks(item);
+            appendUntil(',', '\r', '\n');
         }
-        endItem(item, items);
+        qsizetype n = line_.size();
+        while (n > trimFrom && line_[n - 1] == ' ') --n;
+        line_.truncate(n);
+        endItem(start);
         c = get();
         if (c == ',') continue;
         if (c < 0) return failed_ ? Failed : Line;
         if (c == '\r' && peek() == '\n') get();
-        ++line_;
+        ++lineNo_;
         return Line;
     }
 }

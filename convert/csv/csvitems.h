@@ -4,8 +4,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QIODevice>
 #include <QList>
+
+#include <utility>
+#include <vector>
 
 namespace kb::csv {
 
@@ -31,6 +35,14 @@ class ItemReader {
 
     explicit ItemReader(QIODevice& device);
 
+    // Reads the next line; its items are then itemCount() and item(i), valid until the next call.
+    Status next();
+    qsizetype itemCount() const { return qsizetype(spans_.size()); }
+    QByteArrayView item(qsizetype i) const {
+        return QByteArrayView(line_.constData() + spans_[size_t(i)].first, spans_[size_t(i)].second);
+    }
+
+    // next(), with the items copied out.
     Status readLine(QList<QByteArray>& items);
 
     // The line of the file (from 1, counting the line ends inside quoted items) at which the line last
@@ -45,15 +57,20 @@ class ItemReader {
     int peek();
     int get();
     bool fill();
-    void endItem(QByteArray& item, QList<QByteArray>& items);
+    // Appends the bytes from pos_ up to the first of the stop bytes (or the end of the file) to line_.
+    void appendUntil(char stop1, char stop2, char stop3);
+    void endItem(qsizetype start);
 
     QIODevice& device_;
     QByteArray buf_;
+    // The items of the line read last, one after the other, and where each lies in it.
+    QByteArray line_;
+    std::vector<std::pair<qsizetype, qsizetype>> spans_;
     qsizetype pos_ = 0;
     bool atEnd_ = false;
     bool failed_ = false;
     bool utf8_ = false;
-    int line_ = 1;
+    int lineNo_ = 1;
     int startLine_ = 0;
     int replaced_ = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <iconv.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace kb::cp932 {
@@ -116,28 +117,41 @@ QByteArray encode(const QString& text, int* replaced) {
 
 QString decode(const QByteArray& bytes) {
     Converters& c = converters();
-    QString out;
-    out.reserve(bytes.size());
     const int n = int(bytes.size());
+    // iconv writes straight into the result. Every CP932 character becomes one UTF-16 unit and takes at
+    // least one byte, so n units are room enough; the buffer still grows if iconv ever asks for more.
+    QString out(n + 4, Qt::Uninitialized);
+    size_t used = 0;  // bytes of out written
+    auto room = [&](size_t need) {
+        if (used + need > size_t(out.size()) * 2) out.resize(out.size() + n + 4);
+    };
     int i = 0;
     while (i < n) {
         // Convert as long a run as iconv accepts; a byte it refuses becomes U+FFFD.
         iconv(c.fromCp932, nullptr, nullptr, nullptr, nullptr);
         char* in = const_cast<char*>(bytes.constData()) + i;
         size_t inLeft = size_t(n - i);
-        QByteArray buf(int(inLeft) * 2 + 4, Qt::Uninitialized);
-        char* outp = buf.data();
-        size_t outLeft = size_t(buf.size());
-        size_t r = iconv(c.fromCp932, &in, &inLeft, &outp, &outLeft);
-        out += QString(reinterpret_cast<const QChar*>(buf.constData()), int((outp - buf.data()) / 2));
+        char* base = reinterpret_cast<char*>(out.data());
+        char* outp = base + used;
+        size_t outLeft = size_t(out.size()) * 2 - used;
+        const size_t r = iconv(c.fromCp932, &in, &inLeft, &outp, &outLeft);
+        const int err = errno;
+        used = size_t(outp - base);
         i = n - int(inLeft);
+        if (r == size_t(-1) && err == E2BIG) {
+            room(size_t(n) * 2);
+            continue;
+        }
         if (r == size_t(-1) && i < n) {
             // An unknown pair is one character; a lead byte followed by a byte that cannot be a trail
             // byte (a line end, say) stands alone, so the byte after it is kept.
-            out += QChar(QChar::ReplacementCharacter);
+            room(2);
+            out[qsizetype(used / 2)] = QChar(QChar::ReplacementCharacter);
+            used += 2;
             i += (charLength(bytes, i) == 2 && isTrail(uchar(bytes[i + 1]))) ? 2 : 1;
         }
     }
+    out.truncate(qsizetype(used / 2));
     return out;
 }
 

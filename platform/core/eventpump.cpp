@@ -4,11 +4,9 @@
 
 namespace kb {
 
-bool EventPump::maybeRun() {
-    if (timer_.elapsed() < interval_) return false;
+void EventPump::run() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
     timer_.restart();
-    return true;
 }
 
 }  // namespace kb

@@ -9,6 +9,21 @@ int ListBox::indexOfData(int16_t value) const {
     return -1;
 }
 
+void ListBox::appendMany(const std::vector<ListEntry>& entries) {
+    for (const ListEntry& e : entries) append(e.text, e.data);
+}
+
+void ListBatch::flush() {
+    if (entries_.empty()) return;
+    list_.appendMany(entries_);
+    entries_.clear();
+}
+
+void PlainListBox::appendMany(const std::vector<ListEntry>& entries) {
+    entries_.reserve(entries_.size() + entries.size());
+    for (const ListEntry& e : entries) entries_.push_back({e.text, e.data});
+}
+
 void PlainListBox::insert(int i, const QByteArray& text, int16_t data) {
     if (i < 0 || i >= count()) {
         entries_.push_back({text, data});

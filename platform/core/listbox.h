@@ -13,6 +13,12 @@ namespace kb {
 // Most indices one read of the selection returns.
 inline constexpr int kMaxSelection = 10000;
 
+// One entry as the data code hands it to a list: its text (CP932 bytes) and its data value.
+struct ListEntry {
+    QByteArray text;
+    int16_t data = 0;
+};
+
 class ListBox {
   public:
     virtual ~ListBox() = default;
@@ -38,8 +44,28 @@ class ListBox {
     virtual int topIndex() const = 0;
 
     void append(const QByteArray& text, int16_t data) { insert(-1, text, data); }
+    // Appends the entries in order, as one change of the list where the list can do that.
+    virtual void appendMany(const std::vector<ListEntry>& entries);
     // Index of the first entry whose data is value, -1 when none.
     int indexOfData(int16_t value) const;
+};
+
+// Entries gathered for one list and handed to it by appendMany, so that a long fill changes the list
+// once per batch rather than once per entry.
+class ListBatch {
+  public:
+    explicit ListBatch(ListBox& list) : list_(list) {}
+    ListBatch(const ListBatch&) = delete;
+    ListBatch& operator=(const ListBatch&) = delete;
+    ~ListBatch() { flush(); }
+
+    void add(QByteArray text, int16_t data) { entries_.push_back({std::move(text), data}); }
+    // Hands the gathered entries to the list.
+    void flush();
+
+  private:
+    ListBox& list_;
+    std::vector<ListEntry> entries_;
 };
 
 class PlainListBox final : public ListBox {
@@ -48,6 +74,7 @@ class PlainListBox final : public ListBox {
     QByteArray text(int i) const override { return valid(i) ? entries_[size_t(i)].text : QByteArray(); }
     int16_t data(int i) const override { return valid(i) ? entries_[size_t(i)].data : int16_t(0); }
     void insert(int i, const QByteArray& text, int16_t data) override;
+    void appendMany(const std::vector<ListEntry>& entries) override;
     void remove(int i) override;
     void setText(int i, const QByteArray& text) override {
         if (valid(i)) entries_[size_t(i)].text = text;

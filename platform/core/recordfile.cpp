@@ -3,11 +3,19 @@
 #include <QSaveFile>
 
 #include <algorithm>
-
-#include <unistd.h>
 #include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kb {
+
+namespace {
+// Files up to this size are kept in memory whole: a data file of 32767 records is 15,138,354 bytes.
+constexpr qint64 kMaxImageBytes = 32 * 1024 * 1024;
+}  // namespace
 
 QByteArray le16(int16_t v) {
     QByteArray b(2, '\0');
@@ -18,17 +26,16 @@ QByteArray le16(int16_t v) {
 RecordFile::RecordFile(std::unique_ptr<QFile> file, int recordLength)
     : file_(std::move(file)), length_(recordLength > 0 ? recordLength : 1), size_(file_->size()) {}
 
-bool RecordFile::readAt(qint64 offset, qint64 length, QByteArray& out) {
-    out.resize(length);
+bool RecordFile::readAt(qint64 offset, qint64 length, char* out) {
     const int fd = file_->handle();
     if (fd < 0) {
         // A device without a descriptor of its own (not a plain file) is read through Qt.
-        if (!file_->seek(offset) || file_->read(out.data(), length) != length) return false;
+        if (!file_->seek(offset) || file_->read(out, length) != length) return false;
         return true;
     }
     qint64 done = 0;
     while (done < length) {
-        const ssize_t got = ::pread(fd, out.data() + done, size_t(length - done), off_t(offset + done));
+        const ssize_t got = ::pread(fd, out + done, size_t(length - done), off_t(offset + done));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return false;
         done += got;
@@ -36,16 +43,54 @@ bool RecordFile::readAt(qint64 offset, qint64 length, QByteArray& out) {
     return true;
 }
 
+bool RecordFile::loadImage() {
+    if (imageLoaded_) return true;
+    image_.resize(size_);
+    if (size_ > kMaxImageBytes || !readAt(0, size_, image_.data())) {
+        image_.clear();
+        return false;
+    }
+    imageLoaded_ = true;
+    return true;
+}
+
 bool RecordFile::writeThrough(qint64 offset, const QByteArray& bytes) {
+    errno = 0;
     const bool ok = file_->seek(offset) && file_->write(bytes) == bytes.size() && file_->flush();
-    // After a failed write an unknown part of it may be on disk: the file says how long it now is.
-    size_ = ok ? std::max(size_, offset + bytes.size()) : file_->size();
-    return ok;
+    if (!ok) {
+        failed();
+        // A failed append is cut back to the old length; an unknown part of a failed write in place may
+        // be on disk: the file says how long it now is, and the memory copy is read again when needed.
+        drop(offset + bytes.size() > size_ ? size_ : -1);
+        size_ = file_->size();
+        image_.clear();
+        imageLoaded_ = false;
+        return false;
+    }
+    size_ = std::max(size_, offset + bytes.size());
+    if (imageLoaded_) {
+        if (image_.size() < offset + bytes.size()) image_.resize(offset + bytes.size());
+        std::memcpy(image_.data() + offset, bytes.constData(), size_t(bytes.size()));
+    }
+    return true;
 }
 
 bool RecordFile::read(qint64 n, QByteArray& out) {
-    if (n < 1 || n > count()) return false;
-    return readAt((n - 1) * length_, length_, out);
+    out.resize(length_);
+    return read(n, out.data());
+}
+
+bool RecordFile::readPart(qint64 n, int offset, int length, char* out) {
+    if (n < 1 || n > count() || offset < 0 || length < 0 || offset + length > length_) return false;
+    const qint64 at = (n - 1) * length_ + offset;
+    if (!loadImage()) return readAt(at, length, out);
+    std::memcpy(out, image_.constData() + at, size_t(length));
+    return true;
+}
+
+bool RecordFile::failed() {
+    errno_ = errno ? errno : EIO;
+    return false;
 }
 
 bool RecordFile::write(qint64 n, const QByteArray& data) {
@@ -53,6 +98,17 @@ bool RecordFile::write(qint64 n, const QByteArray& data) {
     QByteArray rec = data.left(length_);
     if (rec.size() < length_) rec.append(length_ - rec.size(), '\0');
     return writeThrough((n - 1) * length_, rec);
+}
+
+void RecordFile::drop(qint64 cutTo) {
+    // QFile keeps what the disk did not take and would write it with some later record, at the wrong
+    // place: closing forgets it, and the file is opened again by its name.
+    const QString name = file_->fileName();
+    file_->close();
+    file_ = std::make_unique<QFile>(name);
+    if (!file_->open(QIODevice::ReadWrite) && !file_->open(QIODevice::ReadOnly)) return;
+    // What the disk took of an append is cut off again, so the file is as it was.
+    if (cutTo >= 0 && file_->size() > cutTo) ::ftruncate(file_->handle(), cutTo);
 }
 
 bool RecordFile::writeAt(qint64 n, int offset, const QByteArray& data) {
@@ -67,19 +123,47 @@ bool RecordFile::sync() {
 }
 
 QByteArray RecordFile::readAll() {
-    QByteArray all;
-    if (!readAt(0, count() * length_, all)) return {};
+    if (loadImage()) return image_.left(count() * length_);
+    QByteArray all(count() * length_, Qt::Uninitialized);
+    if (!readAt(0, all.size(), all.data())) return {};
     return all;
 }
 
+bool readRegularFile(const QString& path, QByteArray* out) {
+    out->clear();
+    if (path.isEmpty()) return false;
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    *out = f.readAll();
+    return true;
+}
+
 QString saveToFile(const QString& path, const QByteArray& data) {
+    // The new file is a new inode: without this it would get the default mode, and a read-only order
+    // file rewritten by root would come back writable.
+    struct stat old;
+    const bool existed = ::stat(QFile::encodeName(path).constData(), &old) == 0 && S_ISREG(old.st_mode);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return f.errorString();
-    if (f.write(data) != data.size()) {
+    // The bytes are flushed before the commit: Qt 6.4's commit does not notice a flush that fails when
+    // it closes, and would rename an empty file over the old one on a full disk.
+    if (f.write(data) != data.size() || !f.flush()) {
         QString why = f.errorString();
         f.cancelWriting();
         return why;
     }
+    if (existed && f.handle() >= 0) ::fchmod(f.handle(), old.st_mode & 07777);
     if (!f.commit()) return f.errorString();
     return {};
 }

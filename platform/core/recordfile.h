@@ -22,9 +22,10 @@ QByteArray le16(int16_t v);
 
 // Record n (from 1) lies at byte (n - 1) x length. The file is owned and stays open for the object's life.
 // Its size is asked once, when the object is made, and kept up to date by the object's own writes: the
-// program is the file's only writer while it is open. Reads are positioned reads of exactly the bytes
-// asked for, straight from the file, so reading records in any order costs one read each and nothing is
-// buffered between them. Writes go out at once.
+// program is the file's only writer while it is open. The first read takes the whole file into memory in
+// one read (a data file is at most 15 MB) and later reads are served from there, in any order, at no
+// further cost; a larger file is read a record at a time with positioned reads. Writes go out to the file
+// at once and into the memory copy beside it.
 class RecordFile {
   public:
     RecordFile(std::unique_ptr<QFile> file, int recordLength);
@@ -37,7 +38,12 @@ class RecordFile {
 
     // Reads record n into out (exactly recordLength bytes). False when n is outside 1..count().
     bool read(qint64 n, QByteArray& out);
+    // The same into recordLength bytes at out.
+    bool read(qint64 n, char* out) { return readPart(n, 0, length_, out); }
+    // Reads length bytes at an offset inside record n into out.
+    bool readPart(qint64 n, int offset, int length, char* out);
     // Writes data (padded with zero bytes or cut to the record length) as record n; n = count() + 1 appends.
+    // An append that fails (a full disk) leaves no part of the record behind.
     bool write(qint64 n, const QByteArray& data);
     // Writes bytes at an offset inside record n, leaving the rest of the record as it is.
     bool writeAt(qint64 n, int offset, const QByteArray& data);
@@ -48,19 +54,36 @@ class RecordFile {
     // Every whole record, in one read (used where a whole small file is wanted, such as an order file).
     QByteArray readAll();
 
+    // The errno of the last write that failed (ENOSPC for a full disk), 0 when none did.
+    int lastErrno() const { return errno_; }
+
   private:
-    // Reads length bytes at offset into out; false unless all of them were read.
-    bool readAt(qint64 offset, qint64 length, QByteArray& out);
+    bool failed();
+    // After a failed write: forgets what was not written and cuts the file to cutTo bytes (-1: as it is).
+    void drop(qint64 cutTo);
+
+    // Reads length bytes at offset from the file into out; false unless all of them were read.
+    bool readAt(qint64 offset, qint64 length, char* out);
+    // Takes the whole file into image_ unless it is there already or too large; true when it is there.
+    bool loadImage();
     // Writes bytes at offset and flushes them; the kept size follows what reached the file.
     bool writeThrough(qint64 offset, const QByteArray& bytes);
 
     std::unique_ptr<QFile> file_;
     int length_;
     qint64 size_;
+    QByteArray image_;  // the whole file, when imageLoaded_
+    bool imageLoaded_ = false;
+    int errno_ = 0;
 };
 
+// Reads a whole file that is a regular file (or a link to one) into *out. False, without blocking, for
+// a missing or unreadable file and for anything else at that path (a FIFO, a directory, a device).
+bool readRegularFile(const QString& path, QByteArray* out);
+
 // Writes data to path through a temporary file in the same folder renamed into place, so that at every
-// moment the old or the new file is on disk, whole. Returns an empty string on success, else the reason.
+// moment the old or the new file is on disk, whole. A file that was there keeps its permission bits.
+// Returns an empty string on success, else the reason.
 QString saveToFile(const QString& path, const QByteArray& data);
 
 }  // namespace kb

@@ -3,6 +3,7 @@
 #include "platform/core/cp932.h"
 
 #include <QItemSelectionModel>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -11,8 +12,7 @@ namespace kb {
 namespace {
 QListWidgetItem* makeItem(const QByteArray& text, int16_t data) {
     auto* item = new QListWidgetItem(cp932::decode(text));
-    item->setData(QtListBox::BytesRole, text);
-    item->setData(QtListBox::DataRole, int(data));
+    item->setData(QtListBox::EntryRole, QVariant::fromValue(ListEntry{text, data}));
     return item;
 }
 }  // namespace
@@ -22,12 +22,8 @@ QtListBox::QtListBox(QListWidget* widget) : widget_(widget) {
     widget_->setSelectionMode(QAbstractItemView::ExtendedSelection);
 }
 
-QByteArray QtListBox::text(int i) const {
-    return valid(i) ? widget_->item(i)->data(BytesRole).toByteArray() : QByteArray();
-}
-
-int16_t QtListBox::data(int i) const {
-    return valid(i) ? int16_t(widget_->item(i)->data(DataRole).toInt()) : 0;
+ListEntry QtListBox::entry(int i) const {
+    return valid(i) ? widget_->item(i)->data(EntryRole).value<ListEntry>() : ListEntry{};
 }
 
 void QtListBox::insert(int i, const QByteArray& text, int16_t data) {
@@ -35,6 +31,22 @@ void QtListBox::insert(int i, const QByteArray& text, int16_t data) {
         widget_->insertItem(i, makeItem(text, data));
     else
         widget_->addItem(makeItem(text, data));
+}
+
+void QtListBox::appendMany(const std::vector<ListEntry>& entries) {
+    if (entries.empty()) return;
+    QStringList labels;
+    labels.reserve(qsizetype(entries.size()));
+    for (const ListEntry& e : entries) labels << cp932::decode(e.text);
+    const int first = widget_->count();
+    widget_->addItems(labels);
+    // The roles beside the shown text change nothing a view draws: the model keeps quiet while they
+    // are set, rather than reporting each entry on its own.
+    const QSignalBlocker quiet(widget_->model());
+    for (size_t k = 0; k < entries.size(); ++k) {
+        QListWidgetItem* item = widget_->item(first + int(k));
+        item->setData(EntryRole, QVariant::fromValue(entries[k]));
+    }
 }
 
 void QtListBox::remove(int i) {
@@ -53,7 +65,7 @@ void QtListBox::remove(int i) {
 void QtListBox::setText(int i, const QByteArray& text) {
     if (!valid(i)) return;
     QListWidgetItem* item = widget_->item(i);
-    item->setData(BytesRole, text);
+    item->setData(EntryRole, QVariant::fromValue(ListEntry{text, data(i)}));
     item->setText(cp932::decode(text));
 }
 

@@ -1,6 +1,6 @@
 // The list box interface over a QListWidget: each entry keeps the CP932 bytes it was given (so text()
-// returns exactly what was inserted, even bytes the codec cannot decode) beside its 16-bit data value,
-// and shows the decoded text.
+// returns exactly what was inserted, even bytes the codec cannot decode) and its 16-bit data value
+// together in one item role, and shows the decoded text.
 #pragma once
 
 #include "platform/core/listbox.h"
@@ -11,18 +11,20 @@ namespace kb {
 
 class QtListBox final : public ListBox {
   public:
-    // Item data roles of an entry.
-    static constexpr int BytesRole = Qt::UserRole;
-    static constexpr int DataRole = Qt::UserRole + 1;
+    // The item data role of an entry's ListEntry: one role rather than two halves the cost of filling
+    // a list (each role set on an item is an entry of its own in the item).
+    static constexpr int EntryRole = Qt::UserRole;
 
     // Sets the widget up for member lists: uniform item sizes (filling is several times faster) and
     // extended multiple selection. The widget stays owned by its parent.
     explicit QtListBox(QListWidget* widget);
 
     int count() const override { return widget_->count(); }
-    QByteArray text(int i) const override;
-    int16_t data(int i) const override;
+    QByteArray text(int i) const override { return entry(i).text; }
+    int16_t data(int i) const override { return entry(i).data; }
     void insert(int i, const QByteArray& text, int16_t data) override;
+    // All the entries in one insert of the widget's model.
+    void appendMany(const std::vector<ListEntry>& entries) override;
     void remove(int i) override;
     void setText(int i, const QByteArray& text) override;
     void clear() override { widget_->clear(); }
@@ -39,6 +41,7 @@ class QtListBox final : public ListBox {
     QListWidget* widget() const { return widget_; }
 
   private:
+    ListEntry entry(int i) const;
     bool valid(int i) const { return i >= 0 && i < widget_->count(); }
     QListWidget* widget_;
 };

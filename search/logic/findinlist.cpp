@@ -7,7 +7,11 @@
 namespace kb {
 
 int findinlist(ListBox& list, int from, int to, const QByteArray& text, const Seams& seams,
-               const ListHooks& hooks) {
+               const ListHooks& hooks, FindRule rule) {
+    auto holds = [&](int i) {
+        const QByteArray entry = list.text(i);
+        return rule == FindRule::Begins ? entry.startsWith(text) : cp932::indexOf(entry, text) >= 0;
+    };
     if (text.isEmpty()) return 0;
     if (hooks.waitPointer) hooks.waitPointer(true);
     const int current = list.currentIndex();
@@ -16,9 +20,8 @@ int findinlist(ListBox& list, int from, int to, const QByteArray& text, const Se
     if (from >= 0 && from < n) {
         const int last = std::clamp(to, 0, n - 1);
         for (int i = from; step > 0 ? i <= last : i >= last; i += step) {
-            if (cp932::indexOf(list.text(i), text) < 0) continue;
-            if (current >= 0 && cp932::indexOf(list.text(current), text) < 0)
-                list.setSelected(current, false);
+            if (!holds(i)) continue;
+            if (current >= 0 && !holds(current)) list.setSelected(current, false);
             list.setCurrentIndex(i);
             list.setSelected(i, true);
             list.scrollToTop(i);

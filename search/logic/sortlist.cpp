@@ -43,10 +43,12 @@ bool sortlist(AddressBook& ab, ListBox& list, int key, int mode, const ListHooks
     if (!isMemberList(ab, list) || ab.busy) return false;
     const int n = list.count();
     if (mode < 10 && n <= 1) return false;
-    // Where each record stands in the list now (record numbers are 1 to 32767).
+    // The list's record numbers, and where each record stands in it (record numbers are 1 to 32767).
+    std::vector<int16_t> inList(static_cast<size_t>(n));
     std::vector<int> listIndex(size_t(kMaxRecords) + 1, -1);
     for (int i = 0; i < n; ++i) {
         const int16_t r = list.data(i);
+        inList[size_t(i)] = r;
         if (r >= 1) listIndex[size_t(r)] = i;
     }
     // The snapshot modes trust orderbuf only while it still holds the list's members; otherwise a refill
@@ -56,10 +58,7 @@ bool sortlist(AddressBook& ab, ListBox& list, int key, int mode, const ListHooks
         const int16_t r = ab.orderbuf[size_t(i)];
         fromList = r < 1 || listIndex[size_t(r)] < 0;
     }
-    if (fromList) {
-        ab.orderbuf.resize(size_t(n));
-        for (int i = 0; i < n; ++i) ab.orderbuf[size_t(i)] = list.data(i);
-    }
+    if (fromList) ab.orderbuf = std::move(inList);
     if (hooks.waitPointer) hooks.waitPointer(true);
     ab.busy = true;
 
@@ -77,7 +76,8 @@ bool sortlist(AddressBook& ab, ListBox& list, int key, int mode, const ListHooks
         e.item.record = ab.orderbuf[size_t(i)];
         if (ab.readRecord(e.item.record, rec)) {
             if (!byRecord) e.item.key = sortkey(rec, key);
-            e.text = mainList ? mainEntryText(rec) : sideEntryText(rec);
+            // In the main list the name is both the entry text and the name key.
+            e.text = !mainList ? sideEntryText(rec) : key == KeyName ? e.item.key : mainEntryText(rec);
         } else {
             const int16_t r = e.item.record;
             e.text = r >= 1 ? list.text(listIndex[size_t(r)]) : list.text(i);

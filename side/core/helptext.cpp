@@ -33,6 +33,7 @@ qint64 HelpSections::cachedPosition(int item) const {
 // A remembered position is trusted only while the header line still ends there, so a help file replaced
 // during the run (a new version installed) is searched again rather than read from a wrong place.
 bool HelpSections::headerEndsAt(QIODevice& file, const QByteArray& header, qint64 pos) const {
+    if (pos > file.size()) return false;
     for (const char* eol : {"\r\n", "\n"}) {
         const QByteArray line = header + eol;
         const qint64 start = pos - line.size();

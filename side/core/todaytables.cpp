@@ -81,7 +81,8 @@ HistoryResult readHistory(QIODevice& in, const QString& dd, const std::function<
                 }
                 const QString died = text.left(gap);
                 const QString person = ltrim(text.mid(gap + 1));
-                r.births << *year + QStringLiteral(u"年: ") + person + QStringLiteral(u"(没年：") + died + u')';
+                r.births << *year + QStringLiteral(u"年: ") + person + QStringLiteral(u"(没年：") + died +
+                                u')';
             }
         } else if (day > dd) {
             return r;  // the table is in day order: the day is over

@@ -23,9 +23,9 @@ std::optional<QString> readTableLine(QIODevice& in);
 std::optional<QString> keyYear(const QString& key);
 
 struct HistoryResult {
-    QStringList events;     // "1945年: text"
-    QStringList births;     // "1867年: person(没年：1902)"
-    bool damaged = false;   // a line did not have the Today form; reading stopped there
+    QStringList events;    // "1945年: text"
+    QStringList births;    // "1867年: person(没年：1902)"
+    bool damaged = false;  // a line did not have the Today form; reading stopped there
 };
 
 // Reads the lines of the day dd ("03") from a history table kept in day order: keys ending in dd give
