@@ -4,6 +4,8 @@
 #include "platform/core/appdirs.h"
 #include "platform/qt/qtseams.h"
 #include "print/printcommands.h"
+#include "search/searchcommands.h"
+#include "side/infowindows.h"
 #include "side/sidewindows.h"
 
 #include <QApplication>
@@ -30,9 +32,13 @@ int main(int argc, char** argv) {
     if (!program.start()) return 0;
     kb::PrintCommands printing(program);
     // The parent-list window takes over what the first load put into the stand-in lists.
-    const auto side = kb::attachSideWindows(program.window(), program.book());
+    const auto side = kb::attachSideWindows(program.window(), program.book(), program.inidir());
+    kb::InfoWindows info(program.window(), program.book(), program.settings().optstr[1], program.inidir());
+    kb::SearchCommands search(program.window(), program.book(), *side);
     msg.setParentWidget(&program.window());
     input.setParentWidget(&program.window());
     files.setParentWidget(&program.window());
+    // A signal or the end of the desktop session ends the program as the exit command does.
+    program.watchOutsideEnds();
     return app.exec();
 }

@@ -13,6 +13,10 @@ namespace kb {
 // those 3); none of : \ * ? , ; / > <. Lengths are in characters, so 住所録.dad is as short as abc.dad.
 // The empty name passes (the caller treats it as no choice).
 bool isValidShortName(const QString& name);
+// That rule in the user's words, for the message that refuses a name.
+inline const QString kShortNameRule = QStringLiteral(
+    u"名前は8文字まで，「.」の後の拡張子は3文字までです (例: NENGA25.DAD)．: \\ * ? , ; / > < "
+    u"は使えません．");
 
 // The label for the kind of file the last four characters of name stand for (.myd, .csv, .dad, .gad, in
 // any case); empty for any other ending and for names of three characters or fewer.

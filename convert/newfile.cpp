@@ -286,8 +286,8 @@ void NewFileDialog::okClicked() {
     }
     if (!isValidShortName(text)) {
         beeper_.beep();
-        msg_.msgbox(QStringLiteral(u"ファイル名が不適当です"), mb::OkOnly | mb::Exclamation,
-                    QStringLiteral("Error Message"));
+        msg_.msgbox(QStringLiteral(u"ファイル名が不適当です") + QStringLiteral("\r\n") + kShortNameRule,
+                    mb::OkOnly | mb::Exclamation, QStringLiteral("Error Message"));
         nameBox_->setFocus();
         nameBox_->deselect();
         nameBox_->setCursorPosition(int(text.size()));

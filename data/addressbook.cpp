@@ -1,5 +1,7 @@
 #include "addressbook.h"
 
+#include "data/fileops.h"
+
 namespace kb {
 
 bool AddressBook::readRecord(int n, AddressRecord& rec) {
@@ -28,7 +30,10 @@ bool AddressBook::readEntryFields(int n, AddressRecord& rec, bool withAddr) {
 
 bool AddressBook::writeRecord(int n, const AddressRecord& rec) {
     if (!datafile || n < 1 || n > reccount + 1) return false;
-    return datafile->write(n, rec.pack());
+    if (datafile->write(n, rec.pack())) return true;
+    // A record that did not reach the disk (full, read-only, failing) is never passed over in silence.
+    fileerrors(seams, failureFromErrno(datafile->lastErrno()));
+    return false;
 }
 
 void readselection(AddressBook& ab, const ListBox& list) {

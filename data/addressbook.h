@@ -66,12 +66,18 @@ struct AddressBook {
     ListBox* lastlist = nullptr;
     TextBox* lasttext = nullptr;
 
+    // The text of the last find, shared by the find box and the postal-code list.
+    QByteArray findtext;
+
     // Press-and-hold state shared by every list and the press timer: presscount 1 = a press is pending,
     // -1 = released; presskind 0 = left button (drag), 1 = right button or Esc (quick list), -1 = the
     // quick list is on show; quickmode tells the quick list how it was called (-2 = Esc in a card box).
     int presscount = -1;
     int presskind = 0;
     int quickmode = 0;
+
+    // Set once the user has been told that the list order could not be saved (told once per run).
+    bool orderSaveFailureTold = false;
 
     // True while a long loop fills the lists; commands that would change them are refused meanwhile.
     bool busy = false;
@@ -87,6 +93,8 @@ struct AddressBook {
     // withAddr is set, the address; its other fields are left as they were. A load touches no more of
     // the file than it lists.
     bool readEntryFields(int n, AddressRecord& rec, bool withAddr);
+    // Writes rec as record n (n = reccount + 1 appends); a failed write shows its "Disk Error" message
+    // and leaves the file as it was.
     bool writeRecord(int n, const AddressRecord& rec);
     bool writeRecord(int n) { return writeRecord(n, recbuf); }
 };

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace kb {
 
 namespace {
@@ -23,11 +25,20 @@ QByteArray orderBytes(const std::vector<int16_t>& order) {
     return out;
 }
 
-// Reads a whole small file; empty when it is missing or unreadable.
+// Reads a whole small file; empty when it is missing, unreadable or not a regular file.
 QByteArray readWhole(const QString& path) {
-    QFile f(path);
-    if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) return {};
-    return f.readAll();
+    QByteArray bytes;
+    readRegularFile(path, &bytes);
+    return bytes;
+}
+
+// True when the parent data file a group file names can only be one: a ".dad" name, a regular file,
+// and whole records, at least one. Anything else (the sender file, the order file, the group file
+// itself, a CSV file) would be written into as address records by the open.
+bool isParentDataFile(const QString& name, const QString& path) {
+    if (extensionOf(name) != u".dad" || paths::kindOf(path) != paths::PathKind::Regular) return false;
+    const qint64 size = QFileInfo(path).size();
+    return size > 0 && size % kRecordLength == 0;
 }
 
 std::vector<int16_t> wordsOf(const QByteArray& bytes, int firstWord) {
@@ -63,6 +74,20 @@ void tellSkipped(AddressBook& ab, int skipped, bool group, const QString& name) 
         mb::Exclamation);
 }
 
+// The list order is saved often and silently; when it cannot be, the user hears of it once per run,
+// not at every periodic save. True when why is empty (the save succeeded).
+bool toldIfFailed(AddressBook& ab, const QString& path, const QString& why) {
+    if (why.isEmpty()) return true;
+    if (!ab.orderSaveFailureTold && ab.seams.msg) {
+        ab.orderSaveFailureTold = true;
+        ab.seams.msg->msgbox(QStringLiteral(u"リストの並び順を保存できませんでした．") + QStringLiteral("\r\n") +
+                                 path + QStringLiteral("\r\n") + why + QStringLiteral("\r\n") +
+                                 QStringLiteral(u"このままでは、次に開いたときに並び順が元に戻ります．"),
+                             mb::Exclamation, QStringLiteral("File Save Error"));
+    }
+    return false;
+}
+
 }  // namespace
 
 GroupHead parseGroupFile(const QByteArray& bytes) {
@@ -91,10 +116,9 @@ QString orderFileName(const QString& parentname) {
 bool readgrouphead(AddressBook& ab) {
     ab.parentname.clear();
     ab.orderbuf.clear();
-    const QString path = paths::findInDir(ab.curdir, ab.groupname);
-    QFile f(path);
-    if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) return false;
-    GroupHead head = parseGroupFile(f.readAll());
+    QByteArray bytes;
+    if (!readRegularFile(paths::findInDir(ab.curdir, ab.groupname), &bytes)) return false;
+    GroupHead head = parseGroupFile(bytes);
     ab.parentname = head.parentname;
     ab.orderbuf = std::move(head.members);
     return true;
@@ -112,12 +136,12 @@ bool savelistorder(AddressBook& ab) {
             if (rec == ab.reccount && ab.mainlist->text(i) == placeholder) continue;
             order.push_back(rec);
         }
-        return saveToFile(paths::resolveInDir(ab.curdir, ab.groupname), groupFileBytes(ab.parentname, order))
-            .isEmpty();
+        const QString path = paths::resolveInDir(ab.curdir, ab.groupname);
+        return toldIfFailed(ab, path, saveToFile(path, groupFileBytes(ab.parentname, order)));
     }
     for (int i = 0; i < n; ++i) order.push_back(ab.mainlist->data(i));
-    return saveToFile(paths::resolveInDir(ab.curdir, orderFileName(ab.parentname)), orderBytes(order))
-        .isEmpty();
+    const QString path = paths::resolveInDir(ab.curdir, orderFileName(ab.parentname));
+    return toldIfFailed(ab, path, saveToFile(path, orderBytes(order)));
 }
 
 bool writedelmarks(AddressBook& ab) {
@@ -132,8 +156,13 @@ bool writedelmarks(AddressBook& ab) {
 }
 
 bool saveliststate(AddressBook& ab) {
-    const bool order = savelistorder(ab);
+    // The marks reach the disk before the order file is replaced. A run ended between the two (a crash,
+    // a kill) then leaves each member as before (in the old order, live) or as after (marked, and so on
+    // the deleted list at the next load, which honours a mark over the order file). The other order
+    // would bring the deleted members back as live ones at the end of the list.
     const bool marks = writedelmarks(ab);
+    if (marks && ab.datafile && ab.deletedlist->count() > 0) ab.datafile->sync();
+    const bool order = savelistorder(ab);
     return order && marks;
 }
 
@@ -178,7 +207,8 @@ bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
     }
     if (name.isEmpty()) return refuse(ab);
 
-    if (const auto saved = ab.recent.take(newdir + name)) position = *saved;
+    // A recent file is only ever opened, never created anew, whatever position was kept with it.
+    if (const auto saved = ab.recent.take(newdir + name)) position = std::max(0, *saved);
 
     // The extension is checked before anything is deleted, so that a wrong name never costs a file.
     const QString ext = extensionOf(name);
@@ -196,6 +226,12 @@ bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
             ab.seams.beep();
             return refuse(ab);
         }
+        // Something at that name that is not a regular file (a dangling link, a FIFO) is not replaced:
+        // creating through a dangling link would make the file outside its folder.
+        if (!found.isEmpty() && paths::kindOf(found) != paths::PathKind::Regular) {
+            notfoundmsg(ab.seams, newdir + name);
+            return refuse(ab);
+        }
         if (!found.isEmpty() && (!ab.seams.msg || overwriteask(ab.seams, newdir + name) != mb::Yes))
             return refuse(ab);
         // The new file starts with no order file, even when an old one was left without its data file.
@@ -207,7 +243,8 @@ bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
                     mb::Exclamation, QStringLiteral("File Open Error"));
             return refuse(ab);
         }
-    } else if (found.isEmpty()) {
+    } else if (found.isEmpty() || paths::kindOf(found) != paths::PathKind::Regular) {
+        // A FIFO, a directory or a link that leads nowhere (or round in a loop) is no file to open.
         notfoundmsg(ab.seams, newdir + name);
         return refuse(ab);
     }
@@ -217,13 +254,21 @@ bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
     QString parentname = name;
     if (isGroup) {
         head = parseGroupFile(readWhole(found));
-        if (!paths::isBareName(head.parentname) || !paths::existsInDir(newdir, head.parentname)) {
+        if (!paths::isBareName(head.parentname) ||
+            !isParentDataFile(head.parentname, paths::findInDir(newdir, head.parentname))) {
             notfoundmsg(ab.seams, newdir + head.parentname);
             return refuse(ab);
         }
         parentname = head.parentname;
     }
     const QString dataPath = paths::resolveInDir(newdir, parentname);
+    if (!checkrecordfile(ab.seams, dataPath, kRecordLength)) return refuse(ab);
+    // The order file is read and rewritten; one that is not a regular file would hang the read.
+    const QString orderPath = paths::resolveInDir(newdir, orderFileName(parentname));
+    if (!isGroup && paths::kindOf(orderPath) == paths::PathKind::Other) {
+        notfoundmsg(ab.seams, orderPath);
+        return refuse(ab);
+    }
     if (QFileInfo(dataPath).size() / kRecordLength > kMaxRecords) {
         if (ab.seams.msg)
             ab.seams.msg->msgbox(dataPath + QStringLiteral("\r\n") +
@@ -272,7 +317,6 @@ bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
     }
 
     if (!ab.groupmode) {
-        const QString orderPath = paths::resolveInDir(ab.curdir, orderFileName(ab.parentname));
         ab.orderbuf = wordsOf(readWhole(orderPath), 0);
         if (ab.orderbuf.empty() && ab.reccount > 0) {
             for (int r = 1; r <= ab.reccount; ++r) ab.orderbuf.push_back(int16_t(r));
@@ -306,6 +350,9 @@ bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
             ++skipped;
             continue;
         }
+        // A marked member still named in the order: the save that deleted it was cut off after the marks
+        // and before the order file. It goes to the deleted list in the pass below.
+        if (rec.isDeleted()) continue;
         listed[size_t(n)] = true;
         valid.push_back(n);
         mainBatch.add(mainEntryText(rec), n);

@@ -8,6 +8,8 @@
 
 #include "platform/core/paths.h"
 
+#include <QFileInfo>
+
 #include <cerrno>
 
 #include <fcntl.h>
@@ -127,19 +129,24 @@ std::unique_ptr<QFile> tryOpen(const QString& path, int mode, FileFailure* failu
     }
     const ModeFlags flags = flagsOf(mode);
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), flags.posix | O_CLOEXEC, 0666);
+    // O_NONBLOCK keeps a FIFO at the path from holding the open for ever; it is cleared again for the
+    // regular file that is the only kind opened.
+    const int fd = ::open(native.constData(), flags.posix | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) {
         const int err = errno;
         *failure = err == ENOENT ? failureOfMissing(path, mode) : failureFromErrno(err);
         return nullptr;
     }
     // Reading a directory opens without complaint on Linux and fails only at the first read.
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        *failure = failureFromErrno(EISDIR);
+        // A directory cannot be opened for that access; a FIFO or a device is no file of the program's
+        // and gets no "Disk Error": the caller says it is not found.
+        *failure = S_ISDIR(st.st_mode) ? failureFromErrno(EISDIR) : FileFailure::Other;
         return nullptr;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     auto file = std::make_unique<NamedFile>(path);
     if (!file->open(fd, flags.qt, QFileDevice::AutoCloseHandle)) {
         // QFile gives the descriptor back when it fails, so it is still ours to close.
@@ -210,6 +217,28 @@ void notfoundmsg(const Seams& seams, const QString& path) {
     if (seams.msg)
         seams.msg->msgbox(path + kCrlf + QStringLiteral(u"は見つかりません"), mb::OkOnly + mb::Exclamation,
                           QStringLiteral("File Open Error"));
+}
+
+bool checkrecordfile(const Seams& seams, const QString& path, int reclen) {
+    switch (paths::kindOf(path)) {
+        case paths::PathKind::Missing:
+            return true;
+        case paths::PathKind::Other:
+            notfoundmsg(seams, path);
+            return false;
+        case paths::PathKind::Regular:
+            break;
+    }
+    const qint64 size = QFileInfo(path).size();
+    if (size == 0 || size >= reclen) return true;
+    seams.beep();
+    if (seams.msg)
+        seams.msg->msgbox(path + kCrlf + QStringLiteral(u"は壊れています（%1バイトで、1件分の%2バイトに満たない長さです）．")
+                                             .arg(size)
+                                             .arg(reclen) +
+                              kCrlf + QStringLiteral(u"このファイルは開きません．"),
+                          mb::OkOnly + mb::Exclamation, QStringLiteral("File Open Error"));
+    return false;
 }
 
 int overwriteask(const Seams& seams, const QString& path) {

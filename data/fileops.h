@@ -47,6 +47,12 @@ std::unique_ptr<RecordFile> openrecords(const Seams& seams, const QString& path,
 // Beep, then "<path>\r\nは見つかりません" (exclamation, OK, "File Open Error").
 void notfoundmsg(const Seams& seams, const QString& path);
 
+// Checks a file that is about to be opened as a file of reclen-byte records. Missing (to be created) or
+// a regular file of 0 bytes or at least one record: true. Anything that is not a regular file (a FIFO, a
+// directory, a dangling or looping link): the not-found message, false. A regular file shorter than one
+// record is damaged, not empty: a message says so, false. Nothing is opened or written.
+bool checkrecordfile(const Seams& seams, const QString& path, int reclen);
+
 // Beep, then the overwrite question; returns mb::Yes or mb::No.
 int overwriteask(const Seams& seams, const QString& path);
 

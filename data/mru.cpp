@@ -1,11 +1,15 @@
 #include "mru.h"
 
+#include <algorithm>
+
 namespace kb {
 
 void RecentFiles::mruadd(const QString& dir, const QString& name, int position, int lastIndex) {
     if (name.isEmpty()) return;
     if (int(entries_.size()) >= kMax) entries_.pop_back();
-    entries_.insert(entries_.begin(), Entry{dir + name, position < 0 ? lastIndex : position});
+    // An empty list has no last index (-1); the position kept is never negative, since a negative
+    // position means "create the file" to the loader.
+    entries_.insert(entries_.begin(), Entry{dir + name, std::max(0, position < 0 ? lastIndex : position)});
 }
 
 std::optional<int> RecentFiles::take(const QString& path) {
@@ -20,7 +24,7 @@ std::optional<int> RecentFiles::take(const QString& path) {
 }
 
 void RecentFiles::append(const QString& path, int position) {
-    if (int(entries_.size()) < kMax) entries_.push_back(Entry{path, position});
+    if (int(entries_.size()) < kMax) entries_.push_back(Entry{path, std::max(0, position)});
 }
 
 }  // namespace kb

@@ -16,11 +16,12 @@ public:
         int position = 0;
     };
 
-    // Puts dir + name at the top with position (below 0: lastIndex). An empty name changes nothing.
+    // Puts dir + name at the top with position (below 0: lastIndex, and never below 0). An empty name
+    // changes nothing.
     void mruadd(const QString& dir, const QString& name, int position, int lastIndex);
     // Removes the entry whose caption is path and returns its position; nothing when it is not listed.
     std::optional<int> take(const QString& path);
-    // Appends an entry read from the settings file (ignored beyond three).
+    // Appends an entry read from the settings file (ignored beyond three); a negative position is 0.
     void append(const QString& path, int position);
 
     const std::vector<Entry>& entries() const { return entries_; }

@@ -51,6 +51,8 @@ SenderRecord SenderRecord::placeholder(int16_t number) {
 SenderFile::SenderFile(std::unique_ptr<RecordFile> file) : file_(std::move(file)) {}
 
 std::unique_ptr<SenderFile> SenderFile::open(const Seams& seams, const QString& path) {
+    // A file shorter than one entry is damaged, not empty: it is not overwritten with a first entry.
+    if (!checkrecordfile(seams, path, kSenderRecordLength)) return nullptr;
     auto file = openrecords(seams, path, kSenderRecordLength);
     if (!file) return nullptr;
     return std::make_unique<SenderFile>(std::move(file));

@@ -45,7 +45,8 @@ class SenderFile {
   public:
     explicit SenderFile(std::unique_ptr<RecordFile> file);
 
-    // Opens (creating when missing) path with the "Disk Error" messages; null when it could not be opened.
+    // Opens (creating when missing) path with the "Disk Error" messages; null when it could not be opened
+    // or is no sender file (not a regular file, or shorter than one entry: told by checkrecordfile).
     static std::unique_ptr<SenderFile> open(const Seams& seams, const QString& path);
 
     int count() const { return int(file_->count()); }

@@ -35,9 +35,18 @@ QByteArray displayform(const QByteArray& text, int mode, const FormBoxes& boxes 
 // the text box that has the focus, null when the focus is on another kind of control (then: beep).
 void alignlines(TextBox* active, int alignment, const Seams& seams);
 
-// The postal-code key of box: its selection, else its caret line, with full-width digits made ASCII, and
-// cut to the three characters after "〒" when it begins with that mark.
+// The postal-code key of box: its selection, else its caret line, with full-width digits made ASCII. When
+// it begins with "〒": the seven-digit code that follows (blanks skipped) as "NNN-NNNN", else the three
+// characters after the mark.
 QByteArray postalkey(const TextBox& box);
+
+// The address part of a postal-code entry "NNN-NNNN,address": the text after its first comma, blanks
+// removed at both ends; an entry without a comma is all address.
+QByteArray addresspart(const QByteArray& entry);
+
+// Puts the address part of a postal-code entry on a line of its own after the last line of box that is not
+// empty (trailing blanks and line ends dropped); an empty box gets the address alone.
+void insertpostal(TextBox& box, const QByteArray& entry);
 
 // The clock's date as "yyyy-mm-dd".
 QByteArray todaytext(const Clock& clock);

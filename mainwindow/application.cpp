@@ -3,8 +3,11 @@
 #include "data/fileops.h"
 #include "platform/core/paths.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSessionManager>
+#include <QTimer>
 
 namespace kb {
 
@@ -18,16 +21,13 @@ Application::Application(const Seams& seams, QString programDir, QString cmdline
 }
 
 Application::~Application() {
+    quitSignals_.reset();
     if (window_) window_->onShutdown = nullptr;
 }
 
 bool Application::start(bool showWindow) {
     instance_ = std::make_unique<SingleInstance>(inidir_);
-    if (!instance_->tryLock()) {
-        if (seams_.msg)
-            seams_.msg->msgbox(QStringLiteral(u"ＫＤＢは既に起動されています！"), mb::OkOnly + mb::Critical);
-        return false;
-    }
+    if (!instance_->tryLock() && !takeOverLock()) return false;
 
     window_ = std::make_unique<MainWindow>(ab_);
     window_->onShutdown = [this] { shutdown(); };
@@ -37,9 +37,8 @@ bool Application::start(bool showWindow) {
 
     Settings defaults;
     defaults.optstr = {};
-    QFile ini(settingsPath(inidir_));
-    settings_ = ini.open(QIODevice::ReadOnly) ? inifileread(ini.readAll(), defaults) : defaults;
-    ini.close();
+    QByteArray ini;
+    settings_ = readRegularFile(settingsPath(inidir_), &ini) ? inifileread(ini, defaults) : defaults;
     applySettings();
     window_->initrireki(seams_.clock ? seams_.clock->today() : QDate::currentDate());
 
@@ -60,9 +59,36 @@ bool Application::start(bool showWindow) {
     return true;
 }
 
+bool Application::takeOverLock() {
+    const auto alreadyRunning = [this] {
+        if (seams_.msg)
+            seams_.msg->msgbox(QStringLiteral(u"ＫＤＢは既に起動されています！"), mb::OkOnly + mb::Critical);
+        return false;
+    };
+    if (instance_->heldByRunningCopy()) return alreadyRunning();
+    // Empty, garbled, unreadable or written on another host: only the user can say whether the copy
+    // that left it is still running. Asked once; No ends the start and leaves the file alone.
+    const QString question = instance_->fileName() + kCrlf +
+                             QStringLiteral(u"が残っていますが、それを作ったＫＤＢが") + kCrlf +
+                             QStringLiteral(u"まだ起動しているかどうか確かめられません．") + kCrlf +
+                             QStringLiteral(u"他のＫＤＢが終了しているなら「はい」で起動を続けます．") + kCrlf +
+                             QStringLiteral(u"他のＫＤＢは終了していますか？");
+    if (!seams_.msg || seams_.msg->msgbox(question, mb::YesNo + mb::Exclamation) != mb::Yes) return false;
+    return instance_->takeOver() || alreadyRunning();
+}
+
 bool Application::ensureSettingsFile() {
     const QString path = settingsPath(inidir_);
-    if (QFileInfo::exists(path)) return true;
+    switch (paths::kindOf(path)) {
+        case paths::PathKind::Regular:
+            return true;
+        case paths::PathKind::Other:
+            // A FIFO would hold the start for ever; a dangling link would create the file elsewhere.
+            notfoundmsg(seams_, path);
+            return false;
+        case paths::PathKind::Missing:
+            break;
+    }
     const QString question = QStringLiteral(u"イニシャルファイル[SUMIKADO.INI]が") + kCrlf +
                              QStringLiteral(u"ディレクトリー[") + inidir_ + QStringLiteral(u"]中に") + kCrlf +
                              QStringLiteral(u"見つかりません．") + kCrlf +
@@ -89,14 +115,23 @@ void Application::applySettings() {
 
 bool Application::chooseSenderFile() {
     const QString& file = settings_.myadfile;
-    // The name was upper-cased when it was kept; the file itself may be spelt in lower case.
-    if (!file.isEmpty() && !paths::findInDir(paths::directoryPart(file), paths::namePart(file)).isEmpty()) {
+    // The name was upper-cased when it was kept; the file itself may be spelt in lower case. One that
+    // is damaged or no regular file is told about and then treated as missing: another is asked for.
+    const QString found =
+        file.isEmpty() ? QString() : paths::findInDir(paths::directoryPart(file), paths::namePart(file));
+    if (!found.isEmpty() && checkrecordfile(seams_, found, kSenderRecordLength)) {
         ab_.curdir = paths::directoryPart(file);
         return true;
     }
     seams_.beep();
+    // With no sender file named yet (a first start) there is nothing that was not found: say what comes.
+    const QString text =
+        file.isEmpty()
+            ? QStringLiteral(u"差出人住所データがまだありません．") + kCrlf +
+                  QStringLiteral(u"次の「差出人住所データFile名入力」で選ぶか，新しく作って下さい．")
+            : QStringLiteral(u"差出人住所データが存在しません:") + kCrlf + file;
     if (seams_.msg)
-        seams_.msg->msgbox(QStringLiteral(u"差出人住所データが存在しません:") + kCrlf + file, mb::Exclamation,
+        seams_.msg->msgbox(text, file.isEmpty() ? mb::Information : mb::Exclamation,
                            QStringLiteral(u"差出人住所データFile Open Error"));
     if (!seams_.files) return false;
     const FileChoice c = seams_.files->newfile(QStringLiteral(u"差出人住所データFile名入力"),
@@ -110,10 +145,8 @@ bool Application::chooseSenderFile() {
 
 bool Application::openSenderFile() {
     const QString& file = settings_.myadfile;
-    auto records = openrecords(seams_, paths::resolveInDir(paths::directoryPart(file), paths::namePart(file)),
-                               kSenderRecordLength);
-    if (!records) return false;
-    sender_ = std::make_unique<SenderFile>(std::move(records));
+    sender_ = SenderFile::open(seams_, paths::resolveInDir(paths::directoryPart(file), paths::namePart(file)));
+    if (!sender_) return false;
     if (!sender_->ensureFirstRecord()) {
         if (seams_.msg)
             seams_.msg->msgbox(settings_.myadfile + kCrlf + QStringLiteral(u"に書き込めません．"),
@@ -145,6 +178,46 @@ void Application::shutdown() {
     sender_.reset();
     // Errors while writing the settings file are not reported: there is nobody left to tell.
     saveSettings(settingsPath(inidir_), inifilewrite(collectSettings(), window_->isMinimized()));
+}
+
+void Application::endFromOutside() {
+    if (!window_) {
+        QCoreApplication::quit();
+        return;
+    }
+    if (!shutDown_) {
+        // A modal window runs an event loop of its own inside some command; closing it answers its
+        // question the way Esc would, and the command returns before the files are written.
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->close();
+            QTimer::singleShot(20, window_.get(), [this] { endFromOutside(); });
+            return;
+        }
+        window_->close();  // runs shutdown, as the exit command does
+        if (!shutDown_) {
+            // Refused while the lists are being filled: try again once the fill has ended.
+            QTimer::singleShot(50, window_.get(), [this] { endFromOutside(); });
+            return;
+        }
+    }
+    QCoreApplication::quit();
+}
+
+void Application::watchOutsideEnds() {
+    if (!quitSignals_) {
+        quitSignals_ = std::make_unique<QuitSignals>();
+        // Only the first request counts; one that comes during the shut-down finds it done.
+        QObject::connect(quitSignals_.get(), &QuitSignals::requested, window_.get(),
+                         [this](int) { endFromOutside(); });
+    }
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        // The session is ending (logout, power-off): everything is written now, as at the exit command.
+        QObject::connect(
+            gui, &QGuiApplication::commitDataRequest, window_.get(),
+            [this](QSessionManager&) { endFromOutside(); }, Qt::DirectConnection);
+    }
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, window_.get(),
+                     [this] { shutdown(); });
 }
 
 }  // namespace kb

@@ -7,6 +7,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/settings.h"
 #include "platform/core/appdirs.h"
+#include "platform/core/quitsignals.h"
 
 #include <QString>
 
@@ -28,6 +29,14 @@ class Application {
     bool start(bool showWindow = true);
     // Saves the list state, closes the files and writes the settings file.
     void shutdown();
+    // Ends the program from outside (a signal, the desktop session ending) exactly as the exit command
+    // does. An open question is answered as its escape button would (the command it belongs to is
+    // abandoned) and a list fill that is running is let finish first; then the main window closes,
+    // which runs shutdown once, and the event loop ends.
+    void endFromOutside();
+    // From now on SIGTERM, SIGINT, SIGHUP and the end of the desktop session run endFromOutside, and an
+    // event loop that ends by any other way still runs shutdown.
+    void watchOutsideEnds();
 
     MainWindow& window() { return *window_; }
     AddressBook& book() { return ab_; }
@@ -47,6 +56,8 @@ class Application {
     static constexpr int kDesignLeft = 1530, kDesignTop = 1650, kDesignWidth = 7230, kDesignHeight = 5640;
 
   private:
+    // After a failed lock: refuses a running copy, else asks the user and takes the lock over.
+    bool takeOverLock();
     bool ensureSettingsFile();
     void applySettings();
     bool chooseSenderFile();
@@ -60,6 +71,7 @@ class Application {
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<SenderFile> sender_;
+    std::unique_ptr<QuitSignals> quitSignals_;
     Settings settings_;
     bool shutDown_ = false;
 };

@@ -18,8 +18,9 @@ void MainWindow::initrireki(const QDate& today) {
         if (s == season && picture->pixmap().isNull()) picture->setPixmap(pictures::season(s));
         picture->setVisible(s == season);
     }
-    // "d-mmm-yy": day without a leading zero, the abbreviated month name, two-digit year.
-    rirekidate->setText(QLocale::system().toString(today, QStringLiteral("d-MMM-yy")));
+    // "d-mmm-yy": day without a leading zero, the abbreviated month name, two-digit year, in the language
+    // of the default locale (the system's, unless the application sets another).
+    rirekidate->setText(QLocale().toString(today, QStringLiteral("d-MMM-yy")));
     rirekicombo->clear();
     rirekicombo->addItems({QStringLiteral(u"年賀状"), QStringLiteral(u"暑中見舞"), QStringLiteral(u"転居"),
                            QStringLiteral(u"転職"), QStringLiteral(u"喪中"), QStringLiteral(u"挨拶"),
@@ -47,6 +48,7 @@ void MainWindow::addHistoryLine() {
     if (stored != ab_.recbuf.trimmed(Field::Comment)) ab_.recbuf.set(Field::Comment, stored);
     // Only the comment is taken from the card; the address and name typed but not saved stay unsaved.
     ab_.writeRecord(mainlist_->data(mainlist_->currentIndex()));
+    noteShown(2);
     list1->setFocus();
 }
 

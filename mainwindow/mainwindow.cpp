@@ -3,10 +3,13 @@
 #include "mainwindow.h"
 #include "platform/qt/twips.h"
 
+#include "convert/fileconversion.h"
 #include "data/datafiles.h"
 #include "mainwindow/pictures.h"
+#include "mainwindow/postaldrop.h"
 #include "platform/core/cp932.h"
 #include "platform/core/paths.h"
+#include "platform/qt/fontnames.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -33,11 +36,13 @@ void fillBackground(QWidget* w, const QColor& colour) {
 
 }  // namespace
 
+// The first preferred face installed, found by any of its names (under a Japanese locale the database
+// lists IPAMincho as "IPA明朝") and kept under the name given here, the same in every locale.
 FontSpec defaultBoxFont() {
-    const QStringList families = QFontDatabase::families(QFontDatabase::Japanese);
     for (const QString& face :
          {QStringLiteral("IPAMincho"), QStringLiteral("IPAPMincho"), QStringLiteral("IPAGothic")})
-        if (families.contains(face)) return FontSpec{face, 11, false};
+        if (!fontnames::installedFamily(face).isEmpty()) return FontSpec{face, 11, false};
+    const QStringList families = QFontDatabase::families(QFontDatabase::Japanese);
     return FontSpec{families.isEmpty() ? QApplication::font().family() : families.first(), 11, false};
 }
 
@@ -191,8 +196,16 @@ void MainWindow::buildLeftColumn(QWidget* client) {
     rirekicommButton->setGeometry(6, 110, 85, 24);
     connect(rirekicommButton, &QPushButton::clicked, this, &MainWindow::addHistoryLine);
 
+    // Without a data file "検索" only hands the focus back to the member list.
+    connect(kensakucomm, &QPushButton::clicked, this, [this] {
+        if (!ab_.isOpen())
+            list1->setFocus();
+        else if (onShowSearch)
+            onShowSearch();
+    });
+
     // Commands whose windows are not part of the program yet stay visible but disabled.
-    for (QPushButton* b : {parentButton, kensakucomm, myadd, insatsu}) b->setEnabled(false);
+    for (QPushButton* b : {parentButton, myadd, insatsu}) b->setEnabled(false);
 }
 
 void MainWindow::buildCard(QWidget* client) {
@@ -263,10 +276,13 @@ void MainWindow::buildCard(QWidget* client) {
         e->setObjectName(QString::fromLatin1(name));
         e->setFrameShape(QFrame::NoFrame);
         e->setGeometry(r);
-        e->setTabChangesFocus(false);
+        // Tab moves on to the next box, as in every dialog; the toolbar's button inserts a tab.
+        e->setTabChangesFocus(true);
         e->setAccessibleName(tag);
         holder = std::make_unique<QtTextBox>(e, tag);
         e->installEventFilter(this);
+        // Postal-code entries dragged from the postal-code list are dropped on the viewport.
+        e->viewport()->installEventFilter(this);
         setBoxColours(e, false);
         return e;
     };
@@ -377,14 +393,14 @@ void MainWindow::buildMenus() {
     helpabout = add(helpMenu, "helpabout", QStringLiteral(u"Version 情報(&A)"));
 
     // Commands of windows that are not part of the program yet: in place, disabled.
-    for (QAction* a : {saveext, fileconv, printset, fontmenu, deldata, helpabout}) a->setEnabled(false);
-    for (QAction* a : helpcomm) a->setEnabled(false);
+    for (QAction* a : {saveext, printset, fontmenu, deldata}) a->setEnabled(false);
     editcopy->setEnabled(false);
     editcut->setEnabled(false);
     editpaste->setEnabled(false);
 
     connect(newmenu, &QAction::triggered, this, &MainWindow::newFile);
     connect(openmenu, &QAction::triggered, this, &MainWindow::openFile);
+    connect(fileconv, &QAction::triggered, this, [this] { FileConversion(ab_, this, list1).fileconv(); });
     connect(fileexit, &QAction::triggered, this, &QWidget::close);
     connect(editMenu, &QMenu::aboutToShow, this, &MainWindow::updateEditMenu);
     connect(editundo, &QAction::triggered, this, &MainWindow::editUndo);
@@ -429,6 +445,8 @@ TextBox* MainWindow::activeTextBox() const {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    for (QPlainTextEdit* edit : {addressEdit, namaeEdit, commentsEdit})
+        if (edit && watched == edit->viewport()) return postaldrag::dragEvent(event, edit, *boxOf(edit));
     if (auto* edit = qobject_cast<QPlainTextEdit*>(watched); edit && boxOf(edit)) {
         switch (event->type()) {
             case QEvent::FocusIn:
@@ -566,15 +584,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void MainWindow::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    // The program icon (painted in four sizes) is given just after the window first goes on the
-    // screen: painting it beforehand would hold the window back.
-    if (iconGiven_) return;
-    iconGiven_ = true;
-    QTimer::singleShot(0, this, [this] { setWindowIcon(pictures::programIcon()); });
-}
-
 void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange) {
         const bool minimised = isMinimized();
@@ -587,6 +596,19 @@ void MainWindow::changeEvent(QEvent* event) {
         setSaveTimerActive(isActiveWindow() && !isMinimized());
     }
     QMainWindow::changeEvent(event);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    // The member shown by the first open was fitted to boxes that had no width yet, which drops the
+    // indents of aligned lines; now that the boxes have their real size, it is shown again (nothing can
+    // have been typed before the first show).
+    if (ab_.isOpen() && cardUnedited()) showmember();
+    // The program icon (painted in four sizes) is given just after the window first goes on the
+    // screen: painting it beforehand would hold the window back.
+    QTimer::singleShot(0, this, [this] { setWindowIcon(pictures::programIcon()); });
 }
 
 void MainWindow::addSideWindow(QWidget* window) {

@@ -91,6 +91,8 @@ class MainWindow : public QMainWindow {
     std::function<void()> onDeleteMembers;
     std::function<void()> onStartPressTimer;
     std::function<void(bool minimised)> onMinimisedChanged;
+    // "検索" with a data file open: the search dialog.
+    std::function<void()> onShowSearch;
     // Side windows (sender editor, parent list, ...) hidden while the main window is minimised.
     void addSideWindow(QWidget* window);
 
@@ -176,9 +178,15 @@ class MainWindow : public QMainWindow {
     AddressBook& ab_;
     std::unique_ptr<QtListBox> mainlist_;
     std::unique_ptr<QtTextBox> address_, namae_, comments_;
+    // The text of each card box (address, name, comment) as it stood when it last matched the stored
+    // field: what showmember put there, or what was last saved from it. A box still showing it was not
+    // edited, and savemember leaves that field's bytes alone.
+    std::array<QString, 3> shownText_;
+    void noteShown(int box);
+    bool cardUnedited() const;
+    bool shownOnce_ = false;  // the first show re-shows the member and gives the icon
     QTimer savetimer_;
     bool savetimerWanted_ = false;
-    bool iconGiven_ = false;
     QList<QPointer<QWidget>> sideWindows_;
     QMetaObject::Connection focusConnection_;
 };

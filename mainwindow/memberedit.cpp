@@ -23,11 +23,31 @@ void MainWindow::readselection(const ListBox& list) {
     kb::readselection(ab_, list);
 }
 
+namespace {
+QPlainTextEdit* editOf(TextBox* box) {
+    auto* qt = dynamic_cast<QtTextBox*>(box);
+    return qt ? qt->widget() : nullptr;
+}
+}  // namespace
+
+void MainWindow::noteShown(int box) {
+    const QtTextBox* boxes[] = {address_.get(), namae_.get(), comments_.get()};
+    // As the widget reports it, which need not be the string it was given.
+    shownText_[size_t(box)] = boxes[box]->widget()->toPlainText();
+}
+
+bool MainWindow::cardUnedited() const {
+    return address_->widget()->toPlainText() == shownText_[0] &&
+           namae_->widget()->toPlainText() == shownText_[1] &&
+           comments_->widget()->toPlainText() == shownText_[2];
+}
+
 void MainWindow::showmember() {
     if (mainlist_->count() == 0) {
         address_->setText({});
         namae_->setText({});
         comments_->setText({});
+        for (int i = 0; i < 3; ++i) noteShown(i);
         timestamp->clear();
         datanum->clear();
         return;
@@ -38,6 +58,7 @@ void MainWindow::showmember() {
     address_->setText(displayform(ab_.recbuf.addr, AddressBox, ab_.boxes));
     namae_->setText(displayform(ab_.recbuf.name, NameBox, ab_.boxes));
     comments_->setText(displayform(ab_.recbuf.comment, CommentBox, ab_.boxes));
+    for (int i = 0; i < 3; ++i) noteShown(i);
     timestamp->setText(QString::fromLatin1(ab_.recbuf.lastchange));
     const int count = mainlist_->count();
     if (ab_.selcount() > 1)
@@ -65,12 +86,18 @@ void MainWindow::savemember() {
     const Box boxes[] = {
         {address_.get(), Field::Addr}, {namae_.get(), Field::Name}, {comments_.get(), Field::Comment}};
     QStringList lossy;
-    for (const Box& b : boxes) {
-        int replaced = 0;
-        cp932::encode(b.box->widget()->toPlainText(), &replaced);
-        if (replaced > 0) lossy << b.box->tag();
+    for (int i = 0; i < 3; ++i) {
+        const Box& b = boxes[i];
+        // A box the user did not edit keeps its field byte for byte, however the codec would
+        // re-encode what it shows (bytes CP932 cannot show, a lone lead byte at the field's end).
+        const QString text = b.box->widget()->toPlainText();
+        if (text == shownText_[size_t(i)]) continue;
+        shownText_[size_t(i)] = text;
         const QByteArray stored = storedform(*b.box);
         if (stored == ab_.recbuf.trimmed(b.field)) continue;
+        int replaced = 0;
+        cp932::encode(text, &replaced);
+        if (replaced > 0) lossy << b.box->tag();
         ab_.recbuf.set(b.field, stored);
         // Only a new address moves the last-change date.
         if (b.field == Field::Addr) {
@@ -79,7 +106,8 @@ void MainWindow::savemember() {
         }
     }
     const int current = mainlist_->currentIndex();
-    ab_.writeRecord(mainlist_->data(current));
+    // A member that did not reach the disk keeps its old entry: the list shows what is stored.
+    if (!ab_.writeRecord(mainlist_->data(current))) return;
     mainlist_->setText(current, mainEntryText(ab_.recbuf));
     if (!lossy.isEmpty()) warnUnencodable(u'「' + lossy.join(QStringLiteral(u"」「")) + u'」');
 }
@@ -101,10 +129,12 @@ void MainWindow::addmember() {
     mainlist_->setAllSelected(false);
     const int current = mainlist_->currentIndex();
     int record = 0;
+    QByteArray reusedText;
     if (ab_.deletedlist->count() > 0) {
         // The slot of a deleted member is used again.
         const int last = ab_.deletedlist->count() - 1;
         record = ab_.deletedlist->data(last);
+        reusedText = ab_.deletedlist->text(last);
         ab_.deletedlist->remove(last);
     } else {
         AddressRecord lastRecord;
@@ -151,7 +181,11 @@ void MainWindow::addmember() {
     ab_.recbuf = AddressRecord::placeholder(ab_.seams.clock->today());
     timestamp->setText(QString::fromLatin1(ab_.recbuf.lastchange));
     if (!ab_.writeRecord(record)) {
-        ab_.seams.beep();
+        // The write told why; the lists, the selection and the card are left as they were.
+        if (!reusedText.isNull()) ab_.deletedlist->append(reusedText, int16_t(record));
+        if (current >= 0) mainlist_->setSelected(current, true);
+        readselection(*mainlist_);
+        showmember();
         return;
     }
     if (record > ab_.reccount) ab_.reccount = record;
@@ -224,13 +258,6 @@ void MainWindow::updateEditMenu() {
     deldata->setEnabled(onDeleteMembers && mainlist_->count() > 0);
 }
 
-namespace {
-QPlainTextEdit* editOf(TextBox* box) {
-    auto* qt = dynamic_cast<QtTextBox*>(box);
-    return qt ? qt->widget() : nullptr;
-}
-}  // namespace
-
 void MainWindow::editCopy() {
     if (QPlainTextEdit* e = editOf(activeTextBox())) e->copy();
 }
@@ -269,12 +296,16 @@ void MainWindow::editUndo() {
         return;
     }
     const QString tag = box->tag();
-    if (tag == u"住所")
+    if (tag == u"住所") {
         box->setText(displayform(ab_.recbuf.addr, AddressBox, ab_.boxes));
-    else if (tag == u"氏名")
+        noteShown(0);
+    } else if (tag == u"氏名") {
         box->setText(displayform(ab_.recbuf.name, NameBox, ab_.boxes));
-    else if (tag == u"コメント")
+        noteShown(1);
+    } else if (tag == u"コメント") {
         box->setText(displayform(ab_.recbuf.comment, CommentBox, ab_.boxes));
+        noteShown(2);
+    }
 }
 
 void MainWindow::toolbarEdit(int which) {

@@ -20,9 +20,6 @@ namespace {
 bool isBlank(QChar c) {
     return c == u' ' || c == u'\t';
 }
-bool isDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
 
 QString ltrimBlanks(const QString& s) {
     qsizetype i = 0;
@@ -68,18 +65,27 @@ PathAndNumber splitPathLine(const QString& line) {
     return {paths::upperName(rtrimBlanks(line.left(comma))), int16Value(line.mid(comma + 1))};
 }
 
+// Lines end in CR LF, LF or CR alone (a file saved by an editor of another system); CR and LF are never
+// the trail byte of a CP932 character, so the bytes can be split before decoding. A UTF-8 byte-order
+// mark that an editor put before the first header is skipped.
 class LineReader {
   public:
-    explicit LineReader(const QByteArray& bytes) : lines_(bytes.split('\n')) {
+    explicit LineReader(const QByteArray& bytes) {
+        const qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+        qsizetype from = start;
+        for (qsizetype i = start; i < bytes.size(); ++i) {
+            if (bytes[i] != '\r' && bytes[i] != '\n') continue;
+            lines_.append(bytes.mid(from, i - from));
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+            from = i + 1;
+        }
         // A final line end closes the last line; it does not open an empty one.
-        if (!lines_.isEmpty() && lines_.last().isEmpty()) lines_.removeLast();
+        if (from < bytes.size()) lines_.append(bytes.mid(from));
     }
     // The next line without its line end, or nothing at the end of the file.
     std::optional<QString> read() {
         if (next_ >= lines_.size()) return std::nullopt;
-        QByteArray line = lines_[next_++];
-        if (line.endsWith('\r')) line.chop(1);
-        return cp932::decode(line);
+        return cp932::decode(lines_[next_++]);
     }
 
   private:
@@ -170,7 +176,7 @@ void readFont(LineReader& in, QString& look, Settings& s) {
 void readOption(LineReader& in, QString& look, Settings& s) {
     while (const auto line = in.read()) {
         look = *line;
-        if (!startsWithOneOf(look, u"1234")) return;
+        if (!startsWithOneOf(look, u"12345")) return;
         const QString text = trimBlanks(look);
         const qsizetype eq = text.indexOf(u'=');
         if (eq < 0) continue;  // a key without a value sets nothing
@@ -178,6 +184,8 @@ void readOption(LineReader& in, QString& look, Settings& s) {
         const int key = text[0].unicode() - u'0';
         if (key <= 3)
             s.optstr[key - 1] = value;
+        else if (key == 5)
+            s.postalBoxes = value == u"on";
         else if (value == u"on")
             s.ivchk = true;
     }
@@ -187,50 +195,6 @@ void readOption(LineReader& in, QString& look, Settings& s) {
 
 QString ininame() {
     return QStringLiteral("SUMIKADO.INI");
-}
-
-QString classicNumber(double value) {
-    if (!std::isfinite(value) || value == 0) return QStringLiteral(" 0");
-    // 'g' with 15 digits switches to the exponent form exactly where the classic conversion does.
-    QString digits = QString::number(std::fabs(value), 'g', 15).toUpper();
-    if (digits.startsWith(u"0.")) digits.remove(0, 1);
-    return (value < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + digits;
-}
-
-double classicVal(const QString& text, bool* ok) {
-    if (ok) *ok = false;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n && isBlank(text[i])) ++i;
-
-    QString number;
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) number += text[i++];
-    QString whole, fraction;
-    while (i < n && isDigit(text[i])) whole += text[i++];
-    if (i < n && text[i] == u'.') {
-        ++i;
-        while (i < n && isDigit(text[i])) fraction += text[i++];
-    }
-    if (whole.isEmpty() && fraction.isEmpty()) return 0;
-    number += (whole.isEmpty() ? QStringLiteral("0") : whole);
-    if (!fraction.isEmpty()) number += u'.' + fraction;
-
-    // The exponent counts only when digits follow its letter (and sign): "1E" is 1.
-    if (i < n && QStringView(u"eEdD").contains(text[i])) {
-        qsizetype j = i + 1;
-        QString exponent;
-        if (j < n && (text[j] == u'+' || text[j] == u'-')) exponent += text[j++];
-        if (j < n && isDigit(text[j])) {
-            while (j < n && isDigit(text[j])) exponent += text[j++];
-            number += u'e' + exponent;
-        }
-    }
-
-    bool converted = false;
-    const double v = number.toDouble(&converted);
-    if (!converted || !std::isfinite(v)) return 0;
-    if (ok) *ok = true;
-    return v;
 }
 
 Settings inifileread(const QByteArray& bytes, Settings s) {
@@ -290,6 +254,7 @@ QByteArray inifilewrite(const Settings& s, bool minimised) {
     lines << QStringLiteral("[option]");
     for (int i = 0; i < 3; ++i) lines << QString::number(i + 1) + u'=' + s.optstr[i];
     lines << (s.ivchk ? QStringLiteral("4=on") : QStringLiteral("4=off"));
+    if (s.postalBoxes) lines << QStringLiteral("5=on");
 
     return cp932::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }

@@ -1,9 +1,10 @@
-// The settings file SUMIKADO.INI: what it holds, how it is read and written, and the classic number
-// conversions its numbers (and those of the option texts and labels) go through. Pure logic over bytes:
+// The settings file SUMIKADO.INI: what it holds and how it is read and written; its numbers go through
+// the classic conversions of platform/core/numbers.h. Pure logic over bytes:
 // the window code fills a Settings from its controls and applies one back.
 #pragma once
 
 #include "data/mru.h"
+#include "platform/core/numbers.h"
 #include "platform/core/textbox.h"
 
 #include <QByteArray>
@@ -16,16 +17,6 @@ namespace kb {
 
 // The name of the settings file in the program's directory.
 QString ininame();
-
-// The classic number-to-text conversion: one blank before a number that is not negative ("-" before
-// one that is), no leading zero before the point (0.5 is " .5"), up to 15 significant digits, and the
-// exponent form ("1E+15", "1E-05") outside 1E-05 .. 1E+15.
-QString classicNumber(double value);
-
-// The classic number parse: skips leading blanks, takes a sign, digits, a point, digits and an exponent,
-// and stops at the first character that is not part of the number. 0 when no number starts the text;
-// *ok (when given) tells whether one did.
-double classicVal(const QString& text, bool* ok = nullptr);
 
 // One [font] entry, and whether the file named it (an entry the file leaves out keeps the built-in font).
 struct FontSetting {
@@ -56,9 +47,13 @@ struct Settings {
     std::array<QString, 3> optstr;
     // [option] 4: the vertical-writing switch.
     bool ivchk = false;
+    // [option] 5: print the postal codes in the card's red boxes ("5=on"; written only when on, so a file
+    // that never had it keeps its bytes).
+    bool postalBoxes = false;
 };
 
-// Reads the settings file's bytes (CP932, lines ending in CR LF or LF) over defaults: every value the
+// Reads the settings file's bytes (CP932, lines ending in CR LF, LF or CR, an optional UTF-8 byte-order
+// mark first) over defaults: every value the
 // file does not give, or gives in a form that cannot be read, keeps its value from defaults.
 Settings inifileread(const QByteArray& bytes, Settings defaults);
 

@@ -6,6 +6,7 @@
 #include "mainwindow/settings.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -106,6 +107,11 @@ MarginWindow::MarginWindow(QString& margins, QWidget* parent) : QDialog(parent),
     mokcomm[0] = button("mokcomm0", QStringLiteral(u"了解"), twipRect(60, 2085, 675, 315));
     mokcomm[1] = button("mokcomm1", QStringLiteral(u"印字位置"), twipRect(840, 2100, 915, 315));
     mcancelcomm = button("mcancelcomm", QStringLiteral(u"ｷｬﾝｾﾙ"), twipRect(1860, 2085, 690, 330));
+    // Below the designed controls, shown when the option is offered (the window grows by its row).
+    postalcheck = new QCheckBox(QStringLiteral(u"郵便番号を枠に印刷"), this);
+    postalcheck->setObjectName(QStringLiteral("postalcheck"));
+    postalcheck->setGeometry(twipRect(60, 2460, 2490, 255));
+    postalcheck->hide();
 
     connect(leftbar, &QScrollBar::valueChanged, this, [this](int v) {
         l_ = v;
@@ -124,6 +130,12 @@ MarginWindow::MarginWindow(QString& margins, QWidget* parent) : QDialog(parent),
     connect(mcancelcomm, &QPushButton::clicked, this, &MarginWindow::reject);
 }
 
+void MarginWindow::setPostalBoxes(bool* flag) {
+    postalBoxes_ = flag;
+    postalcheck->setVisible(flag != nullptr);
+    setFixedSize(px(2610), px(flag ? 2805 : 2475));
+}
+
 void MarginWindow::setVisible(bool visible) {
     // Placed and filled before it appears, so that it neither jumps nor shows stale numbers.
     if (visible && !isVisible()) opening();
@@ -134,6 +146,7 @@ void MarginWindow::opening() {
     if (parentWidget()) move(parentWidget()->window()->pos() + QPoint(px(500), px(1000)));
     const qsizetype comma = margins_.indexOf(u',');
     pready[0]->setChecked(true);
+    if (postalBoxes_) postalcheck->setChecked(*postalBoxes_);
     if (comma >= 0) {
         l_ = marginValue(margins_);
         const QString s = margins_.mid(comma + 1).toLower();
@@ -178,6 +191,7 @@ bool MarginWindow::eventFilter(QObject* watched, QEvent* event) {
 void MarginWindow::acceptMargins() {
     margins_ = classicNumber(l_) + u',' + classicNumber(t_) +
                (pready[1]->isChecked() ? QStringLiteral(",off,s") : QStringLiteral(",on,s"));
+    if (postalBoxes_) *postalBoxes_ = postalcheck->isChecked();
     accept();
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -30,6 +31,9 @@ class MarginWindow : public QDialog {
     // "印字位置": shows the print preview modally; the margin window stays open. Unset, the button does
     // nothing.
     std::function<void()> onPreview;
+    // The postal-code option: shown at every opening, written by "了解" only. Unset, the check box is
+    // hidden and the window keeps its designed size.
+    void setPostalBoxes(bool* flag);
 
     // The margins as the window holds them now, in millimetres (typed values are not clamped).
     int leftMargin() const { return l_; }
@@ -52,6 +56,7 @@ class MarginWindow : public QDialog {
     std::array<QRadioButton*, 2> pready{};  // 0 "ON", 1 "OFF"
     std::array<QPushButton*, 2> mokcomm{};  // 0 "了解", 1 "印字位置"
     QPushButton* mcancelcomm = nullptr;
+    QCheckBox* postalcheck = nullptr;  // "郵便番号を枠に印刷"
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -63,6 +68,7 @@ class MarginWindow : public QDialog {
     void clampToBar(QScrollBar* bar, QLineEdit* box, int& value);
 
     QString& margins_;
+    bool* postalBoxes_ = nullptr;
     // L and T, kept from one opening to the next while the window exists.
     int l_ = 0;
     int t_ = 0;

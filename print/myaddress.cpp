@@ -6,6 +6,7 @@
 
 #include "data/fileops.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/postaldrop.h"
 #include "platform/core/cp932.h"
 #include "platform/core/paths.h"
 
@@ -75,9 +76,11 @@ SenderEditor::SenderEditor(AddressBook& ab, Settings& settings, std::unique_ptr<
     text1->setObjectName(u"text1"_s);
     text1->setGeometry(twipRect(0, kTextTop, 3108, kHeight - kTextTop));
     text1->setAccessibleName(kTag);
+    text1->setTabChangesFocus(true);
     box_ = std::make_unique<QtTextBox>(text1, kTag);
     setBoxColours(false);
     text1->installEventFilter(this);
+    text1->viewport()->installEventFilter(this);
     box_->setFont(settings_.sender.set && !settings_.sender.font.family.isEmpty() ? settings_.sender.font
                                                                                   : defaultBoxFont());
 
@@ -99,6 +102,7 @@ SenderEditor::SenderEditor(AddressBook& ab, Settings& settings, std::unique_ptr<
 
 SenderEditor::~SenderEditor() {
     text1->removeEventFilter(this);
+    text1->viewport()->removeEventFilter(this);
     if (ab_.boxes.sendertext == box_.get()) ab_.boxes.sendertext = nullptr;
     if (ab_.lasttext == box_.get()) ab_.lasttext = ab_.boxes.address;
 }
@@ -322,6 +326,8 @@ bool SenderEditor::textKey(QKeyEvent* key) {
 }
 
 bool SenderEditor::eventFilter(QObject* watched, QEvent* event) {
+    // A postal-code entry dropped on the box goes in as on the card's boxes.
+    if (watched == text1->viewport()) return postaldrag::dragEvent(event, text1, *box_);
     if (watched != text1) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
         case QEvent::FocusIn:

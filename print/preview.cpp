@@ -4,6 +4,7 @@
 // mouse went (15 twips to the pixel) and a frame let go where it was picked up keeps its place.
 #include "preview.h"
 #include "platform/qt/twips.h"
+#include "print/postalcode.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -15,6 +16,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+
+#include <vector>
 
 namespace kb {
 
@@ -29,18 +32,25 @@ const QColor kPostRed(0xd8, 0x1e, 0x1e);
 const QColor kFrameLine(0x3a, 0x64, 0xb4);
 const QColor kFrameFill(0x4a, 0x78, 0xc8, 0x30);
 
-// The red postal-code frames printed on the card (Shape1 0 to 9): the addressee's seven boxes, the
-// first three drawn heavier, and the sender's five small ones.
+// The red postal-code frames of the card, at half scale: the addressee's seven boxes, the first three
+// drawn heavier, and the sender's seven small ones, where the postcard has them.
 struct PostalFrame {
     QRect twips;
     int lineWidth;
 };
-constexpr PostalFrame kPostalFrames[] = {
-    {{1260, 288, 228, 300}, 2}, {{1584, 288, 228, 300}, 2}, {{1908, 288, 228, 300}, 2},
-    {{2268, 288, 192, 264}, 1}, {{2520, 288, 192, 264}, 1}, {{252, 3852, 156, 228}, 1},
-    {{396, 3852, 156, 228}, 1}, {{540, 3852, 156, 228}, 1}, {{756, 3852, 156, 228}, 1},
-    {{900, 3852, 156, 228}, 1},
-};
+std::vector<PostalFrame> postalFrames() {
+    std::vector<PostalFrame> frames;
+    auto add = [&](const PostalBoxes& boxes, int heavy) {
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const QRectF mm = boxes[i];
+            const QRectF half(mm.topLeft() * kTwipsPerMm / 2, mm.size() * kTwipsPerMm / 2);
+            frames.push_back({half.toRect(), int(i) < heavy ? 2 : 1});
+        }
+    };
+    add(addresseeBoxes(), 3);
+    add(senderBoxes(), 0);
+    return frames;
+}
 
 QString blockName(int i) {
     switch (i) {
@@ -103,10 +113,25 @@ QPixmap stampPicture() {
     return QPixmap::fromImage(image);
 }
 
-// A block frame: a plain outlined box. The card shows no text; the tool tip names the block.
+// The short name drawn inside a block's frame, so the user sees which frame is which.
+QString frameLabel(int i) {
+    switch (i) {
+        case 0:
+            return QStringLiteral(u"住所");
+        case 1:
+            return QStringLiteral(u"氏名");
+        default:
+            return QStringLiteral(u"差出人");
+    }
+}
+
+// A block frame: an outlined box with its block's name in the middle, written across in a horizontal
+// frame and one character under the other in a vertical one.
 class BlockFrame final : public QWidget {
   public:
-    using QWidget::QWidget;
+    BlockFrame(const QString& label, bool vertical, QWidget* parent)
+        : QWidget(parent),
+          label_(vertical ? QStringList(label.split(QString(), Qt::SkipEmptyParts)).join(u'\n') : label) {}
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -114,7 +139,15 @@ class BlockFrame final : public QWidget {
         p.fillRect(rect(), kFrameFill);
         p.setPen(QPen(kFrameLine, 1, Qt::DashLine));
         p.drawRect(rect().adjusted(0, 0, -1, -1));
+        QFont f = font();
+        f.setPointSizeF(9);
+        p.setFont(f);
+        p.setPen(kFrameLine);
+        p.drawText(rect(), Qt::AlignCenter, label_);
     }
+
+  private:
+    QString label_;
 };
 
 }  // namespace
@@ -154,7 +187,7 @@ PreviewWindow::PreviewWindow(QString& layout, QWidget* parent) : QDialog(parent)
 
     const CardLayout start = CardLayout::fromText(layoutText_);
     auto frame = [&](Frame& f, const char* array, int i, QPoint pos, QSize size, const QString& direction) {
-        auto* w = new BlockFrame(this);
+        auto* w = new BlockFrame(frameLabel(i), direction == u"縦書き", this);
         w->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(array)).arg(i));
         const QString name = blockName(i) + u'（' + direction + u'）';
         w->setToolTip(name);
@@ -302,7 +335,8 @@ void PreviewWindow::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), Qt::white);
     p.setPen(kCardEdge);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
-    for (const PostalFrame& f : kPostalFrames) {
+    static const std::vector<PostalFrame> frames = postalFrames();
+    for (const PostalFrame& f : frames) {
         const QRect r = twipRect(f.twips.x(), f.twips.y(), f.twips.width(), f.twips.height());
         // The line runs inside the frame's bounds, as wide as asked.
         p.setPen(Qt::NoPen);

@@ -67,6 +67,7 @@ void PrintCommands::print() {
     c.senderBox = &editor_->textBox();
     c.senderFont = editor_->font();
     c.printer = printer.get();
+    c.postalBoxes = app_.settings().postalBoxes;
     printrun(c);
 }
 
@@ -74,6 +75,7 @@ void PrintCommands::showMargins() {
     if (!margins_) {
         margins_ = std::make_unique<MarginWindow>(app_.settings().optstr[2], &app_.window());
         margins_->onPreview = [this] { showPreview(); };
+        margins_->setPostalBoxes(&app_.settings().postalBoxes);
     }
     margins_->exec();
 }

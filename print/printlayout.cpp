@@ -2,6 +2,7 @@
 
 #include "mainwindow/settings.h"
 #include "platform/core/cp932.h"
+#include "print/postalcode.h"
 
 #include <algorithm>
 
@@ -47,6 +48,7 @@ PrintPositions printpositions(bool vertical, const QString& margins, const CardL
     const double top = comma < 0 ? left : classicVal(margins.mid(comma + 1));
     const double dx = kTwipsPerMm * left, dy = kTwipsPerMm * top;
     PrintPositions p;
+    p.offset = QPointF(dx, dy);
     for (size_t i = 0; i < 3; ++i) {
         if (vertical) {
             // The card lies turned a quarter turn: page x runs down the card, page y from its right edge.
@@ -58,7 +60,11 @@ PrintPositions printpositions(bool vertical, const QString& margins, const CardL
             p.pos[i] = QPointF(dx + 2.0 * f.x(), dy + 2.0 * f.y());
         }
     }
-    p.mode = vertical ? QStringLiteral("v") : margins.isEmpty() ? QString() : margins.right(1).toLower();
+    // No margins text yet (the margin window's "了解" never pressed) prints as its first "了解" would:
+    // the boxes' faces, not the printer's current font, so a first card looks like the one on the screen.
+    p.mode = vertical            ? QStringLiteral("v")
+             : margins.isEmpty() ? QStringLiteral("s")
+                                 : margins.right(1).toLower();
     return p;
 }
 
@@ -154,16 +160,34 @@ bool selectFace(Printer& printer, const FontSpec& font, const QString& mode) {
     return true;
 }
 
-bool printBlock(Printer& printer, const QPointF& at, const QByteArray& lines) {
+bool printBlock(Printer& printer, const QPointF& at, const QString& lines) {
     printer.setOrigin(at.x());
     printer.setPosition(at.x(), at.y());
-    return printer.print(cp932::decode(lines));
+    return printer.print(lines);
+}
+
+// Prints one block, its postal code in the boxes when asked and its first line holds one.
+bool printBlockWithCode(Printer& printer, const PrintPositions& positions, size_t block, QString lines,
+                        bool postalBoxes, const FontSpec& font, const PostalBoxes& boxes, double points) {
+    // Only where the blocks set their own faces: the digits' face would otherwise stay for the next block.
+    const bool faces = positions.mode == u"s" || positions.mode == u"p" || positions.mode == u"v";
+    const std::optional<QString> code = postalBoxes && faces ? takePostalCode(lines) : std::nullopt;
+    if (!printBlock(printer, positions.pos[block], lines)) return false;
+    if (!code) return true;
+    // The boxes are on the upright card; a vertical layout's margins shift it along the turned axes.
+    const bool turned = positions.mode == u"v";
+    const QPointF offset = turned ? QPointF(-positions.offset.y(), positions.offset.x()) : positions.offset;
+    const bool ok = printPostalDigits(printer, *code, boxes, font.family, points, offset);
+    printer.setCardTurned(turned);
+    return ok;
 }
 
 }  // namespace
 
 bool printcard(Printer& printer, const PrintPositions& positions, const QByteArray& senderText,
                const CardSource& source, const Seams& seams) {
+    // Vertical positions are on the card turned a quarter turn; the printer turns them back.
+    printer.setCardTurned(positions.mode == u"v");
     bool ok = true;
     TextBox* boxes[] = {source.address, source.namae};
     for (int i = 0; i < 2 && ok; ++i) {
@@ -171,14 +195,17 @@ bool printcard(Printer& printer, const PrintPositions& positions, const QByteArr
         if (!box) continue;
         if (source.notetext) source.notetext(box);
         ok = selectFace(printer, box->font(), positions.mode) &&
-             printBlock(printer, positions.pos[size_t(i)], boxlines(*box, positions.mode));
+             printBlockWithCode(printer, positions, size_t(i), cp932::decode(boxlines(*box, positions.mode)),
+                                source.postalBoxes && i == 0, box->font(), addresseeBoxes(),
+                                kAddresseeDigitPoints);
     }
     // Only blanks count as empty: a sender text of one empty line still prints that line.
     const bool senderBlank =
         std::all_of(senderText.begin(), senderText.end(), [](char c) { return c == ' '; });
     if (ok && !senderBlank)
         ok = selectFace(printer, source.senderFont, positions.mode) &&
-             printBlock(printer, positions.pos[2], senderText);
+             printBlockWithCode(printer, positions, 2, cp932::decode(senderText), source.postalBoxes,
+                                source.senderFont, senderBoxes(), kSenderDigitPoints);
     if (!ok && seams.msg)
         seams.msg->msgbox(QStringLiteral(u"エラーが発生しました\r\nフォントの設定をチェックして下さい"),
                           mb::Critical, QStringLiteral("Error"));

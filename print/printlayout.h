@@ -45,10 +45,13 @@ struct CardLayout {
 };
 
 // The three block positions on the page (twips) and the print mode letter: "v" vertical, "s" or "p"
-// horizontal with the boxes' faces, anything else horizontal with the printer's font left alone.
+// horizontal with the boxes' faces, anything else horizontal with the printer's font left alone. An empty
+// margins text gives margins 0, 0 and "s".
 struct PrintPositions {
     std::array<QPointF, 3> pos;
     QString mode;
+    // The margins in twips (left, top), as they shift the blocks.
+    QPointF offset;
 };
 
 PrintPositions printpositions(bool vertical, const QString& margins, const CardLayout& layout);
@@ -72,6 +75,8 @@ struct CardSource {
     FontSpec senderFont;
     // Called with each box as it becomes the last text box (the name box at the end).
     std::function<void(TextBox*)> notetext;
+    // The address and sender blocks' postal codes go into the card's red boxes (see postalcode.h).
+    bool postalBoxes = false;
 };
 
 // Prints the three blocks of one card; does not end the printer document. On a failure shows

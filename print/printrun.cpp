@@ -36,6 +36,7 @@ CardSource Run::source() const {
     s.namae = &w_.namaeBox();
     s.senderFont = c_.senderFont;
     s.notetext = [this](TextBox* box) { w_.notetext(box); };
+    s.postalBoxes = c_.postalBoxes;
     return s;
 }
 
@@ -76,12 +77,13 @@ void Run::go() {
     ListBox& list = w_.mainlist();
     if (w_.iopt[0]->isChecked()) {
         // The card as the boxes show it, unsaved edits included; the record gets only the history line.
-        if (printcard(*c_.printer, positions_, sender_, source(), seams)) {
+        // Only a card the printer finished gets its history line.
+        const bool drawn = printcard(*c_.printer, positions_, sender_, source(), seams);
+        if (endDoc() && drawn) {
             const int current = list.currentIndex();
             if (current >= 0) history(list.data(current));
             w_.commentsBox().setText(displayform(ab_.recbuf.comment, CommentBox, ab_.boxes));
         }
-        endDoc();
     } else if (ab_.groupmode || ab_.selcount() > 1) {
         const std::vector<int> selected = ab_.selidx;
         const bool onlySelected = selected.size() > 1;
@@ -96,8 +98,8 @@ void Run::go() {
                 endDoc();
                 break;
             }
-            history(record);
             if (!endDoc()) break;
+            history(record);
             if (confirm && k + 1 < n &&
                 seams.msg->msgbox(QStringLiteral(u"印刷準備できましたか？"), mb::OkCancel + mb::Question,
                                   QStringLiteral(u"印刷")) != mb::Ok)

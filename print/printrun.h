@@ -21,6 +21,8 @@ struct PrintRunContext {
     TextBox* senderBox = nullptr;
     FontSpec senderFont;
     Printer* printer = nullptr;
+    // The postal codes go into the card's boxes.
+    bool postalBoxes = false;
 };
 
 // Runs the print. The caller supplies a fresh context for each run.

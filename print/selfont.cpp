@@ -1,6 +1,7 @@
 // The font window. Positions are the designed ones in twips, turned into logical pixels at 15 twips per
 // pixel.
 #include "selfont.h"
+#include "platform/qt/fontnames.h"
 #include "platform/qt/twips.h"
 
 #include "mainwindow/mainwindow.h"
@@ -94,13 +95,22 @@ void FontWindow::load() {
     // The box's face is selected and scrolled to the top. Every entry is compared with it, the first
     // one too: a box whose face sorts first shows it selected like any other.
     const QString face = ab_.lasttext ? ab_.lasttext->font().family : QString();
-    const QList<QListWidgetItem*> found = list1->findItems(face, Qt::MatchExactly);
-    if (!found.isEmpty()) {
-        list1->setCurrentItem(found.front());
-        list1->scrollToItem(found.front(), QAbstractItemView::PositionAtTop);
+    if (QListWidgetItem* found = itemOfFace(face)) {
+        list1->setCurrentItem(found);
+        list1->scrollToItem(found, QAbstractItemView::PositionAtTop);
     }
     if (main_) move(main_->x() + px(500), main_->y() + px(1000));
     QApplication::restoreOverrideCursor();
+}
+
+// The entry of the list that names face, by the very name or by another name of the same family.
+QListWidgetItem* FontWindow::itemOfFace(const QString& face) const {
+    if (face.isEmpty()) return nullptr;
+    const QList<QListWidgetItem*> exact = list1->findItems(face, Qt::MatchExactly);
+    if (!exact.isEmpty()) return exact.front();
+    for (int i = 0; i < list1->count(); ++i)
+        if (fontnames::sameFace(list1->item(i)->text(), face)) return list1->item(i);
+    return nullptr;
 }
 
 void FontWindow::refresh() {
@@ -111,10 +121,10 @@ void FontWindow::refresh() {
     check1->setChecked(f.bold);
     // The list shows the face of the box "設定" applies to, so that changing only the size of another
     // box does not also give it the face chosen for the box before.
-    const QList<QListWidgetItem*> found = list1->findItems(f.family, Qt::MatchExactly);
-    if (!found.isEmpty() && list1->currentItem() != found.front()) {
-        list1->setCurrentItem(found.front());
-        list1->scrollToItem(found.front(), QAbstractItemView::EnsureVisible);
+    QListWidgetItem* found = itemOfFace(f.family);
+    if (found && list1->currentItem() != found) {
+        list1->setCurrentItem(found);
+        list1->scrollToItem(found, QAbstractItemView::EnsureVisible);
     }
 }
 
@@ -134,7 +144,9 @@ void FontWindow::apply() {
     }
     // With no face selected (the box's face is not one the printer offers upright and sideways) the
     // box keeps its face.
-    if (const QListWidgetItem* item = list1->currentItem(); item && item->isSelected())
+    // The box keeps the name it has for the same face ("IPAMincho" stays, though the list says "IPA明朝").
+    if (const QListWidgetItem* item = list1->currentItem();
+        item && item->isSelected() && !fontnames::sameFace(item->text(), f.family))
         f.family = item->text();
     f.size = size;
     f.bold = check1->isChecked();

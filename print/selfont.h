@@ -54,6 +54,7 @@ class FontWindow : public QDialog {
 
   private:
     void load();
+    QListWidgetItem* itemOfFace(const QString& face) const;
     void relay(TextBox* box);
 
     AddressBook& ab_;

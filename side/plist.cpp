@@ -100,8 +100,7 @@ PlistWindow::PlistWindow(MainWindow& win, AddressBook& ab)
     execDrag = [](QDrag& drag) { return drag.exec(Qt::MoveAction); };
 
     resize(px(1665), px(5460));
-    const QRect main = win_.frameGeometry();
-    move(main.x() + main.width() - px(300), main.y() + px(300));
+    placeBesideMain();
     chooseList(false);
 }
 
@@ -143,7 +142,20 @@ void PlistWindow::switchClicked() {
     showList(command1[0]->text() == listCaption(0) ? 1 : 0);
 }
 
+void PlistWindow::placeBesideMain() {
+    // The designed place overlaps the main window by 300 twips, which against the outer size of a
+    // window here (frame included) covers the right edge of the main list, its 様 column: the window
+    // stands against the main window's outer right edge instead, 300 twips below its top.
+    const QRect main = win_.frameGeometry();
+    move(main.x() + main.width(), main.y() + px(300));
+}
+
 void PlistWindow::showEvent(QShowEvent* event) {
+    // Placed again at its first showing, when the main window's frame is known.
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        placeBesideMain();
+    }
     chooseList(false);
     QWidget::showEvent(event);
 }

@@ -64,6 +64,7 @@ class PlistWindow : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    void placeBesideMain();
     void showList(int which);
     // The window opens on the parent list, or on the deleted list with the switch disabled when the
     // parent list is empty. keepChoice keeps the list the user switched to while both can be shown.
@@ -80,6 +81,7 @@ class PlistWindow : public QWidget {
     AddressBook& ab_;
     std::array<std::unique_ptr<QtListBox>, 2> lists_;
     QTimer timer1_;
+    bool shownOnce_ = false;
 };
 
 }  // namespace kb

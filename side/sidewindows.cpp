@@ -3,11 +3,17 @@
 #include "mainwindow/groups.h"
 #include "mainwindow/mainwindow.h"
 #include "side/plist.h"
+#include "side/ylist.h"
+
+#include "data/textforms.h"
 
 namespace kb {
 
-SideWindows::SideWindows(MainWindow& win, AddressBook& ab)
-    : groups_(std::make_unique<GroupCommands>(win, ab)), plist_(new PlistWindow(win, ab)) {
+SideWindows::SideWindows(MainWindow& win, AddressBook& ab, const QString& inidir)
+    : groups_(std::make_unique<GroupCommands>(win, ab)),
+      plist_(new PlistWindow(win, ab)),
+      ylist_(new YlistWindow(win, ab, *plist_, inidir)),
+      ab_(ab) {
     win.parentButton->setEnabled(true);
     QObject::connect(win.parentButton, &QPushButton::clicked, plist_, [p = plist_] {
         p->show();
@@ -15,9 +21,31 @@ SideWindows::SideWindows(MainWindow& win, AddressBook& ab)
         p->activateWindow();
     });
     win.addSideWindow(plist_);
+    win.addSideWindow(ylist_);
+
+    // The postal button: the key of the active box (the sender editor's box, when it was the last one,
+    // gets the focus first), and the postal-code list in any case.
+    win.image2[0]->setEnabled(true);
+    QObject::connect(win.image2[0], &QToolButton::clicked, ylist_, [this, &ab] {
+        if (ab.lasttext && ab.lasttext != ab.boxes.address && ab.lasttext != ab.boxes.namae &&
+            ab.lasttext != ab.boxes.comments)
+            ab.lasttext->setFocus();
+        if (ab.lasttext && ab.lasttext->hasFocus()) ab.findtext = postalkey(*ab.lasttext);
+        ylist_->showList();
+    });
+}
+
+void SideWindows::showPostalList(const QByteArray& key) {
+    ab_.findtext = key;
+    ylist_->showList();
+}
+
+YlistWindow& SideWindows::ylist() {
+    return *ylist_;
 }
 
 SideWindows::~SideWindows() {
+    delete ylist_.data();
     delete plist_.data();
     groups_.reset();
 }
@@ -30,8 +58,8 @@ GroupCommands& SideWindows::groups() {
     return *groups_;
 }
 
-std::unique_ptr<SideWindows> attachSideWindows(MainWindow& win, AddressBook& ab) {
-    return std::make_unique<SideWindows>(win, ab);
+std::unique_ptr<SideWindows> attachSideWindows(MainWindow& win, AddressBook& ab, const QString& inidir) {
+    return std::make_unique<SideWindows>(win, ab, inidir);
 }
 
 }  // namespace kb

@@ -19,6 +19,15 @@ std::optional<PdfText> pdfText(const QString& file) {
         text.width = m.captured(1).toDouble();
         text.height = m.captured(2).toDouble();
     }
+    const QString info = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    if (!info.isEmpty()) {
+        QProcess pdfinfo;
+        pdfinfo.start(info, {file});
+        pdfinfo.waitForFinished(30000);
+        const QRegularExpression rot(QStringLiteral(R"re(Page rot:\s*(\d+))re"));
+        if (const auto m = rot.match(QString::fromUtf8(pdfinfo.readAllStandardOutput())); m.hasMatch())
+            text.rotation = m.captured(1).toInt();
+    }
     const QRegularExpression word(QStringLiteral(
         R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
     for (auto it = word.globalMatch(out); it.hasNext();) {

@@ -15,6 +15,7 @@ struct Word {
 
 struct PdfText {
     double width = 0, height = 0;
+    int rotation = 0;  // of the first page, in degrees, as pdfinfo reports it
     std::vector<Word> words;
 };
 

@@ -3,6 +3,7 @@
 
 #include "testutil.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,21 +30,23 @@ TEST(ProgramDir, TheExecutablesDirectoryWhenWritableElseTheConfigFolder) {
     EXPECT_TRUE(QFileInfo(config).isDir());
 }
 
+TEST(ProgramDir, AnInstalledCopyKeepsItsSettingsInTheConfigFolderEvenWhereItCouldWrite) {
+    TempDir tmp;
+    const QString exe = tmp.file(QStringLiteral("usr/bin"));
+    const QString config = tmp.file(QStringLiteral("home/.config/kaedebox"));
+    ASSERT_TRUE(QDir().mkpath(exe));
+    ASSERT_TRUE(QDir().mkpath(tmp.file(QStringLiteral("usr/share/kaedebox"))));
+    EXPECT_EQ(programDir(exe, config), config + u'/');
+}
+
 TEST(ProgramDir, ReadOnlyExecutableDirectory) {
     TempDir tmp;
     const QString exe = tmp.file(QStringLiteral("ro"));
     const QString config = tmp.file(QStringLiteral("config"));
     ASSERT_TRUE(QDir().mkpath(exe));
-    ASSERT_TRUE(QFile::setPermissions(exe, QFile::ReadOwner | QFile::ExeOwner));
-    QFile probe(exe + QStringLiteral("/probe"));
-    const bool canWriteAnyway = probe.open(QIODevice::WriteOnly);
-    if (canWriteAnyway) {
-        probe.remove();
-        QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        GTEST_SKIP() << "permissions are not enforced for this user";
-    }
+    const kbtest::ReadOnly readOnly(exe);
+    if (!readOnly.why().isEmpty()) GTEST_SKIP() << readOnly.why().toStdString();
     EXPECT_EQ(programDir(exe, config), config + u'/');
-    QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST(SingleInstance, ASecondLockFailsWhileTheFirstIsHeld) {
@@ -90,3 +93,41 @@ TEST(SingleInstance, ALockLeftByAnEndedProcessIsTakenOver) {
     SingleInstance another(tmp.path());
     EXPECT_FALSE(another.tryLock());
 }
+
+TEST(SingleInstance, ALockFileThatNamesNoRunningCopyCanBeTakenOver) {
+    TempDir tmp;
+    const QString lockPath = tmp.file(QStringLiteral("SUMIKADO.LCK"));
+    const QByteArray ownPid = QByteArray::number(QCoreApplication::applicationPid());
+    const struct {
+        const char* what;
+        QByteArray contents;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"garbage", QByteArray("\xff\xfe garbage\n\x01\x02")},
+        // A live process number, but written on another host: nothing here can tell whether it runs.
+        {"other host", ownPid + "\nkaedebox\nsomewhere-else.example\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kbtest::writeBytes(lockPath, c.contents);
+        SingleInstance next(tmp.path());
+        EXPECT_FALSE(next.tryLock()) << "not taken over without asking";
+        EXPECT_FALSE(next.heldByRunningCopy());
+        EXPECT_EQ(kbtest::readBytes(lockPath), c.contents);
+        ASSERT_TRUE(next.takeOver());
+        EXPECT_TRUE(next.isLocked());
+        EXPECT_TRUE(kbtest::readBytes(lockPath).startsWith(ownPid + '\n'));
+    }
+}
+
+TEST(SingleInstance, ALockHeldByARunningCopyIsNotTakenOver) {
+    TempDir tmp;
+    QLockFile running(tmp.file(QStringLiteral("SUMIKADO.LCK")));
+    ASSERT_TRUE(running.tryLock(0));
+    SingleInstance next(tmp.path());
+    EXPECT_FALSE(next.tryLock());
+    EXPECT_TRUE(next.heldByRunningCopy());
+    EXPECT_FALSE(next.takeOver()) << "the running copy's own lock on the file protects it";
+    EXPECT_TRUE(running.isLocked());
+}
+

@@ -60,9 +60,12 @@ TEST_F(StartupTest, FirstStartCreatesTheSettingsAndAsksForTheSenderFile) {
     auto app = make();
     ASSERT_TRUE(app->start(false));
     ASSERT_EQ(scripted.msg.shown.size(), 2u);
-    EXPECT_EQ(scripted.msg.shown[1].text, u"差出人住所データが存在しません:\r\n"_s);
+    // No sender file is named yet: the message says what comes next, not that an empty name is missing.
+    EXPECT_EQ(scripted.msg.shown[1].text,
+              u"差出人住所データがまだありません．\r\n"
+              u"次の「差出人住所データFile名入力」で選ぶか，新しく作って下さい．"_s);
     EXPECT_EQ(scripted.msg.shown[1].title, u"差出人住所データFile Open Error");
-    EXPECT_EQ(scripted.msg.shown[1].style, mb::Exclamation);
+    EXPECT_EQ(scripted.msg.shown[1].style, mb::Information);
     ASSERT_EQ(scripted.files.asked.size(), 1u);
     EXPECT_EQ(scripted.files.asked[0].prompt, u"差出人住所データFile名入力");
     EXPECT_EQ(scripted.files.asked[0].pattern, u"*.MYD");
@@ -94,6 +97,75 @@ TEST_F(StartupTest, SecondInstanceIsRefused) {
     EXPECT_EQ(scripted.msg.shown[0].text, u"ＫＤＢは既に起動されています！");
     EXPECT_EQ(scripted.msg.shown[0].style, mb::Critical);
     EXPECT_EQ(scripted.msg.shown[0].title, u"SUMIKADO");
+}
+
+TEST_F(StartupTest, AStaleLockThatNamesNoRunningCopyIsTakenOverAfterAskingOnce) {
+    put(u"ME.MYD"_s, SenderRecord::placeholder(1).pack());
+    put(u"SUMIKADO.INI"_s, iniText(u"[myaddress]\r\n@ME.MYD, 1\r\n"_s));
+    put(u"SUMIKADO.LCK"_s, "garbage");
+    {
+        scripted.msg.answers = {mb::No};
+        auto app = make();
+        EXPECT_FALSE(app->start(false));
+        ASSERT_EQ(scripted.msg.shown.size(), 1u) << "No ends the start without another message";
+        EXPECT_TRUE(scripted.msg.shown[0].text.startsWith(tmp.file(u"SUMIKADO.LCK"_s) + u"\r\n"_s));
+        EXPECT_EQ(scripted.msg.shown[0].style, mb::YesNo + mb::Exclamation);
+        EXPECT_EQ(bytes(u"SUMIKADO.LCK"_s), "garbage");
+    }
+    scripted.msg.shown.clear();
+    scripted.msg.answers = {mb::Yes};
+    auto app = make();
+    EXPECT_TRUE(app->start(false));
+    EXPECT_EQ(scripted.msg.shown.size(), 1u);
+    // Held now: the next start is the second instance.
+    auto second = make();
+    EXPECT_FALSE(second->start(false));
+    EXPECT_EQ(scripted.msg.shown.back().text, u"ＫＤＢは既に起動されています！");
+}
+
+TEST_F(StartupTest, SettingsFileThatIsAFifoOrADanglingLinkEndsTheStartWithAMessage) {
+    kbtest::TempDir outside;
+    for (const char* form : {"fifo", "dangling link"}) {
+        SCOPED_TRACE(form);
+        scripted.msg.shown.clear();
+        scripted.msg.answers = {mb::Yes};  // a question to create the file would be answered Yes
+        QFile::remove(ini());
+        std::unique_ptr<kbtest::FifoGuard> guard;
+        if (std::string(form) == "fifo")
+            guard = std::make_unique<kbtest::FifoGuard>(ini());
+        else
+            QFile::link(outside.file(u"ELSEWHERE.INI"_s), ini());
+        auto app = make();
+        EXPECT_FALSE(app->start(false));
+        if (guard) {
+            EXPECT_FALSE(guard->fired()) << "the start blocked on the FIFO";
+        }
+        ASSERT_EQ(scripted.msg.shown.size(), 1u);
+        EXPECT_EQ(scripted.msg.shown[0].text, ini() + u"\r\nは見つかりません"_s);
+        EXPECT_FALSE(QFile::exists(outside.file(u"ELSEWHERE.INI"_s)));
+    }
+}
+
+TEST_F(StartupTest, SenderFileShorterThanOneEntryIsDamagedAndKept) {
+    const QByteArray damaged = sj(u"〒100 東京都"_s).leftJustified(100, ' ');
+    put(u"ME.MYD"_s, damaged);
+    put(u"SUMIKADO.INI"_s, iniText(u"[myaddress]\r\n@ME.MYD, 1\r\n"_s));
+    auto app = make();
+    EXPECT_FALSE(app->start(false)) << "no other sender file chosen";
+    ASSERT_EQ(scripted.msg.shown.size(), 2u);
+    EXPECT_TRUE(scripted.msg.shown[0].text.startsWith(tmp.file(u"ME.MYD"_s) + u"\r\nは壊れています"_s))
+        << scripted.msg.shown[0].text.toStdString();
+    EXPECT_TRUE(scripted.msg.shown[1].text.startsWith(u"差出人住所データが存在しません:"_s));
+    EXPECT_EQ(bytes(u"ME.MYD"_s), damaged);
+
+    // Chosen again in the file dialog, it is still refused, not overwritten.
+    scripted.msg.shown.clear();
+    scripted.files.answers = {FileChoice{tmp.path(), u"ME"_s}};
+    app.reset();  // its lock goes with it
+    auto again = make();
+    EXPECT_FALSE(again->start(false));
+    EXPECT_EQ(scripted.msg.shown.size(), 3u);
+    EXPECT_EQ(bytes(u"ME.MYD"_s), damaged);
 }
 
 TEST_F(StartupTest, SettingsAreAppliedAndTheMostRecentFileOpens) {
@@ -163,6 +235,26 @@ TEST_F(StartupTest, ARecentFileThatIsGoneIsReportedAndNoFileIsOpen) {
     EXPECT_EQ(scripted.msg.shown[0].text, tmp.path() + u"GONE.DAD\r\nは見つかりません"_s);
     EXPECT_EQ(app->window().windowTitle(), MainWindow::designCaption());
     EXPECT_FALSE(app->book().isOpen());
+    app->shutdown();
+    EXPECT_TRUE(bytes(u"SUMIKADO.INI"_s).contains("[address]\r\n\r\n[font]")) << "the entry is dropped";
+    EXPECT_FALSE(QFile::exists(tmp.file(u"GONE.DAD"_s)));
+}
+
+TEST_F(StartupTest, ARecentEntryWithANegativePositionIsOpenedNotCreated) {
+    put(u"A.DAD"_s, dataFile(2));
+    put(u"ME.MYD"_s, SenderRecord::placeholder(1).pack());
+    put(u"SUMIKADO.INI"_s, iniText(u"[myaddress]\r\n@ME.MYD, 1\r\n\r\n[address]\r\n@A.DAD,-1\r\n"_s));
+    scripted.msg.answers = {mb::Yes};  // an overwrite question would be answered Yes
+    auto app = make();
+    ASSERT_TRUE(app->start(false));
+    EXPECT_TRUE(scripted.msg.shown.empty());
+    EXPECT_EQ(bytes(u"A.DAD"_s), dataFile(2));
+    EXPECT_EQ(app->window().mainlist().count(), 2);
+
+    // A file whose members are all gone leaves an empty list; its entry keeps position 0, not -1.
+    app->window().mainlist().clear();
+    app->shutdown();
+    EXPECT_TRUE(bytes(u"SUMIKADO.INI"_s).contains(cp932::encode(u"[address]\r\n"_s + tmp.path() + u"A.DAD, 0\r\n"_s)));
 }
 
 TEST_F(StartupTest, DamagedSettingsFileStartsWithBuiltInValues) {
@@ -174,6 +266,24 @@ TEST_F(StartupTest, DamagedSettingsFileStartsWithBuiltInValues) {
     ASSERT_TRUE(app->start(false));
     EXPECT_EQ(app->window().pos(), QPoint(px(Application::kDesignLeft), px(Application::kDesignTop)));
     EXPECT_EQ(app->myadindex(), 1);
+}
+
+TEST_F(StartupTest, CentredNameIsShownAlignedAtStartAndSavedUnchanged) {
+    const QByteArray data = kbtest::recordBytes(0, kb::indentCode(3) + sj(u"山田太郎"_s),
+                                                kb::indentCode(2) + sj(u"東京都"_s), QByteArray()) +
+                            dataFile(1);
+    put(u"A.DAD"_s, data);
+    put(u"ME.MYD"_s, SenderRecord::placeholder(1).pack());
+    put(u"SUMIKADO.INI"_s, iniText(u"[myaddress]\r\n@ME.MYD, 1\r\n"_s));
+    auto app = make(tmp.file(u"A.DAD"_s));
+    ASSERT_TRUE(app->start(true));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+    MainWindow& w = app->window();
+    EXPECT_EQ(w.namaeEdit->toPlainText(), u"   山田太郎"_s);
+    EXPECT_EQ(w.addressEdit->toPlainText(), u"  東京都"_s);
+    w.namaeEdit->setFocus();
+    QTest::keyClick(w.namaeEdit, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(bytes(u"A.DAD"_s), data);
 }
 
 TEST_F(StartupTest, MinimisedShutDownWritesTheFixedPosition) {

@@ -158,3 +158,43 @@ TEST(Cp932, CharLength) {
     EXPECT_EQ(cp932::charLength(t, 3), 1);  // lead byte at the end
     EXPECT_EQ(cp932::charLength(t, 4), 0);
 }
+
+// Characters from the edge rows and columns of the double-byte range (lead bytes 81, 9F, E0, FC; trail
+// bytes 40, 7E, 80, FC, and trail bytes that read as capital letters) through every byte helper: each is
+// one character to cut-to-size, lower-casing, searching and decoding.
+TEST(Cp932, EdgeRowsAndColumnsAreDoubleByteCharacters) {
+    struct Case {
+        const char* hex;
+        QString text;
+    };
+    const Case cases[] = {
+        {"8140", QStringLiteral(u"　")}, {"817e", QStringLiteral(u"×")},  {"8180", QStringLiteral(u"÷")},
+        {"81fc", QStringLiteral(u"◯")},  {"8141", QStringLiteral(u"、")}, {"9f40", QStringLiteral(u"檗")},
+        {"9f7e", QStringLiteral(u"毯")}, {"9f80", QStringLiteral(u"麾")}, {"9ffc", QStringLiteral(u"滌")},
+        {"9f41", QStringLiteral(u"蘗")}, {"e040", QStringLiteral(u"漾")}, {"e07e", QStringLiteral(u"烝")},
+        {"e080", QStringLiteral(u"烙")}, {"e0fc", QStringLiteral(u"珱")}, {"e05a", QStringLiteral(u"濟")},
+        {"fc40", QStringLiteral(u"髜")}, {"fc4b", QStringLiteral(u"黑")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hex);
+        const QByteArray ch = hex(c.hex);
+        EXPECT_EQ(cp932::decode(ch), c.text);
+        EXPECT_EQ(cp932::encode(c.text), ch);
+        EXPECT_EQ(cp932::charLength(ch, 0), 2);
+        EXPECT_EQ(cp932::truncate("x" + ch + "y", 2), "x ");  // the lead byte alone is cut
+        EXPECT_EQ(cp932::truncate("x" + ch + "y", 3), "x" + ch);
+        EXPECT_EQ(cp932::asciiLower("A" + ch + "B"), "a" + ch + "b");
+        EXPECT_EQ(cp932::indexOf(ch + ch.right(1), ch.right(1)), 2);
+        // Before a line end the lead byte cannot pair: it alone is replaced.
+        EXPECT_EQ(cp932::decode(ch.left(1) + "\r\n"),
+                  QString(QChar::ReplacementCharacter) + QStringLiteral("\r\n"));
+    }
+    // The bytes just outside the lead ranges are single characters.
+    for (const char* single : {"80", "a0", "fd"}) {
+        SCOPED_TRACE(single);
+        EXPECT_EQ(cp932::charLength(hex(single) + "A", 0), 1);
+        EXPECT_EQ(cp932::asciiLower(hex(single) + "A"), hex(single) + "a");
+    }
+    // FC 4C is past the last character of the FC row: one replacement for the pair.
+    EXPECT_EQ(cp932::decode(hex("fc4c41")), QString(QChar::ReplacementCharacter) + u'A');
+}

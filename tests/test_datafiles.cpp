@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace kb;
 using namespace Qt::StringLiterals;
 using kbtest::sj;
@@ -115,6 +118,20 @@ TEST_F(LoadData, GroupFileWriterAndRewriteKeepTheHeadBytes) {
     EXPECT_EQ(bytes(u"SEL.GAD"_s), expected);
 }
 
+// Only the untouched new member at the end of the file is left out of a group: a member elsewhere that
+// happens to be named like the placeholder stays, wherever it stands in the list.
+TEST_F(LoadData, GroupKeepsAMemberNamedLikeThePlaceholderThatIsNotTheLastRecord) {
+    QByteArray data = dataFile(10);
+    data.replace(3 * kRecordLength, kRecordLength, record(0, u"氏名"_s, u"宛先住所"_s));
+    put(u"ADDR.DAD"_s, data);
+    const QByteArray group = groupFileBytes(u"ADDR.DAD"_s, {7, 4, 3});
+    put(u"G.GAD"_s, group);
+    ASSERT_TRUE(loaddata(ab, file(u"G.GAD"_s), 0));
+    ASSERT_EQ(main.text(1), placeholderName());
+    ASSERT_TRUE(savelistorder(ab));
+    EXPECT_EQ(bytes(u"G.GAD"_s), group);
+}
+
 TEST_F(LoadData, NewEmptyFileGetsThePlaceholderAndAnOrderFile) {
     put(u"NEW.pnt"_s, words({5, 6}));  // a stale order file of the same base name goes with the new file
     ASSERT_TRUE(loaddata(ab, file(u"new.dad"_s), -1));
@@ -168,6 +185,24 @@ TEST_F(LoadData, RecentFileTakesItsSavedPositionAndLeavesTheList) {
     EXPECT_EQ(ab.recent.entries()[0].position, 2);
 }
 
+// A saved position is an index into the list: the last entry is taken, one past it and beyond open at
+// the first entry.
+TEST_F(LoadData, SavedPositionAtTheEndOfTheListAndBeyondIt) {
+    const struct {
+        int saved, opened;
+    } cases[] = {{4, 4}, {5, 0}, {6, 0}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        const QString name = QStringLiteral("P%1.DAD").arg(c.saved);
+        put(name, dataFile(5));
+        put(QStringLiteral("P%1.pnt").arg(c.saved), words({5, 4, 3, 2, 1}));
+        ab.recent.append(tmp.path() + name, c.saved);
+        ASSERT_TRUE(loaddata(ab, file(name), 0));
+        EXPECT_EQ(main.currentIndex(), c.opened);
+        EXPECT_EQ(ab.selidx, std::vector<int>{c.opened});
+    }
+}
+
 TEST_F(LoadData, NewFileNamedInTheRecentListOpensItsContents) {
     put(u"A.DAD"_s, dataFile(5));
     ab.recent.append(tmp.path() + u"A.DAD"_s, 1);
@@ -214,6 +249,18 @@ TEST_F(LoadData, DeletionMarksAreWrittenBackForTheDeletedListOnly) {
     EXPECT_EQ(delmarkOf(u"ADDR.DAD"_s, 3), -1);
     EXPECT_EQ(delmarkOf(u"ADDR.DAD"_s, 1), 0);
     EXPECT_EQ(bytes(u"ADDR.DAD"_s).mid(2, kRecordLength - 2), data.mid(2, kRecordLength - 2));
+}
+
+TEST_F(LoadData, AMarkedMemberStillInTheOrderFileLoadsAsDeletedAndTheOthersKeepTheirPlaces) {
+    // What a save cut off between the deletion marks and the order file leaves behind.
+    put(u"ADDR.DAD"_s, dataFile(6, {2, 5}));
+    put(u"ADDR.pnt"_s, words({6, 5, 4, 3, 2, 1}));
+    ASSERT_TRUE(loaddata(ab, file(u"ADDR.DAD"_s), 0));
+    EXPECT_EQ(entries(main), (std::vector<int>{6, 4, 3, 1}));
+    EXPECT_EQ(entries(*ab.deletedlist), (std::vector<int>{2, 5}));
+    EXPECT_TRUE(scripted.msg.shown.empty()) << "nothing is damaged: no message";
+    ASSERT_TRUE(saveliststate(ab));
+    EXPECT_EQ(wordsOf(bytes(u"ADDR.pnt"_s)), (std::vector<int>{6, 4, 3, 1}));
 }
 
 // Damaged and foreign files.
@@ -300,11 +347,132 @@ TEST_F(LoadData, SaveFailureLeavesTheOldOrderFile) {
     put(u"ADDR.pnt"_s, words({3, 2, 1}));
     ASSERT_TRUE(loaddata(ab, file(u"ADDR.DAD"_s), 0));
     main.remove(0);
-    QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::ExeOwner);
-    const bool saved = savelistorder(ab);
-    QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (saved) GTEST_SKIP() << "the directory stays writable (running as root)";
+    {
+        const kbtest::ReadOnly readOnly(tmp.path());
+        if (!readOnly.why().isEmpty()) GTEST_SKIP() << readOnly.why().toStdString();
+        EXPECT_FALSE(savelistorder(ab)) << "a save that could not write must not claim success";
+    }
     EXPECT_EQ(bytes(u"ADDR.pnt"_s), words({3, 2, 1}));
+    ASSERT_TRUE(savelistorder(ab));
+    EXPECT_EQ(bytes(u"ADDR.pnt"_s), words({2, 1}));
+}
+
+}  // namespace
+
+namespace {
+
+using LoadDataRefusal = Fixture;
+
+// Whatever a group file names that is not a whole data file of its folder is refused without a byte
+// written: the open would otherwise write a placeholder record into it.
+TEST_F(LoadDataRefusal, GroupParentThatIsNoDataFileIsNotFoundAndNothingIsWritten) {
+    put(u"ADDR.DAD"_s, dataFile(3));
+    put(u"ADDR.pnt"_s, words({3, 1, 2}));
+    put(u"ME.MYD"_s, sj(u"〒100 東京都千代田区"_s).leftJustified(202, ' '));
+    put(u"LIST.CSV"_s, sj(u"\"山田\",\"東京都\"\r\n"_s));
+    put(u"EMPTY.DAD"_s, QByteArray());
+    put(u"ODD.DAD"_s, dataFile(1) + "x");
+    QDir(tmp.path()).mkdir(u"DIR.DAD"_s);
+    const QString names[] = {u"ME.MYD"_s, u"ADDR.pnt"_s, u"G.GAD"_s,   u"LIST.CSV"_s,
+                             u"EMPTY.DAD"_s, u"ODD.DAD"_s, u"DIR.DAD"_s};
+    for (const QString& parent : names) {
+        SCOPED_TRACE(parent.toStdString());
+        scripted.msg.shown.clear();
+        put(u"G.GAD"_s, groupFileBytes(parent, {1, 2}));
+        const auto before = kbtest::snapshotDir(tmp.path());
+        EXPECT_FALSE(loaddata(ab, file(u"G.GAD"_s), 0));
+        ASSERT_EQ(scripted.msg.shown.size(), 1u);
+        EXPECT_EQ(scripted.msg.shown[0].text, tmp.path() + parent + u"\r\nは見つかりません"_s);
+        EXPECT_FALSE(ab.isOpen());
+        EXPECT_EQ(kbtest::snapshotDir(tmp.path()), before);
+    }
+    // A real data file named in lower case letters of another spelling still opens.
+    put(u"G.GAD"_s, groupFileBytes(u"addr.DAD"_s, {2}));
+    ASSERT_TRUE(loaddata(ab, file(u"G.GAD"_s), 0));
+    EXPECT_EQ(entries(main), std::vector<int>{2});
+}
+
+TEST_F(LoadDataRefusal, DataFileShorterThanOneRecordIsDamagedNotEmpty) {
+    for (int size : {1, kRecordLength - 1}) {
+        SCOPED_TRACE(size);
+        scripted.msg.shown.clear();
+        const QByteArray damaged = dataFile(1).left(size);
+        put(u"ADDR.DAD"_s, damaged);
+        EXPECT_FALSE(loaddata(ab, file(u"ADDR.DAD"_s), 0));
+        ASSERT_EQ(scripted.msg.shown.size(), 1u);
+        EXPECT_TRUE(scripted.msg.shown[0].text.startsWith(tmp.path() + u"ADDR.DAD\r\nは壊れています"_s))
+            << scripted.msg.shown[0].text.toStdString();
+        EXPECT_EQ(bytes(u"ADDR.DAD"_s), damaged);
+        EXPECT_FALSE(QFile::exists(file(u"ADDR.pnt"_s)));
+        EXPECT_FALSE(ab.isOpen());
+    }
+}
+
+TEST_F(LoadDataRefusal, FifoAsOrderOrGroupFileIsNotFoundWithoutBlocking) {
+    put(u"ADDR.DAD"_s, dataFile(2));
+    for (const QString& fifo : {u"ADDR.pnt"_s, u"G.GAD"_s}) {
+        SCOPED_TRACE(fifo.toStdString());
+        scripted.msg.shown.clear();
+        kbtest::FifoGuard guard(file(fifo));
+        const QString opened = fifo.endsWith(u".pnt"_s) ? u"ADDR.DAD"_s : fifo;
+        EXPECT_FALSE(loaddata(ab, file(opened), 0));
+        ASSERT_FALSE(guard.fired()) << "the open blocked on the FIFO";
+        ASSERT_EQ(scripted.msg.shown.size(), 1u);
+        EXPECT_EQ(scripted.msg.shown[0].text, file(fifo) + u"\r\nは見つかりません"_s);
+        EXPECT_FALSE(ab.isOpen());
+        QFile::remove(file(fifo));
+    }
+}
+
+TEST_F(LoadDataRefusal, LinkLoopAndDanglingLinkAreRefusedWithAMessage) {
+    kbtest::TempDir outside;
+    QFile::link(file(u"LOOP.DAD"_s), file(u"LOOP.DAD"_s));
+    QFile::link(outside.file(u"ELSEWHERE.DAD"_s), file(u"DANGLING.DAD"_s));
+    struct Case {
+        QString name;
+        int position;  // 0 opens, -1 creates
+    } cases[] = {{u"LOOP.DAD"_s, 0}, {u"LOOP.DAD"_s, -1}, {u"DANGLING.DAD"_s, 0}, {u"DANGLING.DAD"_s, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString() + " at " + std::to_string(c.position));
+        scripted.msg.shown.clear();
+        scripted.msg.answers = {mb::Yes};  // an overwrite question would be answered Yes
+        EXPECT_FALSE(loaddata(ab, file(c.name), c.position));
+        ASSERT_GE(scripted.msg.shown.size(), 1u);
+        EXPECT_EQ(scripted.msg.shown[0].text, file(c.name) + u"\r\nは見つかりません"_s);
+        EXPECT_FALSE(QFile::exists(outside.file(u"ELSEWHERE.DAD"_s)));
+        EXPECT_TRUE(QFileInfo(file(c.name)).isSymLink());
+        EXPECT_FALSE(ab.isOpen());
+    }
+}
+
+TEST_F(LoadDataRefusal, OrderThatCannotBeSavedIsToldOncePerRun) {
+    put(u"ADDR.DAD"_s, dataFile(3));
+    ASSERT_TRUE(loaddata(ab, file(u"ADDR.DAD"_s), 0));
+    // A directory now stands where the order file goes: no rename can replace it.
+    QFile::remove(file(u"ADDR.pnt"_s));
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(u"ADDR.pnt"_s));
+    EXPECT_FALSE(savelistorder(ab));
+    EXPECT_FALSE(savelistorder(ab));
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_TRUE(scripted.msg.shown[0].text.startsWith(u"リストの並び順を保存できませんでした．\r\n"_s +
+                                                      file(u"ADDR.pnt"_s) + u"\r\n"_s));
+    EXPECT_EQ(scripted.msg.shown[0].style, mb::Exclamation);
+}
+
+TEST_F(LoadDataRefusal, RewrittenOrderFileKeepsItsPermissionBits) {
+    // Only root may replace a read-only file; anyone else is refused (and told) by the save itself.
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to rewrite a read-only file";
+    put(u"ADDR.DAD"_s, dataFile(3));
+    put(u"ADDR.pnt"_s, words({3, 2, 1}));
+    const QByteArray order = QFile::encodeName(file(u"ADDR.pnt"_s));
+    ASSERT_EQ(::chmod(order.constData(), 0444), 0);
+    ASSERT_TRUE(loaddata(ab, file(u"ADDR.DAD"_s), 0));
+    main.remove(0);
+    ASSERT_TRUE(savelistorder(ab));
+    EXPECT_EQ(bytes(u"ADDR.pnt"_s), words({2, 1}));
+    struct stat st;
+    ASSERT_EQ(::stat(order.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
 }
 
 }  // namespace

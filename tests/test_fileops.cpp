@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <functional>
 
-#include <unistd.h>
 
 using namespace kb;
 using kbtest::readBytes;
@@ -180,11 +179,11 @@ TEST(OpenFile, DirectoryCannotBeOpenedAsAFile) {
 }
 
 TEST(OpenFile, ReadOnlyFileOpenedForRandomAccessIsRefused) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
     TempDir tmp;
     const QString path = tmp.file(QStringLiteral("ADDR.DAD"));
     writeBytes(path, QByteArray(kRecordLength, ' '));
-    QFile::setPermissions(path, QFile::ReadOwner);
+    const kbtest::ReadOnly readOnly(path);
+    if (!readOnly.why().isEmpty()) GTEST_SKIP() << readOnly.why().toStdString();
     ScriptedSeams s;
     s.msg.answers = {mb::Cancel};
     EXPECT_FALSE(openfile(s.seams(), path, RandomAccess, kRecordLength));

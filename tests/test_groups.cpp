@@ -4,7 +4,6 @@
 
 #include <QFile>
 
-#include <unistd.h>
 
 using namespace kb;
 using namespace sidetest;
@@ -35,6 +34,8 @@ TEST_F(GroupsTest, SavingSeveralSelectedMembersAsksWhichToSave) {
     };
     put(u"ADDR.pnt"_s, kbtest::words({1, 4, 3, 2, 5}));
     openParent(5);
+    const QString elsewhere = tmp.file(u"elsewhere/"_s);
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         QFile::remove(tmp.file(u"SEL.GAD"_s));
@@ -43,7 +44,7 @@ TEST_F(GroupsTest, SavingSeveralSelectedMembersAsksWhichToSave) {
         select(mainlist(), {1, 3, 4});
         scripted.msg.answers = {c.answer};
         // The dialog ends in another folder: the group file still goes beside the parent data.
-        scripted.files.answers = {FileChoice{QDir::tempPath() + u'/', u"sel"_s}};
+        scripted.files.answers = {FileChoice{elsewhere, u"sel"_s}};
         win->list1->setFocus();
         QTest::keyClick(win->list1, Qt::Key_S, Qt::ControlModifier);
 
@@ -58,6 +59,7 @@ TEST_F(GroupsTest, SavingSeveralSelectedMembersAsksWhichToSave) {
             EXPECT_EQ(scripted.files.asked[0].curdir, tmp.path());
         }
         EXPECT_EQ(bytes(u"SEL.GAD"_s), c.bytes);
+        EXPECT_TRUE(QDir(elsewhere).isEmpty());
         EXPECT_EQ(mainlist().selectedIndices(), c.selectedAfter);
         EXPECT_EQ(ab.selidx, c.selectedAfter);
         EXPECT_EQ(ab.curdir, tmp.path());
@@ -117,15 +119,16 @@ TEST_F(GroupsTest, AGroupSavedFromAGroupNamesTheSameParent) {
 }
 
 TEST_F(GroupsTest, AFailedSaveLeavesTheOldFileAndSaysNothing) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
     openParent(3);
     put(u"OLD.GAD"_s, "old bytes");
     select(mainlist(), {0, 1});
-    QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::ExeOwner);
-    scripted.msg.answers = {mb::Yes, mb::Yes};
-    scripted.files.answers = {FileChoice{tmp.path(), u"old"_s}};
-    win->saveext->trigger();
-    QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    {
+        const kbtest::ReadOnly readOnly(tmp.path());
+        if (!readOnly.why().isEmpty()) GTEST_SKIP() << readOnly.why().toStdString();
+        scripted.msg.answers = {mb::Yes, mb::Yes};
+        scripted.files.answers = {FileChoice{tmp.path(), u"old"_s}};
+        win->saveext->trigger();
+    }
     EXPECT_EQ(bytes(u"OLD.GAD"_s), "old bytes");
     EXPECT_EQ(scripted.msg.shown.size(), 2u) << "the question and the overwrite question, no error";
     EXPECT_EQ(ab.selidx, (std::vector<int>{0, 1})) << "the selection stays when nothing was saved";
@@ -158,6 +161,20 @@ TEST_F(GroupsTest, DeletingWithNothingSelectedTakesTheMemberShown) {
     EXPECT_EQ(orderFile(), (std::vector<int>{1, 2, 4}));
     EXPECT_EQ(delmark(3), -1);
     EXPECT_EQ(delmark(4), 0);
+}
+
+TEST_F(GroupsTest, DeletingMoreThanTheSelectionLimitDeletesEverySelectedMember) {
+    constexpr int n = kMaxSelection + 3;
+    openParent(n);
+    mainlist().setAllSelected(true);
+    mainlist().setSelected(0, false);
+    mainlist().setCurrentIndex(1);
+    scripted.msg.answers = {mb::Yes};
+    win->list1->setFocus();
+    QTest::keyClick(win->list1, Qt::Key_Delete);
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(entries(mainlist()), std::vector<int>{1}) << "every selected member goes, not the first 10000";
+    EXPECT_EQ(ab.deletedlist->count(), n - 1);
 }
 
 TEST_F(GroupsTest, DeletingEveryMemberOfAGroupDeletesTheGroupFile) {

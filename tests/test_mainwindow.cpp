@@ -3,15 +3,19 @@
 #include "data/datafiles.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/core/cp932.h"
+#include "platform/qt/fontnames.h"
 #include "records.h"
 #include "testutil.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFontInfo>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace kb;
 using namespace Qt::StringLiterals;
@@ -65,6 +69,16 @@ struct MainWindowTest : ::testing::Test {
     }
 };
 
+// The boxes start in IPA Mincho whatever the locale calls it ("IPA明朝" under ja_JP), under its English
+// name, which a settings file written under any locale holds.
+TEST_F(MainWindowTest, TheBoxesStartInIpaMinchoUnderEveryLocale) {
+    EXPECT_EQ(defaultBoxFont(), (FontSpec{u"IPAMincho"_s, 11, false}));
+    for (QtTextBox* box : {&win->addressBox(), &win->namaeBox(), &win->commentsBox()})
+        EXPECT_EQ(box->font(), (FontSpec{u"IPAMincho"_s, 11, false}));
+    EXPECT_TRUE(fontnames::sameFace(QFontInfo(win->addressEdit->font()).family(), u"IPAMincho"_s))
+        << QFontInfo(win->addressEdit->font()).family().toStdString();
+}
+
 TEST_F(MainWindowTest, OpeningShowsTheFirstMemberOnTheCard) {
     openThree();
     EXPECT_EQ(win->windowTitle(), tmp.path() + u"ADDR.DAD"_s);
@@ -104,6 +118,63 @@ TEST_F(MainWindowTest, TextThatCp932CannotHoldIsSavedAsGetaAndTheUserIsTold) {
     ASSERT_EQ(scripted.msg.shown.size(), 1u);
     EXPECT_TRUE(scripted.msg.shown[0].text.contains(u"〓")) << scripted.msg.shown[0].text.toStdString();
     EXPECT_EQ(stored(1).trimmed(Field::Addr), sj(u"〒105\r\n東京都港区"_s));
+}
+
+// A record whose fields hold bytes the codec cannot show, as the record format allows: 80, A0, FD to FF,
+// an unassigned pair (85 40), and a lone lead byte (82) as the very last byte of the name field.
+QByteArray hostileRecord() {
+    QByteArray r = record(0, QString(), QString(), QString(), "1999-09-09");
+    const QByteArray name = sj(u"山田"_s) + "\x80\xA0\xFD\xFE\xFF";
+    r.replace(kNameOffset, name.size(), name);
+    r[kNameOffset + kNameSize - 1] = '\x82';
+    const QByteArray addr = sj(u"東京都"_s) + "\x85\x40" + sj(u"港区"_s);
+    r.replace(kAddrOffset, addr.size(), addr);
+    const QByteArray comment = indentCode(2) + sj(u"中央"_s) + "\xA0";
+    r.replace(kCommentOffset, comment.size(), comment);
+    return r;
+}
+
+TEST_F(MainWindowTest, MovingOverAMemberLeavesItsRecordByteForByte) {
+    const QByteArray data = hostileRecord() + record(0, u"佐藤花子"_s, u"大阪府"_s, QString());
+    struct Action {
+        const char* what;
+        std::function<void()> run;
+    } actions[] = {
+        {"Ctrl+Down", [&] { key(win->addressEdit, Qt::Key_Down, Qt::ControlModifier); }},
+        {"Ctrl+R", [&] { key(win->namaeEdit, Qt::Key_R, Qt::ControlModifier); }},
+        {"Insert", [&] { key(win->list1, Qt::Key_Insert); }},
+    };
+    for (const Action& a : actions) {
+        SCOPED_TRACE(a.what);
+        if (ab.isOpen()) win->closeData();
+        put(u"ADDR.DAD"_s, data);
+        put(u"ADDR.pnt"_s, words({1, 2}));
+        scripted.msg.shown.clear();
+        ASSERT_TRUE(win->openPath(tmp.file(u"ADDR.DAD"_s), 0));
+        a.run();
+        EXPECT_EQ(bytes(u"ADDR.DAD"_s).left(2 * kRecordLength), data);
+        EXPECT_TRUE(scripted.msg.shown.empty()) << "no warning for boxes nobody edited";
+    }
+}
+
+TEST_F(MainWindowTest, EditingOneBoxOfAMemberWithUnshowableBytesKeepsTheOthersAndWarnsForItsOwn) {
+    put(u"ADDR.DAD"_s, hostileRecord());
+    ASSERT_TRUE(win->openPath(tmp.file(u"ADDR.DAD"_s), 0));
+    win->commentsEdit->setPlainText(u"新しい"_s);
+    win->command2->click();
+    const AddressRecord before = AddressRecord::unpack(hostileRecord());
+    EXPECT_EQ(stored(1).name, before.name);
+    EXPECT_EQ(stored(1).addr, before.addr);
+    EXPECT_EQ(stored(1).lastchange, "1999-09-09");
+    EXPECT_EQ(stored(1).trimmed(Field::Comment), sj(u"新しい"_s));
+    EXPECT_TRUE(scripted.msg.shown.empty());
+
+    // An edited name that held bytes the codec cannot show is saved with 〓 and the warning.
+    win->namaeEdit->setPlainText(win->namaeEdit->toPlainText() + u"様"_s);
+    win->command2->click();
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_TRUE(scripted.msg.shown[0].text.contains(u"「氏名」"_s)) << scripted.msg.shown[0].text.toStdString();
+    EXPECT_EQ(stored(1).addr, before.addr);
 }
 
 TEST_F(MainWindowTest, CtrlMovesSaveAndBeepAtTheEnds) {
@@ -184,6 +255,27 @@ TEST_F(MainWindowTest, MembersAddedToTheOpenFileAreReadBackToItsNewEnd) {
     }
 }
 
+// A data file holding the most records there may be (32767, here a sparse file of blank members): a new
+// member is refused with the message, and nothing is written.
+TEST_F(MainWindowTest, NoNewMemberBeyondTheLastRecordNumber) {
+    {
+        QFile f(tmp.file(u"FULL.DAD"_s));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.write(kbtest::recordBytes(0, sj(u"山田太郎"_s), sj(u"東京都"_s), QByteArray())));
+        ASSERT_TRUE(f.resize(qint64(kMaxRecords) * kRecordLength));
+    }
+    ASSERT_TRUE(win->openPath(tmp.file(u"FULL.DAD"_s), 0));
+    ASSERT_EQ(win->mainlist().count(), kMaxRecords);
+    const QByteArray before = bytes(u"FULL.DAD"_s);
+    win->newregist->trigger();
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(scripted.msg.shown[0].text, u"データファイルのレコード数が上限（32767）に達しています．");
+    EXPECT_EQ(scripted.msg.shown[0].style, mb::Exclamation);
+    EXPECT_EQ(scripted.beeper.count, 1);
+    EXPECT_EQ(bytes(u"FULL.DAD"_s), before);
+    EXPECT_EQ(win->mainlist().count(), kMaxRecords);
+}
+
 TEST_F(MainWindowTest, UndoRestoresOneBoxOnly) {
     openThree();
     win->addressEdit->setPlainText(u"typed address"_s);
@@ -238,6 +330,33 @@ TEST_F(MainWindowTest, ToolbarRightAlignsAndSavesAtOnce) {
     EXPECT_TRUE(stored(1).trimmed(Field::Name).contains('\t'));
 }
 
+TEST_F(MainWindowTest, TabAndShiftTabMoveThroughTheBoxesInTabOrder) {
+    openThree();
+    const QString address = win->addressEdit->toPlainText();
+    struct Step {
+        Qt::KeyboardModifiers modifiers;
+        QWidget* from;
+        QWidget* to;
+    } steps[] = {{Qt::NoModifier, win->list1, win->addressEdit},
+                 {Qt::NoModifier, win->addressEdit, win->namaeEdit},
+                 {Qt::NoModifier, win->namaeEdit, win->commentsEdit},
+                 {Qt::ShiftModifier, win->commentsEdit, win->namaeEdit},
+                 {Qt::ShiftModifier, win->namaeEdit, win->addressEdit},
+                 {Qt::ShiftModifier, win->addressEdit, win->list1}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.from->objectName().toStdString());
+        s.from->setFocus();
+        ASSERT_TRUE(s.from->hasFocus());
+        QTest::keyClick(s.from, Qt::Key_Tab, s.modifiers);
+        EXPECT_TRUE(s.to->hasFocus())
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                            : std::string("nothing"));
+    }
+    for (QPlainTextEdit* e : {win->addressEdit, win->namaeEdit, win->commentsEdit})
+        EXPECT_FALSE(e->toPlainText().contains(u'\t')) << e->objectName().toStdString();
+    EXPECT_EQ(win->addressEdit->toPlainText(), address);
+}
+
 TEST_F(MainWindowTest, HistoryLineIsAppendedToTheCommentAlone) {
     openThree();
     win->addressEdit->setPlainText(u"unsaved"_s);
@@ -288,6 +407,29 @@ TEST_F(MainWindowTest, TheSeasonShownHasItsPicture) {
         const QLabel* shown = win->stamp[size_t(month / 3)];
         ASSERT_TRUE(shown->isVisibleTo(win.get())) << month;
         EXPECT_EQ(shown->pixmap().size(), win->stamp[4]->pixmap().size()) << month;
+    }
+}
+
+// The date of the history line: day without a leading zero, the month's short name in the locale's
+// language, two-digit year.
+TEST_F(MainWindowTest, HistoryDateIsDayShortMonthAndTwoDigitYear) {
+    struct Case {
+        QLocale locale;
+        QDate today;
+        QString text;
+    } cases[] = {
+        {QLocale::c(), QDate(2027, 1, 3), u"3-Jan-27"_s},
+        {QLocale::c(), QDate(2026, 12, 20), u"20-Dec-26"_s},
+        {QLocale::c(), QDate(2009, 2, 1), u"1-Feb-09"_s},
+        {QLocale(QLocale::Japanese, QLocale::Japan), QDate(2027, 1, 3), u"3-1月-27"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QLocale::setDefault(c.locale);
+        win->initrireki(c.today);
+        QLocale::setDefault(QLocale::system());
+        EXPECT_EQ(win->rirekidate->text(), c.text);
+        EXPECT_EQ(win->historyLine(false), sj(u"受信:年賀状/"_s + c.text) + "\r\n");
     }
 }
 

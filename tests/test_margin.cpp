@@ -3,6 +3,7 @@
 #include "print/margin.h"
 #include "testutil.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -209,6 +210,31 @@ TEST_F(MarginTest, PrintPositionButtonOpensThePreviewAndStaysOpen) {
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(win->isVisible());
     EXPECT_TRUE(margins.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MarginTest, PostalBoxesCheckBoxShowsTheOptionAndOnlyAcceptStoresIt) {
+    bool postal = false;
+    win = std::make_unique<MarginWindow>(margins, &main);
+    win->setPostalBoxes(&postal);
+    open();
+    ASSERT_TRUE(win->postalcheck->isVisible());
+    EXPECT_EQ(win->postalcheck->text(), u"郵便番号を枠に印刷");
+    EXPECT_FALSE(win->postalcheck->isChecked());
+    click(win->postalcheck);
+    click(win->mcancelcomm);
+    EXPECT_FALSE(postal);
+    open();
+    EXPECT_FALSE(win->postalcheck->isChecked()) << "a cancelled tick is not kept";
+    click(win->postalcheck);
+    click(win->mokcomm[0]);
+    EXPECT_TRUE(postal);
+    EXPECT_EQ(margins, u" 0, 0,on,s");
+    open();
+    EXPECT_TRUE(win->postalcheck->isChecked());
 }
 
 }  // namespace

@@ -85,6 +85,14 @@ struct SenderEditorTest : ::testing::Test {
     }
 };
 
+TEST_F(SenderEditorTest, TabLeavesTheTextForTheNextControl) {
+    open({{1, u"自宅"_s}});
+    editor->text1->setFocus();
+    QTest::keyClick(editor->text1, Qt::Key_Tab);
+    EXPECT_FALSE(editor->text1->hasFocus());
+    EXPECT_EQ(shown(), u"自宅"_s);
+}
+
 TEST_F(SenderEditorTest, AddingTwiceGrowsTheFileByOneRecord) {
     open({{1, u"自宅"_s}});
     editor->command2[0]->click();

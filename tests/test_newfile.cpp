@@ -177,7 +177,8 @@ TEST(NewFileDialog, ControlsLaidOutFromTwips) {
     QWidget main;
     main.move(100, 200);
     NewFileDialog dlg(s.msg, s.beeper, &main);
-    dlg.start(QStringLiteral(u"新規ファイル名入力"), QStringLiteral("*.dad"), QDir::tempPath());
+    const kbtest::TempDir tmp;
+    dlg.start(QStringLiteral(u"新規ファイル名入力"), QStringLiteral("*.dad"), tmp.path());
 
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral(u"新規ファイル名入力"));
     EXPECT_EQ(dlg.pos(), main.pos() + QPoint(33, 67));
@@ -305,9 +306,14 @@ TEST(NewFileDialog, InvalidNameBeepsWarnsAndKeepsTheDialogOpen) {
     QTest::mouseClick(t.ok, Qt::LeftButton);
 
     EXPECT_TRUE(t.dlg.isVisible());
-    EXPECT_EQ(t.s.journal.events,
-              (QStringList{QStringLiteral("beep"), QStringLiteral(u"msgbox:ファイル名が不適当です")}));
+    ASSERT_EQ(t.s.journal.events.size(), 2);
+    EXPECT_EQ(t.s.journal.events[0], QStringLiteral("beep"));
     ASSERT_EQ(t.s.msg.shown.size(), 1u);
+    // The second line says what a name may be, so that a long name is shortened rather than retyped.
+    EXPECT_EQ(
+        t.s.msg.shown[0].text,
+        QStringLiteral(u"ファイル名が不適当です\r\n名前は8文字まで，「.」の後の拡張子は3文字までです (例: "
+                       u"NENGA25.DAD)．: \\ * ? , ; / > < は使えません．"));
     EXPECT_EQ(t.s.msg.shown[0].style, mb::OkOnly | mb::Exclamation);
     EXPECT_EQ(t.s.msg.shown[0].title, QStringLiteral("Error Message"));
     EXPECT_EQ(QApplication::focusWidget(), t.box);
@@ -384,8 +390,8 @@ TEST(QtFileNameDialog, ShowsModallyAtTheMainWindowAndKeepsTheLastPattern) {
         QPoint offset;
     } seen;
     auto drive = [&](const char* keys, Qt::Key last) {
-        QTimer::singleShot(0, [&, keys, last] {
-            auto* dlg = qobject_cast<NewFileDialog*>(QApplication::activeModalWidget());
+        return std::make_unique<kbtest::ModalAnswer>([&, keys, last](QWidget* modal) {
+            auto* dlg = qobject_cast<NewFileDialog*>(modal);
             ASSERT_NE(dlg, nullptr);
             seen = {dlg->windowTitle(), dlg->pattern(), dlg->pos() - main.pos()};
             auto* box = dlg->findChild<QLineEdit*>(QStringLiteral("newfilebox"));
@@ -395,16 +401,18 @@ TEST(QtFileNameDialog, ShowsModallyAtTheMainWindowAndKeepsTheLastPattern) {
         });
     };
 
-    drive("grp.gad", Qt::Key_Return);
+    auto answer = drive("grp.gad", Qt::Key_Return);
     FileChoice c =
         files.newfile(QStringLiteral(u"グループファイル名の入力"), QStringLiteral("*.gad"), tmp.path());
+    answer.reset();
     EXPECT_EQ(c.name, QStringLiteral("grp.gad"));
     EXPECT_EQ(c.path, tmp.path());
     EXPECT_EQ(seen.title, QStringLiteral(u"グループファイル名の入力"));
     EXPECT_EQ(seen.offset, QPoint(33, 67));
 
-    drive("x", Qt::Key_Escape);
+    answer = drive("x", Qt::Key_Escape);
     c = files.newfile(QStringLiteral("Enter a File Name."), QString(), tmp.path());
+    answer.reset();
     EXPECT_TRUE(c.cancelled());
     EXPECT_EQ(c.path, QString());
     EXPECT_EQ(seen.pattern, QStringLiteral("*.gad"));

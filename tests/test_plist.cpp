@@ -5,7 +5,6 @@
 #include "sidetest.h"
 
 #include <QDrag>
-#include <QElapsedTimer>
 
 using namespace kb;
 using namespace sidetest;
@@ -165,12 +164,12 @@ TEST_F(PlistTest, APressReleasedBeforeHalfASecondStartsNothing) {
     int quick = 0;
     plist().onShowQuickList = [&] { ++quick; };
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+        // Released while the press timer still runs, however slow the machine: no fixed wait before.
         press(win->list1, 1, button);
-        EXPECT_TRUE(plist().pressTimer().isActive());
-        QTest::qWait(100);
+        ASSERT_TRUE(plist().pressTimer().isActive());
         release(win->list1, 1, button);
-        QTest::qWait(700);
-        EXPECT_FALSE(plist().pressTimer().isActive());
+        // The timer runs out and finds the button up.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !plist().pressTimer().isActive(); }, 5000));
     }
     EXPECT_EQ(seen.count, 0);
     EXPECT_EQ(quick, 0);

@@ -31,13 +31,13 @@ struct PrintCommandsTest : ::testing::Test {
         kbtest::writeBytes(tmp.file(u"ME.MYD"_s), me.pack());
         start(u"[font]\r\na=IPAGothic, 12\r\nn=IPAGothic, 20\r\nc=IPAGothic, 10\r\ns=IPAMincho, 9\r\n\r\n"_s);
     }
-    void start(const QString& fonts) {
+    void start(const QString& fonts, const QString& margins = u" 10, 5,off,s"_s) {
         printing.reset();
         app.reset();
-        kbtest::writeBytes(
-            tmp.file(u"SUMIKADO.INI"_s),
-            sj(u"[myaddress]\r\n"_s + tmp.path() + u"ME.MYD, 1\r\n\r\n[address]\r\n"_s + tmp.path() +
-               u"ADDR.DAD, 0\r\n\r\n"_s + fonts + u"[option]\r\n1=\r\n2=\r\n3= 10, 5,off,s\r\n4=off\r\n"_s));
+        kbtest::writeBytes(tmp.file(u"SUMIKADO.INI"_s),
+                           sj(u"[myaddress]\r\n"_s + tmp.path() + u"ME.MYD, 1\r\n\r\n[address]\r\n"_s +
+                              tmp.path() + u"ADDR.DAD, 0\r\n\r\n"_s + fonts +
+                              u"[option]\r\n1=\r\n2=\r\n3="_s + margins + u"\r\n4=off\r\n"_s));
         app = std::make_unique<Application>(scripted.seams(), tmp.path(), QString());
         ASSERT_TRUE(app->start(true));
         printing = std::make_unique<PrintCommands>(*app);
@@ -58,6 +58,7 @@ struct PrintCommandsTest : ::testing::Test {
         explicit ForwardingPrinter(Printer& p) : p_(p) {}
         bool setFont(const QString& f, double s) override { return p_.setFont(f, s); }
         void setOrigin(double x) override { p_.setOrigin(x); }
+        void setCardTurned(bool turned) override { p_.setCardTurned(turned); }
         void setPosition(double x, double y) override { p_.setPosition(x, y); }
         double currentX() const override { return p_.currentX(); }
         double currentY() const override { return p_.currentY(); }
@@ -92,6 +93,17 @@ TEST_F(PrintCommandsTest, WithoutFontsInTheSettingsEveryBlockPrintsVertically) {
     EXPECT_EQ(scripted.msg.shown.size(), 1u) << "only the printer question, no font failure";
     EXPECT_EQ(printer->log.filter(u"font @"_s).size(), 3) << printer->log.join(u'\n').toStdString();
     EXPECT_TRUE(printer->log.join(u'\n').contains(u"差出人の住所"_s));
+}
+
+TEST_F(PrintCommandsTest, AFirstCardBeforeAnyMarginsPrintsWithTheBoxFacesAtMarginsZero) {
+    start(u"[font]\r\na=IPAGothic, 12\r\nn=IPAGothic, 20\r\nc=IPAGothic, 10\r\ns=IPAMincho, 9\r\n\r\n"_s,
+          QString());
+    app->window().insatsu->click();
+    ASSERT_TRUE(printer);
+    EXPECT_EQ(printer->log.filter(u"font"_s),
+              (QStringList{u"font IPAGothic 12"_s, u"font IPAGothic 20"_s, u"font IPAMincho 9"_s}));
+    EXPECT_TRUE(printer->log.contains(u"line 1224,3744 山田太郎"_s))
+        << printer->log.join(u'\n').toStdString();
 }
 
 TEST_F(PrintCommandsTest, UncheckedSenderLeavesTheSenderBlockOut) {

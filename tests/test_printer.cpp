@@ -1,10 +1,11 @@
 // The printers: the recording printer's log, the vertical glyph forms read from GSUB tables, the painter
 // printer's geometry on an image and in PDF files read back with Poppler's pdftotext, and the PDF files'
 // names, page and notice.
+#include "pdftext.h"
 #include "platform/core/recordingprinter.h"
+#include "platform/qt/fontnames.h"
 #include "platform/qt/qtprinter.h"
 #include "platform/qt/verticaltext.h"
-#include "pdftext.h"
 #include "testutil.h"
 
 #include <QDir>
@@ -226,12 +227,45 @@ TEST(VerticalForms, IpaMinchoHasVerticalPunctuationBracketsAndLongVowelMark) {
     EXPECT_NEAR(kb::vertical::emBoxCentre(font), 0.38, 0.001);
 }
 
+// A face is found by any of its names, whatever the locale names it: the English and the Japanese family
+// name, another case; the vertical mark must match; an unknown name is no face.
+TEST(FontNames, AFaceAnswersToEveryOneOfItsNames) {
+    const QString mincho = kb::fontnames::installedFamily(Mincho);
+    ASSERT_FALSE(mincho.isEmpty()) << "IPAMincho is not installed (fonts-ipafont-mincho)";
+    EXPECT_TRUE(QFontDatabase::families().contains(mincho));
+    struct Case {
+        QString a, b;
+        bool same;
+    } cases[] = {
+        {Mincho, QStringLiteral(u"IPA明朝"), true},
+        {QStringLiteral("ipamincho"), QStringLiteral(u"IPA明朝"), true},
+        {VMincho, QStringLiteral(u"@IPA明朝"), true},
+        {QStringLiteral(u"IPA Pゴシック"), QStringLiteral("IPAPGothic"), true},
+        {Mincho, QStringLiteral(u"@IPA明朝"), false},
+        {Mincho, QStringLiteral("IPAPMincho"), false},
+        {Mincho, QStringLiteral(u"IPAゴシック"), false},
+        {QStringLiteral("NoSuchFace"), Mincho, false},
+        {QStringLiteral("NoSuchFace"), QStringLiteral("NoSuchFace"), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(kb::fontnames::sameFace(c.a, c.b), c.same) << c.a << " / " << c.b;
+        EXPECT_EQ(kb::fontnames::sameFace(c.b, c.a), c.same) << c.b << " / " << c.a;
+    }
+    EXPECT_EQ(kb::fontnames::installedFamily(QStringLiteral("NoSuchFace")), QString());
+    EXPECT_EQ(kb::fontnames::installedFamily(QString()), QString());
+}
+
 TEST(PainterPrinter, OffersTheJapaneseFamiliesAndTheirVerticalVariantsOnly) {
-    kb::PdfCardPrinter p(QDir::tempPath());
+    const kbtest::TempDir tmp;
+    kb::PdfCardPrinter p(tmp.path());
     const QStringList faces = p.fonts();
-    EXPECT_TRUE(faces.contains(Mincho));
-    EXPECT_TRUE(faces.contains(VMincho));
-    EXPECT_TRUE(faces.contains(QStringLiteral("@IPAGothic")));
+    // The database's own names, which depend on the locale ("IPA明朝" under ja_JP).
+    for (const QString& wanted : {Mincho, QStringLiteral("IPAGothic")}) {
+        const auto it = std::find_if(faces.begin(), faces.end(),
+                                     [&](const QString& f) { return kb::fontnames::sameFace(f, wanted); });
+        ASSERT_NE(it, faces.end()) << wanted;
+        EXPECT_TRUE(faces.contains(u'@' + *it)) << wanted;
+    }
     for (const QString& face : faces)
         if (face.startsWith(u'@')) {
             EXPECT_TRUE(faces.contains(face.mid(1))) << face;
@@ -401,21 +435,32 @@ TEST(PdfCardPrinter, HorizontalLinesLandWhereThePositionAndOriginSay) {
     EXPECT_NEAR(latin->xMin * 20, 1944 + 3 * 210 + 105, 20);
 }
 
-TEST(PdfCardPrinter, VerticalLineRunsAlongThePageXAxisInOrder) {
+// The card's width in twips: the turned card's y is measured leftwards from this edge.
+constexpr double CardRight = 100 / 25.4 * 1440;
+
+TEST(PdfCardPrinter, TurnedCardPrintsUprightColumnsTopToBottomRightToLeft) {
     kbtest::TempDir dir;
     kb::PdfCardPrinter p(dir.path());
+    p.setCardTurned(true);
     ASSERT_TRUE(p.setFont(VMincho, 12));
     p.setOrigin(2088);
     p.setPosition(2088, 666);
-    const QString line = QStringLiteral(u"東京都、港区「芝」ー１２");
+    // Twenty characters reach 2088 + 20 em = 6888 twips down the card: past its 100 mm width, inside
+    // its 148 mm height.
+    const QString line = QStringLiteral(u"東京都、港区「芝」ー１２三丁目四番地五号館");
+    ASSERT_EQ(line.size(), 21);
     ASSERT_TRUE(p.print(line + Crlf + QStringLiteral(u"AB12 あ") + Crlf));
     ASSERT_TRUE(p.endDoc()) << p.errorText();
 
     PDF_TEXT_OR_SKIP(text, p.lastFile());
+    EXPECT_NEAR(text.width, 100 / 25.4 * 72, 1);
+    EXPECT_NEAR(text.height, 148 / 25.4 * 72, 1);
     // The vertical forms are glyphs outside the font's character map, so they carry no text: the
     // punctuation and the long vowel mark are missing from what Poppler reads back. Each other
-    // character sits at its place, one em (240 twips) after the one before.
+    // character stands upright one em (240 twips) below the one before, its right edge 666 twips from
+    // the card's right edge.
     const QString vertical = QStringLiteral(u"、「」ー");
+    int found = 0;
     for (qsizetype i = 0; i < line.size(); ++i) {
         const Word* w = findWord(text, line.mid(i, 1));
         if (vertical.contains(line[i])) {
@@ -423,17 +468,29 @@ TEST(PdfCardPrinter, VerticalLineRunsAlongThePageXAxisInOrder) {
             continue;
         }
         ASSERT_TRUE(w) << line.mid(i, 1);
-        EXPECT_NEAR(w->xMin * 20, 2088 + 240 * i, 20) << w->text;
-        EXPECT_NEAR(w->yMin * 20, 666, 20) << w->text;
+        ++found;
+        EXPECT_NEAR(w->xMax * 20, CardRight - 666, 20) << w->text;
+        EXPECT_NEAR(w->xMax - w->xMin, 12, 1) << w->text;
+        EXPECT_NEAR(w->yMin * 20, 2088 + 240 * i, 20) << w->text;
     }
-    const Word* latin = findWord(text, QStringLiteral("AB12"));
-    ASSERT_TRUE(latin);
-    EXPECT_NEAR(latin->xMin * 20, 2088, 20);
-    EXPECT_NEAR(latin->yMin * 20, 666 + p.lineHeight(), 20);
-    EXPECT_NEAR(latin->xMax * 20, 2088 + 4 * 120, 20);
+    EXPECT_EQ(found, 17);
+    // The second column, one line height to the left; half-width letters lie on their side in it.
     const Word* kana = findWord(text, QStringLiteral(u"あ"));
     ASSERT_TRUE(kana);
-    EXPECT_NEAR(kana->xMin * 20, 2088 + 5 * 120, 20);
+    EXPECT_NEAR(kana->xMax * 20, CardRight - 666 - p.lineHeight(), 20);
+    EXPECT_NEAR(kana->yMin * 20, 2088 + 5 * 120, 20);
+
+    // Upright again: the next card's horizontal text is plain.
+    p.setCardTurned(false);
+    ASSERT_TRUE(p.setFont(Mincho, 12));
+    p.setPosition(1224, 2088);
+    ASSERT_TRUE(p.print(QStringLiteral(u"東京都港区") + Crlf));
+    ASSERT_TRUE(p.endDoc());
+    PDF_TEXT_OR_SKIP(plain, p.lastFile());
+    const Word* w = findWord(plain, QStringLiteral(u"東京都港区"));
+    ASSERT_TRUE(w);
+    EXPECT_NEAR(w->xMin * 20, 1224, 20);
+    EXPECT_NEAR(w->yMin * 20, 2088, 20);
 }
 
 TEST(PdfCardPrinter, OneFilePerCardNamedByTimeAndRunningNumberAndOneNotice) {

@@ -3,6 +3,7 @@
 #include "platform/core/cp932.h"
 #include "platform/core/recordingprinter.h"
 #include "platform/qt/qttextbox.h"
+#include "print/postalcode.h"
 #include "print/printlayout.h"
 #include "testutil.h"
 
@@ -23,7 +24,7 @@ TEST(PrintPositions, DesignLayoutWithoutMargins) {
     EXPECT_EQ(h.pos[0], QPointF(1224, 2088));
     EXPECT_EQ(h.pos[1], QPointF(1224, 3744));
     EXPECT_EQ(h.pos[2], QPointF(1944, 5616));
-    EXPECT_EQ(h.mode, QString()) << "an empty margins text leaves the printer's font alone";
+    EXPECT_EQ(h.mode, u"s") << "an empty margins text prints with the boxes' faces";
 
     const PrintPositions v = printpositions(true, QString(), design);
     EXPECT_EQ(v.pos[0], QPointF(2088, 666));
@@ -43,6 +44,8 @@ TEST(PrintPositions, MarginsShiftTheWholeCard) {
     EXPECT_DOUBLE_EQ(only.pos[0].x(), 680.4 + 2088);
     EXPECT_DOUBLE_EQ(only.pos[0].y(), 680.4 + 666);
     EXPECT_EQ(printpositions(false, u" 0, 0,off,P"_s, design).mode, u"p");
+    // A text that ends in another letter leaves the printer's font alone.
+    EXPECT_EQ(printpositions(false, u"5"_s, design).mode, u"5");
 }
 
 TEST(CardLayoutText, DesignTextAndFallbacks) {
@@ -118,13 +121,24 @@ TEST_F(PrintCardTest, HorizontalCardWithTheBoxFaces) {
     EXPECT_TRUE(scripted.msg.shown.empty());
 }
 
-TEST_F(PrintCardTest, EmptyMarginsKeepThePrinterFontAndBlankSenderIsLeftOut) {
+TEST_F(PrintCardTest, EmptyMarginsPrintWithTheBoxFacesAndBlankSenderIsLeftOut) {
     address.setText("A");
     namae.setText("B");
+    // A first card, before the margin window was ever accepted: the same card as margins 0, 0.
     ASSERT_TRUE(
         printcard(printer, printpositions(false, QString(), CardLayout()), "   ", source, scripted.seams()));
+    const QStringList first = printer.log;
+    EXPECT_EQ(first.filter(u"font"_s), (QStringList{u"font IPAMincho 12"_s, u"font IPAGothic 20"_s}));
+    EXPECT_EQ(first.filter(u"line"_s).size(), 2);
+    printer.log.clear();
+    ASSERT_TRUE(printcard(printer, printpositions(false, u" 0, 0,on,s"_s, CardLayout()), "   ", source,
+                          scripted.seams()));
+    EXPECT_EQ(printer.log, first);
+    // A margins text that does not end in "s" or "p" still leaves the printer's font alone.
+    printer.log.clear();
+    ASSERT_TRUE(
+        printcard(printer, printpositions(false, u"0"_s, CardLayout()), "   ", source, scripted.seams()));
     for (const QString& entry : printer.log) EXPECT_FALSE(entry.startsWith(u"font")) << entry.toStdString();
-    EXPECT_EQ(printer.log.filter(u"line"_s).size(), 2);
     // One empty line is not blank: it is printed.
     printer.log.clear();
     ASSERT_TRUE(
@@ -137,10 +151,16 @@ TEST_F(PrintCardTest, VerticalCardUsesTheVerticalFacesAndFullWidth) {
     namae.setText(sj(u"Taro"_s));
     const PrintPositions p = printpositions(true, QString(), CardLayout());
     ASSERT_TRUE(printcard(printer, p, QByteArray(), source, scripted.seams()));
-    EXPECT_EQ(printer.log.mid(0, 4),
-              (QStringList{u"font @IPAMincho 12"_s, u"origin 2088"_s, u"position 2088,666"_s,
-                           u"line 2088,666 港区芝公園４-２"_s}));
+    // The positions are on the card turned a quarter turn: the printer is told before the first block.
+    EXPECT_EQ(printer.log.mid(0, 5),
+              (QStringList{u"card turned"_s, u"font @IPAMincho 12"_s, u"origin 2088"_s,
+                           u"position 2088,666"_s, u"line 2088,666 港区芝公園４-２"_s}));
     EXPECT_TRUE(printer.log.contains(u"line 2088,2250 Ｔａｒｏ"_s));
+    // The next horizontal card is upright again.
+    printer.log.clear();
+    ASSERT_TRUE(printcard(printer, printpositions(false, u" 0, 0,on,s"_s, CardLayout()), QByteArray(), source,
+                          scripted.seams()));
+    EXPECT_EQ(printer.log.first(), u"card upright"_s);
 }
 
 TEST_F(PrintCardTest, AWrappedAddressPrintsTheLinesTheBoxShows) {
@@ -164,6 +184,113 @@ TEST_F(PrintCardTest, AFontThePrinterRejectsShowsTheMessage) {
     EXPECT_EQ(scripted.msg.shown[0].style, mb::Critical);
     EXPECT_EQ(scripted.msg.shown[0].title, u"Error");
     EXPECT_TRUE(printer.log.filter(u"line"_s).isEmpty());
+}
+
+TEST(PostalCode, AFirstLineOfACodeIsTakenOutAndOtherLinesAreNot) {
+    struct Case {
+        QString lines;
+        std::optional<QString> digits;
+        QString rest;
+    } cases[] = {
+        {u"〒105-0011\r\n東京都\r\n"_s, u"1050011"_s, u"東京都\r\n"_s},
+        {u"〒１０５－００１１\r\n港区\r\n"_s, u"1050011"_s, u"港区\r\n"_s},
+        {u"1050011\r\n"_s, u"1050011"_s, QString()},
+        {u" 〒 105 0011 \r\n芝\r\n"_s, u"1050011"_s, u"芝\r\n"_s},
+        {u"〒105\r\n東京都\r\n"_s, std::nullopt, u"〒105\r\n東京都\r\n"_s},
+        {u"〒105-00111\r\n"_s, std::nullopt, u"〒105-00111\r\n"_s},
+        {u"〒105-0011 東京都\r\n"_s, std::nullopt, u"〒105-0011 東京都\r\n"_s},
+        {u"東京都\r\n〒105-0011\r\n"_s, std::nullopt, u"東京都\r\n〒105-0011\r\n"_s},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.lines.toStdString());
+        QString lines = c.lines;
+        EXPECT_EQ(takePostalCode(lines), c.digits);
+        EXPECT_EQ(lines, c.rest);
+    }
+}
+
+TEST(PostalCode, BoxesAreTheStandardPostcardsSeven) {
+    const PostalBoxes& a = addresseeBoxes();
+    EXPECT_DOUBLE_EQ(a[0].top(), 12.0);
+    EXPECT_NEAR(a[6].right(), 100 - 8.0, 1e-9);
+    EXPECT_NEAR(a[6].right() - a[0].left(), 47.7, 1e-9);
+    EXPECT_NEAR(a[3].left() - a[2].right(), 1.9, 1e-9);
+    for (const QRectF& r : a) EXPECT_EQ(r.size(), QSizeF(5.7, 8.0));
+    for (const QRectF& r : senderBoxes()) EXPECT_LT(r.bottom(), 148);
+}
+
+// Where the recording printer drew each digit, as the centre of its em box on the upright card.
+std::vector<QPointF> digitCentres(const QStringList& log, double points) {
+    std::vector<QPointF> centres;
+    const QRegularExpression text(u"^text ([-\\d.]+),([-\\d.]+) ([０-９])$"_s);
+    for (const QString& entry : log)
+        if (const auto m = text.match(entry); m.hasMatch())
+            centres.push_back(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) +
+                              QPointF(points * 10, points * 10));
+    return centres;
+}
+
+TEST_F(PrintCardTest, PostalCodesLandInTheCentresOfTheirBoxesInBothDirectionsAndWithMargins) {
+    const double perMm = 1440 / 25.4;
+    address.setText(sj(u"〒105-0011\r\n東京都港区"_s));
+    namae.setText(sj(u"山田 様"_s));
+    source.postalBoxes = true;
+    struct Case {
+        bool vertical;
+        QString margins;
+        QPointF shift;  // of the upright card, mm
+    } cases[] = {{false, u" 0, 0,on,s"_s, {0, 0}},
+                 {false, u" 10, 5,on,s"_s, {10 * 56.7 / perMm, 5 * 56.7 / perMm}},
+                 {true, u" 0, 0,on,s"_s, {0, 0}},
+                 {true, u" 10, 5,on,s"_s, {-5 * 56.7 / perMm, 10 * 56.7 / perMm}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.vertical ? "vertical " : "horizontal ") + c.margins.toStdString());
+        printer.log.clear();
+        const PrintPositions p = printpositions(c.vertical, c.margins, CardLayout());
+        ASSERT_TRUE(
+            printcard(printer, p, sj(u"〒１２３－４５６７\r\n差出人\r\n"_s), source, scripted.seams()));
+        const std::vector<QPointF> centres = digitCentres(printer.log, kAddresseeDigitPoints);
+        ASSERT_EQ(centres.size(), 14u) << printer.log.join(u'\n').toStdString();
+        for (size_t i = 0; i < 7; ++i) {
+            const QPointF a = (addresseeBoxes()[i].center() + c.shift) * perMm;
+            EXPECT_NEAR(centres[i].x(), a.x(), 0.3 * perMm) << i;
+            EXPECT_NEAR(centres[i].y(), a.y(), 0.3 * perMm) << i;
+        }
+        const std::vector<QPointF> sender = digitCentres(printer.log, kSenderDigitPoints);
+        for (size_t i = 0; i < 7; ++i) {
+            const QPointF s = (senderBoxes()[i].center() + c.shift) * perMm;
+            EXPECT_NEAR(sender[7 + i].x(), s.x(), 0.3 * perMm) << i;
+            EXPECT_NEAR(sender[7 + i].y(), s.y(), 0.3 * perMm) << i;
+        }
+        // The codes are out of the blocks: the address block begins with its second line, at its place.
+        const QPointF at = p.pos[0];
+        EXPECT_TRUE(printer.log.contains(u"line %1,%2 東京都港区"_s.arg(at.x()).arg(at.y())))
+            << printer.log.join(u'\n').toStdString();
+        EXPECT_FALSE(printer.log.join(u'\n').contains(u"〒"_s));
+        EXPECT_EQ(printer.cardTurned(), c.vertical) << "the blocks after a code are turned again";
+    }
+}
+
+TEST_F(PrintCardTest, PostalOptionOffOrNoCodePrintsAsBefore) {
+    address.setText(sj(u"〒105-0011\r\n東京都港区"_s));
+    namae.setText(sj(u"山田 様"_s));
+    const QByteArray sender = sj(u"〒123-4567\r\n差出人\r\n"_s);
+    for (const bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        const PrintPositions p = printpositions(vertical, u" 10, 5,on,s"_s, CardLayout());
+        RecordingPrinter before;
+        ASSERT_TRUE(printcard(before, p, sender, source, scripted.seams()));
+        EXPECT_TRUE(before.log.join(u'\n').contains(u"〒"_s));
+        // With the option on, a card without codes prints exactly as the card with the option off.
+        address.setText(sj(u"東京都港区"_s));
+        RecordingPrinter off, on;
+        ASSERT_TRUE(printcard(off, p, sj(u"差出人\r\n"_s), source, scripted.seams()));
+        source.postalBoxes = true;
+        ASSERT_TRUE(printcard(on, p, sj(u"差出人\r\n"_s), source, scripted.seams()));
+        source.postalBoxes = false;
+        EXPECT_EQ(on.log, off.log);
+        address.setText(sj(u"〒105-0011\r\n東京都港区"_s));
+    }
 }
 
 TEST(BoxLines, EmptyBoxGivesOneEmptyLine) {

@@ -5,6 +5,7 @@
 #include "platform/core/cp932.h"
 #include "platform/core/recordingprinter.h"
 #include "platform/qt/qtprinter.h"
+#include "print/postalcode.h"
 #include "print/printrun.h"
 #include "records.h"
 #include "testutil.h"
@@ -186,20 +187,48 @@ TEST_F(PrintRunTest, AFailedCardEndsTheRunWithoutItsHistoryLine) {
     EXPECT_EQ(scripted.msg.shown.back().title, u"Error");
 }
 
+// A card the printer could not finish ends the run with the message: the cards after it are not
+// printed, and the unfinished card gets no history line.
+TEST_F(PrintRunTest, ACardThePrinterCouldNotFinishStopsTheRun) {
+    ASSERT_TRUE(win->openPath(tmp.file(u"G.GAD"_s), 0));
+    win->iopt[1]->setChecked(true);
+    win->ichk->setChecked(true);
+    select({});
+    printer.failNextEndDoc = true;
+    run();
+    EXPECT_EQ(printedNames(), QStringList{u"四郎"_s}) << "nothing drawn after the failed card";
+    EXPECT_EQ(printer.documents, 0);
+    ASSERT_EQ(scripted.msg.shown.size(), 2u);
+    EXPECT_TRUE(scripted.msg.shown[1].text.startsWith(u"印刷できませんでした．\r\n"_s));
+    EXPECT_EQ(scripted.msg.shown[1].style, mb::Critical);
+    EXPECT_EQ(scripted.msg.shown[1].title, u"Error");
+    EXPECT_EQ(stored(4).trimmed(Field::Comment), QByteArray()) << "the unfinished card has no history";
+    EXPECT_EQ(stored(2).trimmed(Field::Comment), sj(u"旧友\r\n"_s));
+    EXPECT_EQ(stored(1).trimmed(Field::Comment), sj(u"コメント"_s));
+    EXPECT_TRUE(win->insatsu->isEnabled());
+}
+
 // The whole path to paper: the current card through the PDF writer, read back with pdftotext. Each
-// block's first word stands where the layout puts it, within a point.
+// block's first word stands where the layout puts it on the card, within a point. A vertical card is the
+// upright postcard: its layout x runs down the card, its y leftwards from the card's right edge.
 TEST_F(PrintRunTest, CardThroughThePdfWriterLandsWhereTheLayoutSays) {
     ASSERT_TRUE(win->openPath(tmp.file(u"ADDR.DAD"_s), 0));
-    win->addressEdit->setPlainText(u"東京都港区"_s);
-    win->namaeEdit->setPlainText(u"山田太郎"_s);
+    const double cardRight = 100 / 25.4 * 1440, cardBottom = 148 / 25.4 * 1440;
     struct Case {
         bool vertical;
-        QPointF address, name, sender;
-    } cases[] = {{false, {1224, 2088}, {1224, 3744}, {1944, 5616}},
-                 {true, {2088, 666}, {2088, 2250}, {3744, 3546}}};
+        QString address, name;
+        QPointF at[3];
+    } cases[] = {{false, u"東京都港区"_s, u"山田太郎"_s, {{1224, 2088}, {1224, 3744}, {1944, 5616}}},
+                 {true,
+                  u"北海道札幌市中央区北一条西二丁目一番地"_s,
+                  u"山田太郎様\n花子様"_s,
+                  {{2088, 666}, {2088, 2250}, {3744, 3546}}}};
+    sender.setText(sj(u"差出人\r\n東京都港区芝公園４－２－８"_s));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vertical ? "vertical" : "horizontal");
         win->ivchk->setChecked(c.vertical);
+        win->addressEdit->setPlainText(c.address);
+        win->namaeEdit->setPlainText(c.name);
         PdfCardPrinter pdf(tmp.file(u"print"_s));
         PrintRunContext context;
         context.window = win.get();
@@ -211,17 +240,85 @@ TEST_F(PrintRunTest, CardThroughThePdfWriterLandsWhereTheLayoutSays) {
         printrun(context);
         ASSERT_FALSE(pdf.lastFile().isEmpty()) << pdf.errorText().toStdString();
         PDF_TEXT_OR_SKIP(text, pdf.lastFile());
-        const struct {
-            QString word;
-            QPointF at;
-        } blocks[] = {{u"東京都港区"_s, c.address}, {u"山田太郎"_s, c.name}, {u"差出人"_s, c.sender}};
-        for (const auto& b : blocks) {
+        EXPECT_NEAR(text.width * 20, cardRight, 20);
+        EXPECT_NEAR(text.height * 20, cardBottom, 20);
+        EXPECT_EQ(text.rotation, 0);
+        const QString firsts[] = {c.address, c.name, u"差出人"_s};
+        for (int i = 0; i < 3; ++i) {
             // A vertical line is one word per character for pdftotext: look for the first one.
-            const kbtest::Word* w = kbtest::findWord(text, c.vertical ? b.word.left(1) : b.word);
-            ASSERT_TRUE(w) << b.word.toStdString();
-            EXPECT_NEAR(w->xMin * 20, b.at.x(), 20) << b.word.toStdString();
-            EXPECT_NEAR(w->yMin * 20, b.at.y(), 20) << b.word.toStdString();
+            const kbtest::Word* w = kbtest::findWord(text, c.vertical ? firsts[i].left(1) : firsts[i]);
+            ASSERT_TRUE(w) << firsts[i].toStdString();
+            if (c.vertical) {
+                EXPECT_NEAR(cardRight - w->xMax * 20, c.at[i].y(), 20) << firsts[i].toStdString();
+                EXPECT_NEAR(w->yMin * 20, c.at[i].x(), 20) << firsts[i].toStdString();
+            } else {
+                EXPECT_NEAR(w->xMin * 20, c.at[i].x(), 20) << firsts[i].toStdString();
+                EXPECT_NEAR(w->yMin * 20, c.at[i].y(), 20) << firsts[i].toStdString();
+            }
         }
+        // Nothing is cut: every character of the three blocks is on the page, inside the card.
+        QString printed;
+        for (const kbtest::Word& w : text.words) {
+            printed += w.text;
+            EXPECT_GE(w.xMin, 0) << w.text.toStdString();
+            EXPECT_LE(w.xMax * 20, cardRight) << w.text.toStdString();
+            EXPECT_LE(w.yMax * 20, cardBottom) << w.text.toStdString();
+        }
+        for (const QString& block : {c.address, c.name, u"差出人東京都港区芝公園４－２－８"_s})
+            for (const QChar ch : block) {
+                // The full-width hyphen's vertical form carries no text.
+                if (ch == u'\n' || ch == u'－') continue;
+                EXPECT_TRUE(printed.contains(ch)) << QString(ch).toStdString();
+            }
+    }
+}
+
+// The postal codes in the boxes, read back from the PDF: every digit inside its box, in both directions.
+TEST_F(PrintRunTest, PostalCodesThroughThePdfWriterStandInTheirBoxes) {
+    ASSERT_TRUE(win->openPath(tmp.file(u"ADDR.DAD"_s), 0));
+    win->addressEdit->setPlainText(u"〒105-0011\n東京都港区芝公園"_s);
+    win->namaeEdit->setPlainText(u"山田太郎様"_s);
+    sender.setText(sj(u"〒６７８－９０１２\r\n差出人"_s));
+    const double perMm = 1440 / 25.4;
+    for (const bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        win->ivchk->setChecked(vertical);
+        PdfCardPrinter pdf(tmp.file(u"print"_s));
+        PrintRunContext context;
+        context.window = win.get();
+        context.book = &ab;
+        context.margins = u" 0, 0,off,s"_s;
+        context.senderBox = &sender;
+        context.senderFont = FontSpec{u"IPAMincho"_s, 9, false};
+        context.printer = &pdf;
+        context.postalBoxes = true;
+        printrun(context);
+        ASSERT_FALSE(pdf.lastFile().isEmpty()) << pdf.errorText().toStdString();
+        PDF_TEXT_OR_SKIP(text, pdf.lastFile());
+        // pdftotext may join neighbouring digits into one word: each character takes an equal share.
+        std::vector<std::pair<QChar, QPointF>> digits;
+        for (const kbtest::Word& w : text.words) {
+            if (!std::all_of(w.text.begin(), w.text.end(), [](QChar c) { return c >= u'０' && c <= u'９'; }))
+                continue;
+            const double share = (w.xMax - w.xMin) / w.text.size();
+            for (qsizetype k = 0; k < w.text.size(); ++k)
+                digits.push_back(
+                    {w.text[k], QPointF(w.xMin + share * (k + 0.5), (w.yMin + w.yMax) / 2) * 20});
+        }
+        const QString expected = u"１０５００１１６７８９０１２"_s;
+        ASSERT_EQ(digits.size(), size_t(expected.size()));
+        std::sort(digits.begin(), digits.end(), [](const auto& a, const auto& b) {
+            return std::pair(a.second.y() > 4000, a.second.x()) <
+                   std::pair(b.second.y() > 4000, b.second.x());
+        });
+        for (size_t i = 0; i < digits.size(); ++i) {
+            const QRectF box = i < 7 ? addresseeBoxes()[i] : senderBoxes()[i - 7];
+            const QRectF twips(box.topLeft() * perMm, box.size() * perMm);
+            EXPECT_EQ(digits[i].first, expected[qsizetype(i)]) << i;
+            EXPECT_TRUE(twips.contains(digits[i].second))
+                << i << " at " << digits[i].second.x() << ',' << digits[i].second.y();
+        }
+        EXPECT_FALSE(kbtest::findWord(text, u"〒"_s));
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 using namespace kb;
@@ -303,9 +304,18 @@ TEST(QtMessageBox, EnterGivesTheFirstButtonAndEscTheEscapeOne) {
     QtMessageBox msg;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style);
-        QTimer::singleShot(0, [key = c.key] {
-            if (QWidget* w = QApplication::activeModalWidget()) QTest::keyClick(w, key);
-        });
+        const kbtest::ModalAnswer answer([key = c.key](QWidget* box) { QTest::keyClick(box, key); });
         EXPECT_EQ(msg.msgbox(QStringLiteral("?"), c.style), c.answer);
     }
+}
+
+// The helper that answers modal dialogs fails the test when the dialog does not come.
+TEST(ModalAnswer, FailsWhenNoDialogAppears) {
+    EXPECT_NONFATAL_FAILURE({ const kbtest::ModalAnswer answer([](QWidget*) {}); }, "never appeared");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            const kbtest::ModalAnswer answer([](QWidget*) {}, 20);
+            QTest::qWait(100);
+        },
+        "within 20 ms");
 }

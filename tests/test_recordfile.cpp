@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <algorithm>
+#include <string>
+
 
 using namespace kb;
 using kbtest::readBytes;
@@ -81,6 +83,59 @@ TEST_F(RecordFileTest, WriteAtChangesBytesInsideOneRecord) {
     EXPECT_EQ(readBytes(path), "AAzzBxyBCC");
 }
 
+namespace {
+
+// A data file on a disk that fills up: it takes the given number of bytes more, then refuses to write.
+class FillingFile final : public QFile {
+  public:
+    FillingFile(const QString& path, qint64 room) : QFile(path), room_(room) {}
+
+  protected:
+    qint64 writeData(const char* data, qint64 len) override {
+        if (room_ <= 0) {
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+        const qint64 taken = QFile::writeData(data, std::min(len, room_));
+        room_ -= std::max<qint64>(taken, 0);
+        return taken;
+    }
+
+  private:
+    qint64 room_;
+};
+
+}  // namespace
+
+// A write the disk takes only part of fails, and what the file then reads agrees with what is on disk:
+// the records before it are whole, and no record is counted that did not reach the file.
+TEST(RecordFileOnAFullDisk, AFailedWriteFailsAndReadsAgreeWithTheDisk) {
+    struct Case {
+        int record;
+        qint64 room;
+    } cases[] = {{3, 0}, {3, 2}, {1, 0}, {1, 3}, {2, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.record) + " " + std::to_string(c.room));
+        TempDir tmp;
+        const QString path = tmp.file(QStringLiteral("R.DAT"));
+        writeBytes(path, "AAAABBBB");
+        auto f = std::make_unique<FillingFile>(path, c.room);
+        ASSERT_TRUE(f->open(QIODevice::ReadWrite));
+        RecordFile rf(std::move(f), 4);
+        QByteArray rec;
+        ASSERT_TRUE(rf.read(1, rec));  // the file is read before the write, as when a member is shown
+        EXPECT_FALSE(rf.write(c.record, "xxxx"));
+        rf.flush();  // whatever part of the record the disk took is on it now
+        const QByteArray disk = readBytes(path);
+        EXPECT_EQ(rf.count(), disk.size() / 4);
+        EXPECT_EQ(rf.readAll(), disk.left(rf.count() * 4));
+        for (int n = 1; n <= rf.count(); ++n) {
+            ASSERT_TRUE(rf.read(n, rec));
+            EXPECT_EQ(rec, disk.mid((n - 1) * 4, 4)) << n;
+        }
+    }
+}
+
 TEST(Le16, LittleEndianSigned) {
     const std::pair<int16_t, QByteArray> cases[] = {
         {0, QByteArray("\x00\x00", 2)},     {-1, QByteArray("\xFF\xFF", 2)},
@@ -118,14 +173,14 @@ TEST(SaveToFile, ReportsWhyItCannotWrite) {
 }
 
 TEST(SaveToFile, UnwritableDirectoryKeepsTheOldFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write any directory";
     TempDir tmp;
     const QString dir = tmp.file(QStringLiteral("ro"));
     ASSERT_TRUE(QDir().mkdir(dir));
     const QString path = dir + QStringLiteral("/ADDR.pnt");
     writeBytes(path, "old");
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+    const kbtest::ReadOnly readOnly(dir);
+    if (!readOnly.why().isEmpty()) GTEST_SKIP() << readOnly.why().toStdString();
     EXPECT_FALSE(saveToFile(path, "new").isEmpty());
     EXPECT_EQ(readBytes(path), "old");
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ADDR.pnt")});
 }

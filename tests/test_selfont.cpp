@@ -121,6 +121,23 @@ TEST_F(FontWindowTest, TheListShowsThePrinterFacesAndSelectsTheBoxFaceEvenWhenIt
     EXPECT_EQ(fonts->pos(), main->pos() + QPoint(33, 67));  // 500 and 1000 twips
 }
 
+// Under a Japanese locale the printer lists IPAMincho as "IPA明朝": the box's face is still found in the
+// list, and a new size keeps the name the box (and so the settings file) holds.
+TEST_F(FontWindowTest, TheBoxFaceIsFoundUnderAnotherOfItsNamesAndKeepsItsOwnName) {
+    printer.faces = {u"IPAGothic"_s, u"@IPAGothic"_s, u"IPA明朝"_s, u"@IPA明朝"_s};
+    main->addressBox().setFont({u"IPAMincho"_s, 12, false});
+    openFor(main->addressEdit);
+    ASSERT_TRUE(fonts->list1->currentItem());
+    EXPECT_EQ(fonts->list1->currentItem()->text(), u"IPA明朝");
+    EXPECT_TRUE(fonts->list1->currentItem()->isSelected());
+    fonts->text1->setText(u"14"_s);
+    fonts->command1[1]->click();
+    EXPECT_EQ(main->addressBox().font(), (FontSpec{u"IPAMincho"_s, 14, false}));
+    fonts->list1->setCurrentRow(0);
+    fonts->command1[1]->click();
+    EXPECT_EQ(main->addressBox().font(), (FontSpec{u"IPAGothic"_s, 14, false}));
+}
+
 TEST_F(FontWindowTest, EachActivationShowsTheFontOfTheLastBox) {
     main->addressBox().setFont({u"IPAMincho"_s, 12, true});
     main->namaeBox().setFont({u"IPAGothic"_s, 10.5, false});

@@ -75,14 +75,11 @@ TEST(SenderFile, EmptyFileGetsThePlaceholderAsRecordOne) {
     EXPECT_TRUE(f->ensureFirstRecord());
     EXPECT_EQ(readBytes(path), expected);
 
-    // A file shorter than one record holds none: record 1 is written over its bytes.
+    // A file shorter than one record is damaged, not empty: it is not opened, and keeps its bytes.
     const QString shortPath = tmp.file(QStringLiteral("SHORT.MYD"));
     writeBytes(shortPath, QByteArray(100, 'z'));
-    auto g = openSender(shortPath);
-    ASSERT_TRUE(g);
-    EXPECT_EQ(g->count(), 0);
-    EXPECT_TRUE(g->ensureFirstRecord());
-    EXPECT_EQ(readBytes(shortPath), expected);
+    EXPECT_FALSE(openSender(shortPath));
+    EXPECT_EQ(readBytes(shortPath), QByteArray(100, 'z'));
 }
 
 TEST(SenderFile, ReadsAndWritesRecordsByNumber) {

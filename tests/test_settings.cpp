@@ -174,6 +174,26 @@ TEST(Settings, HeadersIgnoreCaseAndBlanksAndLineEndsMayBeBare) {
     EXPECT_EQ(s.name.font, (FontSpec{QStringLiteral("F"), 8, false}));
 }
 
+TEST(Settings, ByteOrderMarkAndEveryKindOfLineEndReadAsTheSameFile) {
+    const QByteArray crlf = crlfFile(kFullFile);
+    const Settings expected = inifileread(crlf, builtIn());
+    const QByteArray forms[] = {
+        "\xEF\xBB\xBF" + crlf,
+        QByteArray(crlf).replace("\r\n", "\r"),
+        QByteArray(crlf).replace("\r\n", "\n"),
+        "\xEF\xBB\xBF" + QByteArray(crlf).replace("\r\n", "\r"),
+    };
+    for (const QByteArray& file : forms) {
+        SCOPED_TRACE(file.left(16).toHex(' ').toStdString());
+        const Settings s = inifileread(file, builtIn());
+        EXPECT_EQ(s.position, expected.position);
+        EXPECT_EQ(s.recent.count(), 3);
+        EXPECT_EQ(s.optstr, expected.optstr);
+        // Written back, the file is the program's own form again: no mark, CR LF.
+        EXPECT_EQ(inifilewrite(s, false), inifilewrite(expected, false));
+    }
+}
+
 TEST(Settings, PositionLineNeedsTwoNumbers) {
     struct Case {
         const char* line;
@@ -285,6 +305,21 @@ TEST(Settings, OptionLines) {
     EXPECT_EQ(t.position, (WindowPosition{10, 20}));
     EXPECT_TRUE(inifileread("[option]\r\n4=on\r\n", builtIn()).ivchk);
     EXPECT_FALSE(inifileread("[option]\r\n4=ON\r\n", builtIn()).ivchk);
+}
+
+TEST(Settings, PostalBoxesKeyIsReadWrittenOnlyWhenOnAndLeavesTheOtherKeysAlone) {
+    const QByteArray file = "[option]\r\n1=\r\n2=\r\n3= 10, 5,on,s\r\n4=on\r\n5=on\r\n";
+    const Settings on = inifileread(file, builtIn());
+    EXPECT_TRUE(on.postalBoxes);
+    EXPECT_TRUE(on.ivchk);
+    EXPECT_EQ(on.optstr[2], QStringLiteral("10, 5,on,s"));
+    EXPECT_TRUE(inifilewrite(on, false).endsWith("4=on\r\n5=on\r\n"));
+    // Off (or absent) writes no line: a file that never had the key keeps its bytes.
+    Settings off = on;
+    off.postalBoxes = false;
+    EXPECT_TRUE(inifilewrite(off, false).endsWith("3=10, 5,on,s\r\n4=on\r\n"));
+    EXPECT_FALSE(inifileread("[option]\r\n5=off\r\n4=on\r\n", builtIn()).postalBoxes);
+    EXPECT_TRUE(inifileread("[option]\r\n5=off\r\n4=on\r\n", builtIn()).ivchk);
 }
 
 TEST(Settings, DamagedFilesGiveBuiltInValues) {

@@ -14,8 +14,9 @@ using kbtest::sj;
 
 namespace {
 
+// The indent code as stored: the byte 08 hex, then 30 hex plus the count of blanks.
 QByteArray indent(int n) {
-    return indentCode(n);
+    return QByteArray(1, '\x08') + char(0x30 + n);
 }
 
 enum class Kind { Plain, Qt };
@@ -208,6 +209,25 @@ TEST_P(BoxTest, PostalKeyFromTheCaretLineOrTheSelection) {
     EXPECT_EQ(postalkey(box()), sj(QStringLiteral(u"ソ表1"))) << "three characters after the mark";
     box().setSelection(box().lineStart(3), 0);
     EXPECT_EQ(postalkey(box()), sj(QStringLiteral(u"ャO"))) << "ャ is 83 82: its trail byte and O are no ０";
+
+    // A seven-digit code after the mark is the whole key, whatever the hyphen and the digits' width.
+    const struct {
+        QString line;
+        QByteArray key;
+    } codes[] = {
+        {QStringLiteral(u"〒105-0011 東京都港区芝公園"), "105-0011"},
+        {QStringLiteral(u"〒　１０５－００１１"), "105-0011"},
+        {QStringLiteral(u"〒 060ー0000"), "060-0000"},
+        {QStringLiteral(u"〒100‐0001東京都"), "100-0001"},
+        {QStringLiteral(u"〒105-00112"), "105"},  // eight digits: no code of seven
+        {QStringLiteral(u"〒105-001"), "105"},
+        {QStringLiteral(u"〒1050011"), "105"},
+    };
+    for (const auto& c : codes) {
+        type(sj(c.line));
+        EXPECT_EQ(postalkey(box()), c.key) << c.line.toStdString();
+    }
+    type(text);
 
     // A selection is taken as it is, blanks and all.
     box().setSelection(2, 6);

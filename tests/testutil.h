@@ -1,13 +1,20 @@
 // Helpers shared by the tests: a temporary folder per test, files as bytes, and CP932 from UTF-8 literals.
 #pragma once
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <memory>
+#include <mutex>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 // How GoogleTest prints the two text kinds in a failure: bytes as hex, strings as UTF-8.
@@ -25,6 +32,20 @@ namespace kbtest {
 // CP932 bytes of a literal.
 QByteArray sj(const QString& text);
 
+// CP932 bytes of text lines, each "\n" written as CR LF, as the program's text files hold them.
+QByteArray sjLines(const QString& lines);
+
+// Text lines (sjLines) in a buffer open for reading; Device may be a QBuffer that watches its reads.
+template <class Device = QBuffer>
+struct TextDevice {
+    QByteArray bytes;
+    Device buffer;
+    explicit TextDevice(const QString& lines) : bytes(sjLines(lines)) {
+        buffer.setBuffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+    }
+};
+
 QByteArray readBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& bytes);
 
@@ -37,6 +58,67 @@ struct TempDir {
     QTemporaryDir dir;
     QString path() const { return dir.path() + u'/'; }
     QString file(const QString& name) const { return path() + name; }
+};
+
+// Every file of a directory (names and bytes), to show that an action wrote nothing there.
+std::vector<std::pair<QString, QByteArray>> snapshotDir(const QString& dir);
+
+// Makes a FIFO at path and guards a test that must not block on it: if the code under test is still
+// stuck in open() after a few seconds, the guard opens the FIFO's other end, which lets it go, and
+// fired() then says the test would have hung.
+class FifoGuard {
+  public:
+    explicit FifoGuard(const QString& path);
+    ~FifoGuard();
+    // Stops the guard; true when it had to release a blocked open.
+    bool fired();
+
+  private:
+    QByteArray path_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    bool fired_ = false;
+    std::thread thread_;
+};
+
+// Answers the next modal dialog: act is called with the dialog once it is the active modal widget. The
+// test fails when none appears within the time, or when the guard ends before one appeared (the code
+// under test showed no dialog). The dialog must be closed by act; a dialog that would stay open is
+// caught by CTest's time limit rather than hanging the run.
+class ModalAnswer {
+  public:
+    explicit ModalAnswer(std::function<void(QWidget*)> act, int withinMs = 5000);
+    ~ModalAnswer();
+    ModalAnswer(const ModalAnswer&) = delete;
+    ModalAnswer& operator=(const ModalAnswer&) = delete;
+
+  private:
+    std::unique_ptr<QTimer> poll_;
+    bool answered_ = false;
+    bool timedOut_ = false;
+};
+
+// Makes a folder or a file read-only while it lives, so that the failed-save paths can be run: a folder
+// refuses new files, a file refuses being opened for writing. Root writes whatever the modes say, so for
+// root the calling thread also gives up, for the same time, the capabilities that bypass file modes (access
+// checks included) and takes them back at the end. why() is empty when writes are refused, otherwise it
+// says why this machine cannot refuse them.
+class ReadOnly {
+  public:
+    explicit ReadOnly(const QString& path);
+    ~ReadOnly();
+    ReadOnly(const ReadOnly&) = delete;
+    ReadOnly& operator=(const ReadOnly&) = delete;
+
+    QString why() const { return why_; }
+
+  private:
+    struct Capabilities;
+    QString path_;
+    int oldMode_ = 0;
+    std::unique_ptr<Capabilities> dropped_;
+    QString why_;
 };
 
 }  // namespace kbtest

@@ -4,14 +4,25 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QSysInfo>
+
+#include <cerrno>
+
+#include <signal.h>
 
 namespace kb {
 
 QString programDir(const QString& executableDir, const QString& configDir) {
     const QFileInfo exe(executableDir);
-    if (configDir.isEmpty() || (exe.isDir() && exe.isWritable())) return paths::withSeparator(executableDir);
+    // An installed copy (bin/ beside share/kaedebox/) keeps its settings per user, even when it could
+    // write beside the executable (run by root, /usr/bin is writable).
+    const bool installed =
+        QFileInfo(paths::withSeparator(executableDir) + QStringLiteral("../share/kaedebox")).isDir();
+    if (configDir.isEmpty() || (!installed && exe.isDir() && exe.isWritable()))
+        return paths::withSeparator(executableDir);
     QDir().mkpath(configDir);
     return paths::withSeparator(configDir);
 }
@@ -21,8 +32,31 @@ QString programDir() {
                       QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 }
 
+QStringList shippedFileDirs(const QString& inidir) {
+    QStringList dirs;
+    auto add = [&dirs](const QString& dir) {
+        if (dir.isEmpty()) return;
+        const QString d = paths::withSeparator(QDir::cleanPath(dir));
+        if (!dirs.contains(d)) dirs << d;
+    };
+    add(inidir);
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    add(exeDir);
+    if (!exeDir.isEmpty()) add(exeDir + QStringLiteral("/../share/kaedebox"));
+    for (const QString& d : QStandardPaths::standardLocations(QStandardPaths::AppDataLocation)) add(d);
+    return dirs;
+}
+
+QString findShippedFile(const QString& inidir, const QString& name) {
+    for (const QString& dir : shippedFileDirs(inidir)) {
+        const QString found = paths::findInDir(dir, name);
+        if (!found.isEmpty()) return found;
+    }
+    return {};
+}
+
 SingleInstance::SingleInstance(const QString& dir)
-    : lock_(paths::withSeparator(dir) + QStringLiteral("SUMIKADO.LCK")) {
+    : path_(paths::withSeparator(dir) + QStringLiteral("SUMIKADO.LCK")), lock_(path_) {
     // No age limit: the program holds the lock for its whole run, however long, and a lock whose
     // process has ended is stale whatever its age.
     lock_.setStaleLockTime(0);
@@ -30,6 +64,27 @@ SingleInstance::SingleInstance(const QString& dir)
 
 bool SingleInstance::tryLock() {
     return lock_.isLocked() || lock_.tryLock(0);
+}
+
+bool SingleInstance::heldByRunningCopy() const {
+    if (lock_.isLocked() || lock_.error() != QLockFile::LockFailedError) return false;
+    qint64 pid = 0;
+    QString host, app;
+    if (!lock_.getLockInfo(&pid, &host, &app) || pid <= 0) return false;
+    if (!host.isEmpty() && host != QSysInfo::machineHostName()) return false;
+    // Signal 0 only asks whether the process exists; EPERM means it does, under another user.
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+bool SingleInstance::takeOver() {
+    if (lock_.isLocked()) return true;
+    // removeStaleLockFile refuses while a live process holds the file's own lock. A file it cannot open
+    // for writing (its permissions taken away) holds no such lock of ours and is removed by name.
+    if (!lock_.removeStaleLockFile()) {
+        const QFileInfo fi(path_);
+        if (fi.exists() && (fi.isWritable() || !QFile::remove(path_))) return false;
+    }
+    return lock_.tryLock(0);
 }
 
 }  // namespace kb

@@ -4,29 +4,51 @@
 
 #include <QLockFile>
 #include <QString>
+#include <QStringList>
 
 namespace kb {
 
 // The program's directory (inidir), ending in the separator: executableDir when the program may write
-// there (a portable install), else configDir, created when missing.
+// there and it is no installed copy (a portable install), else configDir, created when missing.
 QString programDir(const QString& executableDir, const QString& configDir);
 
 // programDir for this process: the executable's directory, else the per-user configuration folder.
 QString programDir();
 
+// The folders where a file the program ships (the help text, the postal-code file, the era table) is
+// looked for, in order, each ending in the separator: inidir, the executable's folder, the installed
+// share/kaedebox folder beside the executable's bin folder, and the system's data folders for the program.
+QStringList shippedFileDirs(const QString& inidir);
+
+// The path of name in the first of shippedFileDirs that holds it (exact name first, then any case);
+// empty when none does.
+QString findShippedFile(const QString& inidir, const QString& name);
+
 // The lock file SUMIKADO.LCK in a directory, held from a successful tryLock until the object goes away.
-// A lock left by a run that ended without releasing it (a crash) is taken over: its process is gone.
+// A lock left by a run of this host that ended without releasing it (a crash) is taken over by tryLock:
+// its process is gone. A lock file that names no process here (empty, garbage, unreadable, written on
+// another host, as a program folder on a shared or removable disk leaves it) can be tied to no running
+// copy; the caller asks the user and may take it over.
 class SingleInstance {
   public:
     explicit SingleInstance(const QString& dir);
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // False when another running process holds the lock.
+    // False when the lock file is there and was not taken over.
     bool tryLock();
     bool isLocked() const { return lock_.isLocked(); }
+    // After a failed tryLock: true when the lock file names a live process on this host, which is a
+    // running copy of the program (a process of another program under that number is not: the lock is
+    // then stale and tryLock takes it over).
+    bool heldByRunningCopy() const;
+    // Removes the lock file and takes the lock; for a lock the user has said no copy holds. False when
+    // the file cannot be removed or another process locked it first.
+    bool takeOver();
+    QString fileName() const { return path_; }
 
   private:
+    QString path_;
     QLockFile lock_;
 };
 

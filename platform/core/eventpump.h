@@ -9,8 +9,12 @@ namespace kb {
 class EventPump {
   public:
     explicit EventPump(int intervalMs = 30) : interval_(intervalMs) { timer_.start(); }
-    void maybeRun() {
-        if (due()) run();
+    // Lets pending events run when the interval has passed; true when they ran this time (a loop may
+    // refresh its progress label then).
+    bool maybeRun() {
+        if (!due()) return false;
+        run();
+        return true;
     }
     // True once the interval has passed since events last ran.
     bool due() const { return timer_.elapsed() >= interval_; }

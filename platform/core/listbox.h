@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +38,10 @@ class ListBox {
     virtual void setAllSelected(bool on) = 0;
     // Ascending indices of the selected entries, at most max of them.
     virtual std::vector<int> selectedIndices(int max = kMaxSelection) const = 0;
+    // Scrolls the list so that entry i is its top visible line (as far as the list can scroll), and
+    // the index of that top line (-1 when the list is empty).
+    virtual void scrollToTop(int i) = 0;
+    virtual int topIndex() const = 0;
 
     void append(const QByteArray& text, int16_t data) { insert(-1, text, data); }
     // Appends the entries in order, as one change of the list where the list can do that.
@@ -88,6 +93,10 @@ class PlainListBox final : public ListBox {
         for (auto& e : entries_) e.selected = on;
     }
     std::vector<int> selectedIndices(int max = kMaxSelection) const override;
+    void scrollToTop(int i) override {
+        if (valid(i)) top_ = i;
+    }
+    int topIndex() const override { return count() == 0 ? -1 : std::min(top_, count() - 1); }
 
   private:
     struct Entry {
@@ -98,6 +107,7 @@ class PlainListBox final : public ListBox {
     bool valid(int i) const { return i >= 0 && i < count(); }
     std::vector<Entry> entries_;
     int current_ = -1;
+    int top_ = 0;
 };
 
 }  // namespace kb

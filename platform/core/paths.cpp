@@ -1,7 +1,10 @@
 #include "paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace kb::paths {
 
@@ -43,6 +46,15 @@ QString findInDir(const QString& dir, const QString& name) {
         if (e.compare(name, Qt::CaseInsensitive) == 0) return withSeparator(dir) + e;
     }
     return {};
+}
+
+PathKind kindOf(const QString& path) {
+    if (path.isEmpty()) return PathKind::Missing;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(native.constData(), &st) == 0) return S_ISREG(st.st_mode) ? PathKind::Regular : PathKind::Other;
+    // stat fails for a dangling link or a loop of links, where lstat still finds the link itself.
+    return ::lstat(native.constData(), &st) == 0 ? PathKind::Other : PathKind::Missing;
 }
 
 QString resolveInDir(const QString& dir, const QString& name) {

@@ -31,6 +31,13 @@ QString withExtension(const QString& name, const QString& ext);
 // name matches without regard to case (the first in sorted order if several do), else empty.
 QString findInDir(const QString& dir, const QString& name);
 
+// What lies at a path, following symbolic links: nothing at all, a regular file, or something else (a
+// directory, a FIFO, a device, a socket, a dangling link or a loop of links). Only a regular file is
+// read or written as one of the program's files; anything else is refused before it is opened, so that
+// an open never blocks (a FIFO) and nothing is created through a dangling link outside its folder.
+enum class PathKind { Missing, Regular, Other };
+PathKind kindOf(const QString& path);
+
 // findInDir, or dir + name when nothing matches (the path to create the file under).
 QString resolveInDir(const QString& dir, const QString& name);
 

@@ -1,7 +1,8 @@
 // The printer as the postcard code sees it: twip coordinates from the top-left corner of the printable
 // page, a movable horizontal origin, a current position, text output with line ends, a face chosen by
 // name and size ("@" + a face is its vertical-writing variant), the end of a document, and the faces on
-// offer. One document is one postcard.
+// offer. One document is one postcard. In vertical writing the positions are given on the card turned a
+// quarter turn, and the printer turns them back onto the upright card.
 #pragma once
 
 #include <QString>
@@ -10,13 +11,18 @@
 namespace kb {
 
 class Printer {
-public:
+  public:
     virtual ~Printer() = default;
 
     // Selects a face at a size in points; false when the printer cannot use it.
     virtual bool setFont(const QString& face, double points) = 0;
     // Every line after a line end starts again at this x.
     virtual void setOrigin(double x) = 0;
+    // Whether the positions that follow are on the card turned a quarter turn, as vertical writing lays it
+    // out: x down the card from its top edge, y from its right edge leftwards. The printer then maps them
+    // onto the upright card, so the page it prints reads as the card does (columns top to bottom, right
+    // to left). False, as at the start: x from the card's left edge, y from its top edge.
+    virtual void setCardTurned(bool turned) = 0;
     virtual void setPosition(double x, double y) = 0;
     virtual double currentX() const = 0;
     virtual double currentY() const = 0;

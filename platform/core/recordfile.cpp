@@ -3,10 +3,12 @@
 #include <QSaveFile>
 
 #include <algorithm>
-
-#include <unistd.h>
 #include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kb {
 
@@ -53,10 +55,13 @@ bool RecordFile::loadImage() {
 }
 
 bool RecordFile::writeThrough(qint64 offset, const QByteArray& bytes) {
+    errno = 0;
     const bool ok = file_->seek(offset) && file_->write(bytes) == bytes.size() && file_->flush();
     if (!ok) {
-        // An unknown part of a failed write may be on disk: the file says how long it now is, and the
-        // memory copy is read again when next needed.
+        failed();
+        // A failed append is cut back to the old length; an unknown part of a failed write in place may
+        // be on disk: the file says how long it now is, and the memory copy is read again when needed.
+        drop(offset + bytes.size() > size_ ? size_ : -1);
         size_ = file_->size();
         image_.clear();
         imageLoaded_ = false;
@@ -83,6 +88,11 @@ bool RecordFile::readPart(qint64 n, int offset, int length, char* out) {
     return true;
 }
 
+bool RecordFile::failed() {
+    errno_ = errno ? errno : EIO;
+    return false;
+}
+
 bool RecordFile::write(qint64 n, const QByteArray& data) {
     if (n < 1 || n > count() + 1) return false;
     QByteArray rec = data.left(length_);
@@ -90,9 +100,26 @@ bool RecordFile::write(qint64 n, const QByteArray& data) {
     return writeThrough((n - 1) * length_, rec);
 }
 
+void RecordFile::drop(qint64 cutTo) {
+    // QFile keeps what the disk did not take and would write it with some later record, at the wrong
+    // place: closing forgets it, and the file is opened again by its name.
+    const QString name = file_->fileName();
+    file_->close();
+    file_ = std::make_unique<QFile>(name);
+    if (!file_->open(QIODevice::ReadWrite) && !file_->open(QIODevice::ReadOnly)) return;
+    // What the disk took of an append is cut off again, so the file is as it was.
+    if (cutTo >= 0 && file_->size() > cutTo) ::ftruncate(file_->handle(), cutTo);
+}
+
 bool RecordFile::writeAt(qint64 n, int offset, const QByteArray& data) {
     if (n < 1 || n > count() || offset < 0 || offset + data.size() > length_) return false;
     return writeThrough((n - 1) * length_ + offset, data);
+}
+
+bool RecordFile::sync() {
+    if (!file_->flush()) return false;
+    const int fd = file_->handle();
+    return fd < 0 || ::fdatasync(fd) == 0;
 }
 
 QByteArray RecordFile::readAll() {
@@ -102,14 +129,41 @@ QByteArray RecordFile::readAll() {
     return all;
 }
 
+bool readRegularFile(const QString& path, QByteArray* out) {
+    out->clear();
+    if (path.isEmpty()) return false;
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    *out = f.readAll();
+    return true;
+}
+
 QString saveToFile(const QString& path, const QByteArray& data) {
+    // The new file is a new inode: without this it would get the default mode, and a read-only order
+    // file rewritten by root would come back writable.
+    struct stat old;
+    const bool existed = ::stat(QFile::encodeName(path).constData(), &old) == 0 && S_ISREG(old.st_mode);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return f.errorString();
-    if (f.write(data) != data.size()) {
+    // The bytes are flushed before the commit: Qt 6.4's commit does not notice a flush that fails when
+    // it closes, and would rename an empty file over the old one on a full disk.
+    if (f.write(data) != data.size() || !f.flush()) {
         QString why = f.errorString();
         f.cancelWriting();
         return why;
     }
+    if (existed && f.handle() >= 0) ::fchmod(f.handle(), old.st_mode & 07777);
     if (!f.commit()) return f.errorString();
     return {};
 }

@@ -43,15 +43,25 @@ class RecordFile {
     // Reads length bytes at an offset inside record n into out.
     bool readPart(qint64 n, int offset, int length, char* out);
     // Writes data (padded with zero bytes or cut to the record length) as record n; n = count() + 1 appends.
+    // An append that fails (a full disk) leaves no part of the record behind.
     bool write(qint64 n, const QByteArray& data);
     // Writes bytes at an offset inside record n, leaving the rest of the record as it is.
     bool writeAt(qint64 n, int offset, const QByteArray& data);
     bool flush() { return file_->flush(); }
+    // Flushes and waits until the written records are on the storage device.
+    bool sync();
 
     // Every whole record, in one read (used where a whole small file is wanted, such as an order file).
     QByteArray readAll();
 
+    // The errno of the last write that failed (ENOSPC for a full disk), 0 when none did.
+    int lastErrno() const { return errno_; }
+
   private:
+    bool failed();
+    // After a failed write: forgets what was not written and cuts the file to cutTo bytes (-1: as it is).
+    void drop(qint64 cutTo);
+
     // Reads length bytes at offset from the file into out; false unless all of them were read.
     bool readAt(qint64 offset, qint64 length, char* out);
     // Takes the whole file into image_ unless it is there already or too large; true when it is there.
@@ -64,10 +74,16 @@ class RecordFile {
     qint64 size_;
     QByteArray image_;  // the whole file, when imageLoaded_
     bool imageLoaded_ = false;
+    int errno_ = 0;
 };
 
+// Reads a whole file that is a regular file (or a link to one) into *out. False, without blocking, for
+// a missing or unreadable file and for anything else at that path (a FIFO, a directory, a device).
+bool readRegularFile(const QString& path, QByteArray* out);
+
 // Writes data to path through a temporary file in the same folder renamed into place, so that at every
-// moment the old or the new file is on disk, whole. Returns an empty string on success, else the reason.
+// moment the old or the new file is on disk, whole. A file that was there keeps its permission bits.
+// Returns an empty string on success, else the reason.
 QString saveToFile(const QString& path, const QByteArray& data);
 
 }  // namespace kb

@@ -45,6 +45,12 @@ void RecordingPrinter::setOrigin(double x) {
     log << QStringLiteral("origin ") + num(x);
 }
 
+void RecordingPrinter::setCardTurned(bool turned) {
+    if (turned == turned_) return;
+    turned_ = turned;
+    log << (turned ? QStringLiteral("card turned") : QStringLiteral("card upright"));
+}
+
 void RecordingPrinter::setPosition(double x, double y) {
     x_ = x;
     y_ = y;

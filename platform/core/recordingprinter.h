@@ -18,6 +18,9 @@ class RecordingPrinter final : public Printer {
     // Accepts a face from faces (case as listed) at a size above 0; otherwise fails and keeps the font.
     bool setFont(const QString& face, double points) override;
     void setOrigin(double x) override;
+    // Logs "card turned" or "card upright" when the setting changes (it starts upright).
+    void setCardTurned(bool turned) override;
+    bool cardTurned() const { return turned_; }
     void setPosition(double x, double y) override;
     double currentX() const override { return x_; }
     double currentY() const override { return y_; }
@@ -39,7 +42,7 @@ class RecordingPrinter final : public Printer {
 
     // The entries, in order:
     //   font @IPAMincho 12      origin 2088       position 2088,666
-    //   line 2088,666 東京都     text 2088,906 港区   end
+    //   line 2088,666 東京都     text 2088,906 港区   end       card turned
     // A call that failed (on request, or for a face or size not offered) ends in " failed"; a failed print
     // is "print x,y failed". Numbers are written shortest (680.4, 2088).
     QStringList log;
@@ -58,6 +61,7 @@ class RecordingPrinter final : public Printer {
     QString face_ = QStringLiteral("IPAMincho");
     double points_ = 10.5;
     double origin_ = 0, x_ = 0, y_ = 0;
+    bool turned_ = false;
     QHash<QString, double> lineHeights_;
     QString error_;
 };

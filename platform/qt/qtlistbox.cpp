@@ -98,4 +98,14 @@ std::vector<int> QtListBox::selectedIndices(int max) const {
     return out;
 }
 
+void QtListBox::scrollToTop(int i) {
+    if (valid(i)) widget_->scrollToItem(widget_->item(i), QAbstractItemView::PositionAtTop);
+}
+
+int QtListBox::topIndex() const {
+    if (count() == 0) return -1;
+    const QModelIndex top = widget_->indexAt(QPoint(1, 1));
+    return top.isValid() ? top.row() : 0;
+}
+
 }  // namespace kb

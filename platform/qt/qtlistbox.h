@@ -35,6 +35,8 @@ class QtListBox final : public ListBox {
     void setSelected(int i, bool on) override;
     void setAllSelected(bool on) override;
     std::vector<int> selectedIndices(int max = kMaxSelection) const override;
+    void scrollToTop(int i) override;
+    int topIndex() const override;
 
     QListWidget* widget() const { return widget_; }
 

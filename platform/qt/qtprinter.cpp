@@ -1,5 +1,6 @@
 #include "qtprinter.h"
 
+#include "fontnames.h"
 #include "verticaltext.h"
 
 #include <QDir>
@@ -29,7 +30,9 @@ bool PainterPrinter::setFont(const QString& face, double points) {
         setError(QStringLiteral(u"フォントの大きさ %1 では印刷できません").arg(points));
         return false;
     }
-    if (family.isEmpty() || !QFontDatabase::hasFamily(family)) {
+    // By any of the family's names (QFontDatabase::hasFamily misses another-language name on its first
+    // call, before the database has read every family).
+    if (fontnames::installedFamily(family).isEmpty()) {
         setError(QStringLiteral(u"フォント「%1」がありません").arg(face));
         return false;
     }
@@ -87,10 +90,26 @@ bool PainterPrinter::openDocument() {
         return false;
     }
     painter_.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    painter_.scale(device->logicalDpiX() / 1440.0, device->logicalDpiY() / 1440.0);
+    applyPageTransform();
     painter_.setPen(Qt::black);
     painter_.setFont(font_);
     return true;
+}
+
+void PainterPrinter::setCardTurned(bool turned) {
+    turned_ = turned;
+    if (painter_.isActive()) applyPageTransform();
+}
+
+void PainterPrinter::applyPageTransform() {
+    const QPaintDevice* device = painter_.device();
+    painter_.resetTransform();
+    painter_.scale(device->logicalDpiX() / 1440.0, device->logicalDpiY() / 1440.0);
+    if (!turned_) return;
+    // Layout (x, y) lands at (right − y, x): x runs down the card, y leftwards from its right edge.
+    const double right = kCardWidthMm / 25.4 * 1440 - paperOffset().x();
+    painter_.translate(right, 0);
+    painter_.rotate(90);
 }
 
 bool PainterPrinter::print(const QString& text) {
@@ -188,6 +207,9 @@ QPaintDevice* SystemPrinter::beginDocument() {
     // A printer of its own per card: each card is one job, and nothing of the last one carries over.
     printer_ = std::make_unique<QPrinter>(info_, QPrinter::HighResolution);
     printer_->setDocName(QStringLiteral("Kaedebox"));
+    // The page is the upright card in both writings: a vertical card is turned by the painter, never by
+    // the paper.
+    printer_->setPageOrientation(QPageLayout::Portrait);
     // When the printer cannot be used, Qt quietly switches to PDF output without a file name.
     if (!printer_->isValid() || printer_->outputFormat() != QPrinter::NativeFormat) {
         setError(QStringLiteral(u"プリンタ「%1」を使えません").arg(info_.printerName()));
@@ -195,6 +217,12 @@ QPaintDevice* SystemPrinter::beginDocument() {
         return nullptr;
     }
     return printer_.get();
+}
+
+QPointF SystemPrinter::paperOffset() const {
+    if (!printer_) return {};
+    // A twip is a twentieth of a point.
+    return printer_->pageLayout().paintRect(QPageLayout::Point).topLeft() * 20;
 }
 
 bool SystemPrinter::finishDocument(bool painted) {
@@ -226,7 +254,7 @@ QPaintDevice* PdfCardPrinter::beginDocument() {
     } while (QFileInfo::exists(file_));
     writer_ = std::make_unique<QPdfWriter>(file_);
     writer_->setCreator(QStringLiteral("Kaedebox"));
-    writer_->setPageLayout(QPageLayout(QPageSize(QSizeF(100, 148), QPageSize::Millimeter),
+    writer_->setPageLayout(QPageLayout(QPageSize(QSizeF(kCardWidthMm, kCardHeightMm), QPageSize::Millimeter),
                                        QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
     return writer_.get();
 }

@@ -20,15 +20,24 @@ class QPrinter;
 
 namespace kb {
 
+// The postcard (通常はがき), in millimetres.
+inline constexpr double kCardWidthMm = 100, kCardHeightMm = 148;
+
 // One unit of the painter is one twip, from the top-left corner of the device's printable area. Fonts
 // are set by pixel size = points × 20 (a point size would be converted with the device's resolution
 // before the painter's scale and print too small); the line height is the font's line spacing. The
 // current position is the top-left corner of the line's cell: the baseline lies one ascent below it.
 //
-// An "@" face lays each line along the page's x axis. Every full-width character takes one em along the
+// The card is a postcard of 100 × 148 mm at the top-left corner of the paper, upright. When the card is
+// turned (vertical writing), the painter maps the layout's x onto the card's top-to-bottom axis and its y
+// onto the right-to-left one, measured from the card's right edge: a quarter turn clockwise about the
+// card's top-right corner.
+//
+// An "@" face lays each line along the layout's x axis. Every full-width character takes one em along the
 // line and is turned a quarter turn counter-clockwise about the centre of its em box, using the
-// font's own vertical form (GSUB 'vert') where it has one, so the card turned a quarter turn clockwise
-// reads top to bottom; half-width characters are drawn unturned with their own widths.
+// font's own vertical form (GSUB 'vert') where it has one, so that on the upright card it stands upright
+// in a column read top to bottom; half-width characters are drawn unturned with their own widths (they
+// lie on their side on the card, as with the native vertical faces).
 //
 // A document (one card) begins on the device at the first print and ends at endDoc.
 class PainterPrinter : public Printer {
@@ -40,6 +49,9 @@ class PainterPrinter : public Printer {
     // Any installed family (fonts() lists the Japanese ones); false for another or a size not above 0.
     bool setFont(const QString& face, double points) override;
     void setOrigin(double x) override { origin_ = x; }
+    // Takes effect at once, also inside an open document.
+    void setCardTurned(bool turned) override;
+    bool cardTurned() const { return turned_; }
     void setPosition(double x, double y) override {
         x_ = x;
         y_ = y;
@@ -70,6 +82,8 @@ class PainterPrinter : public Printer {
     // The painter has ended on the device (painted tells whether that went well); false after setError.
     virtual bool finishDocument(bool painted) = 0;
     void setError(const QString& text) { error_ = text; }
+    // Where the painter's origin lies on the paper (the printable area's top-left corner), in twips.
+    virtual QPointF paperOffset() const { return {}; }
 
     // Ends an open document; for the destructors of derived classes.
     void closeDocument();
@@ -77,6 +91,7 @@ class PainterPrinter : public Printer {
   private:
     bool openDocument();
     void applyFont();
+    void applyPageTransform();
     double drawHorizontal(const QString& text);
     double drawVertical(const QString& text);
 
@@ -84,6 +99,7 @@ class PainterPrinter : public Printer {
     QString face_;
     double points_ = 0;
     bool vertical_ = false;
+    bool turned_ = false;
     QFont font_;
     QRawFont raw_;
     double ascent_ = 0, lineHeight_ = 0, em_ = 0, centre_ = 0;
@@ -92,7 +108,8 @@ class PainterPrinter : public Printer {
     QString error_;
 };
 
-// Each card is one job of the default printer, as it was when this printer was made.
+// Each card is one job of the default printer, as it was when this printer was made, on a portrait page
+// whatever the printer's orientation setting.
 class SystemPrinter final : public PainterPrinter {
   public:
     SystemPrinter();
@@ -104,6 +121,7 @@ class SystemPrinter final : public PainterPrinter {
   protected:
     QPaintDevice* beginDocument() override;
     bool finishDocument(bool painted) override;
+    QPointF paperOffset() const override;
 
   private:
     QPrinterInfo info_;

@@ -1,0 +1,36 @@
+# What `cmake --install` puts under the prefix, and the Debian package CPack makes of it:
+#   bin/kaedebox, share/applications/kaedebox.desktop, the icon in share/icons/hicolor (PNG sizes and SVG);
+# the shipped data files go to share/kaedebox/ (their own CMakeLists installs them). An installed program
+# keeps its settings file in the user's configuration folder.
+include(GNUInstallDirs)
+
+install(TARGETS kaedebox RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Always there, even before any data file is shipped: it marks the copy as installed.
+install(DIRECTORY DESTINATION ${CMAKE_INSTALL_DATADIR}/kaedebox)
+
+set(KB_DESKTOP_DIR ${PROJECT_SOURCE_DIR}/resources/desktop)
+install(FILES ${KB_DESKTOP_DIR}/kaedebox.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(size 16 24 32 48 64 128 256)
+    install(FILES ${KB_DESKTOP_DIR}/kaedebox-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME kaedebox.png)
+endforeach()
+install(FILES ${KB_DESKTOP_DIR}/kaedebox.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kaedebox)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Kaedebox maintainers <kaedebox@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Address book for Japanese correspondence and postcard printing")
+set(CPACK_PACKAGE_DESCRIPTION "Keeps the people and households you write to, prints addressed postcards \
+(hagaki) in vertical or horizontal writing and converts its Shift-JIS address files to and from CSV.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+# The libraries the executable links are found by dpkg-shlibdeps; the xcb platform plugin and the
+# Japanese faces are loaded at run time and named here.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-ipafont-mincho, fonts-ipafont-gothic")
+# Typing Japanese into the card boxes needs an input method.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fcitx5-mozc, fcitx5-frontend-qt6 | ibus-mozc")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups")
+include(CPack)

@@ -1,0 +1,172 @@
+// None of the bytes the reader looks for (double quote, comma, CR, LF, blank) can be the trail byte of a
+// CP932 character (trail bytes are 40-7E and 80-FC), nor a byte inside a UTF-8 sequence, so scanning byte
+// by byte never splits a character and never takes part of one for a separator.
+#include "csvitems.h"
+
+#include "platform/core/cp932.h"
+
+#include <QString>
+
+namespace kb::csv {
+
+namespace {
+
+constexpr qint64 kChunk = 64 * 1024;
+
+}  // namespace
+
+QByteArray quoted(const QByteArray& item) {
+    QByteArray out;
+    out.reserve(item.size() + 2);
+    out += '"';
+    for (char c : item) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+void appendLine(QByteArray& out, const QList<QByteArray>& items) {
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i > 0) out += ',';
+        out += quoted(items[i]);
+    }
+    out += "\r\n";
+}
+
+ItemReader::ItemReader(QIODevice& device) : device_(device) {
+    while (buf_.size() < 3 && fill()) {
+    }
+    if (buf_.startsWith("\xEF\xBB\xBF")) {
+        utf8_ = true;
+        pos_ = 3;
+    }
+}
+
+// Appends the next chunk of the device to what is not consumed yet; false when nothing more came.
+bool ItemReader::fill() {
+    if (atEnd_) return false;
+    buf_.remove(0, pos_);
+    pos_ = 0;
+    const qsizetype kept = buf_.size();
+    buf_.resize(kept + kChunk);
+    const qint64 n = device_.read(buf_.data() + kept, kChunk);
+    buf_.resize(kept + (n > 0 ? n : 0));
+    if (n <= 0) {
+        failed_ = n < 0;
+        atEnd_ = true;
+        return false;
+    }
+    return true;
+}
+
+inline int ItemReader::peek() {
+    if (pos_ >= buf_.size() && !fill()) return -1;
+    return uchar(buf_[pos_]);
+}
+
+inline int ItemReader::get() {
+    if (pos_ >= buf_.size() && !fill()) return -1;
+    return uchar(buf_[pos_++]);
+}
+
+void ItemReader::appendUntil(char stop1, char stop2, char stop3) {
+    for (;;) {
+        if (pos_ >= buf_.size() && !fill()) return;
+        const char* p = buf_.constData() + pos_;
+        const char* end = buf_.constData() + buf_.size();
+        const char* q = p;
+        while (q < end && *q != stop1 && *q != stop2 && *q != stop3) ++q;
+        line_.append(p, q - p);
+        pos_ += q - p;
+        if (q < end) return;
+    }
+}
+
+void ItemReader::endItem(qsizetype start) {
+    if (utf8_) {
+        const QByteArrayView raw(line_.constData() + start, line_.size() - start);
+        bool ascii = true;
+        for (char c : raw) ascii = ascii && uchar(c) < 0x80;
+        if (!ascii) {
+            int replaced = 0;
+            const QByteArray encoded = cp932::encode(QString::fromUtf8(raw), &replaced);
+            replaced_ += replaced;
+            line_.truncate(start);
+            line_ += encoded;
+        }
+    }
+    spans_.emplace_back(start, line_.size() - start);
+}
+
+ItemReader::Status ItemReader::readLine(QList<QByteArray>& items) {
+    const Status s = next();
+    items.clear();
+    if (s == Line) {
+        for (qsizetype i = 0; i < itemCount(); ++i) items.append(item(i).toByteArray());
+    }
+    return s;
+}
+
+ItemReader::Status ItemReader::next() {
+    line_.truncate(0);
+    spans_.clear();
+    // Blank lines before the line.
+    for (;;) {
+        int c = peek();
+        while (c == ' ') {
+            get();
+            c = peek();
+        }
+        if (c < 0) return failed_ ? Failed : End;
+        if (c != '\r' && c != '\n') break;
+        get();
+        if (c == '\r' && peek() == '\n') get();
+        ++lineNo_;
+    }
+    startLine_ = lineNo_;
+
+    for (;;) {
+        int c = peek();
+        while (c == ' ') {
+            get();
+            c = peek();
+        }
+        const qsizetype start = line_.size();
+        qsizetype trimFrom = start;  // trailing blanks go from here on, never from inside quotes
+        if (c == '"') {
+            get();
+            for (;;) {
+                appendUntil('"', '\r', '\n');
+                c = get();
+                if (c < 0) return failed_ ? Failed : Unclosed;
+                if (c == '"') {
+                    if (peek() != '"') break;
+                    get();
+                } else if (c == '\n' || (c == '\r' && peek() != '\n')) {
+                    ++lineNo_;
+                }
+                line_ += char(c);
+            }
+            // Text between the closing quote and the next comma or line end: kept, as every common
+            // reader does, but without the blanks before the comma.
+            trimFrom = line_.size();
+            appendUntil(',', '\r', '\n');
+        } else {
+            appendUntil(',', '\r', '\n');
+        }
+        qsizetype n = line_.size();
+        while (n > trimFrom && line_[n - 1] == ' ') --n;
+        line_.truncate(n);
+        endItem(start);
+        c = get();
+        if (c == ',') continue;
+        if (c < 0) return failed_ ? Failed : Line;
+        if (c == '\r' && peek() == '\n') get();
+        ++lineNo_;
+        return Line;
+    }
+}
+
+}  // namespace kb::csv

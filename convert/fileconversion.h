@@ -1,0 +1,38 @@
+// The File menu's conversion command: the direction window, the file-name dialog until a name of the
+// right kind comes back, the checks on the source and the target, then the conversion window (text to
+// data) or the progress window (data to text), shown modally.
+#pragma once
+
+#include "convert/fconv.h"
+#include "data/addressbook.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+namespace kb {
+
+class FileConversion {
+  public:
+    // mainWindow places the windows; mainList gets the focus when the command ends.
+    FileConversion(AddressBook& ab, QWidget* mainWindow, QWidget* mainList);
+
+    void fileconv();
+
+    // Shows a window modally and returns its result; tests drive the windows here instead.
+    std::function<int(QDialog&)> exec = [](QDialog& d) { return d.exec(); };
+
+    // The answer of the direction window and the bare name of the last target.
+    int fconvmode = 0;
+    QString fconvtarget;
+
+  private:
+    bool chooseFiles(FconvFiles& files);
+
+    AddressBook& ab_;
+    QPointer<QWidget> mainWindow_;
+    QPointer<QWidget> mainList_;
+};
+
+}  // namespace kb

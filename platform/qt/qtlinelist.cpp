@@ -1,0 +1,103 @@
+#include "qtlinelist.h"
+
+#include "platform/core/cp932.h"
+
+#include <QItemSelectionModel>
+
+#include <algorithm>
+
+namespace kb {
+
+QVariant LineListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return cp932::decode(lines_[size_t(index.row())]);
+    return {};
+}
+
+void LineListModel::setLines(std::vector<QByteArray> lines) {
+    beginResetModel();
+    lines_ = std::move(lines);
+    endResetModel();
+}
+
+void LineListModel::insertLine(int i, const QByteArray& line) {
+    beginInsertRows({}, i, i);
+    lines_.insert(lines_.begin() + i, line);
+    endInsertRows();
+}
+
+void LineListModel::removeLine(int i) {
+    beginRemoveRows({}, i, i);
+    lines_.erase(lines_.begin() + i);
+    endRemoveRows();
+}
+
+void LineListModel::setLine(int i, const QByteArray& line) {
+    lines_[size_t(i)] = line;
+    const QModelIndex at = index(i);
+    Q_EMIT dataChanged(at, at);
+}
+
+QtLineListBox::QtLineListBox(QListView* view) : view_(view), model_(new LineListModel(view)) {
+    view_->setModel(model_);
+    view_->setUniformItemSizes(true);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void QtLineListBox::insert(int i, const QByteArray& text, int16_t) {
+    model_->insertLine(valid(i) ? i : count(), text);
+}
+
+void QtLineListBox::remove(int i) {
+    if (valid(i)) model_->removeLine(i);
+}
+
+void QtLineListBox::setText(int i, const QByteArray& text) {
+    if (valid(i)) model_->setLine(i, text);
+}
+
+int QtLineListBox::currentIndex() const {
+    return view_->currentIndex().row();
+}
+
+void QtLineListBox::setCurrentIndex(int i) {
+    view_->selectionModel()->setCurrentIndex(valid(i) ? model_->index(i) : QModelIndex(),
+                                             QItemSelectionModel::NoUpdate);
+}
+
+bool QtLineListBox::isSelected(int i) const {
+    return valid(i) && view_->selectionModel()->isSelected(model_->index(i));
+}
+
+void QtLineListBox::setSelected(int i, bool on) {
+    if (!valid(i)) return;
+    view_->selectionModel()->select(model_->index(i),
+                                    on ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Deselect);
+}
+
+void QtLineListBox::setAllSelected(bool on) {
+    // A single-selection list has no "all": selecting keeps at most the current entry.
+    view_->selectionModel()->clearSelection();
+    if (on && currentIndex() >= 0) setSelected(currentIndex(), true);
+}
+
+std::vector<int> QtLineListBox::selectedIndices(int max) const {
+    std::vector<int> out;
+    for (const QModelIndex& index : view_->selectionModel()->selectedIndexes()) out.push_back(index.row());
+    std::sort(out.begin(), out.end());
+    if (max >= 0 && int(out.size()) > max) out.resize(size_t(max));
+    return out;
+}
+
+void QtLineListBox::scrollToTop(int i) {
+    if (valid(i)) view_->scrollTo(model_->index(i), QAbstractItemView::PositionAtTop);
+}
+
+int QtLineListBox::topIndex() const {
+    if (count() == 0) return -1;
+    const QModelIndex top = view_->indexAt(QPoint(1, 1));
+    return top.isValid() ? top.row() : 0;
+}
+
+}  // namespace kb

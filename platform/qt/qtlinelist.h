@@ -1,0 +1,67 @@
+// A list box of text lines for long read-mostly lists (the postal-code list, some 150,000 entries): the
+// lines stay CP932 bytes in one vector behind a list view and are decoded only when the view draws them,
+// so the whole file goes into the list at once, without an item object per line. Single selection;
+// the 16-bit data value of every entry is 0.
+#pragma once
+
+#include "platform/core/listbox.h"
+
+#include <QAbstractListModel>
+#include <QListView>
+
+#include <vector>
+
+namespace kb {
+
+class LineListModel final : public QAbstractListModel {
+    Q_OBJECT
+  public:
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(lines_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    const std::vector<QByteArray>& lines() const { return lines_; }
+    void setLines(std::vector<QByteArray> lines);
+    void insertLine(int i, const QByteArray& line);
+    void removeLine(int i);
+    void setLine(int i, const QByteArray& line);
+
+  private:
+    std::vector<QByteArray> lines_;
+};
+
+class QtLineListBox final : public ListBox {
+  public:
+    // Sets the view up (uniform item sizes, single selection) with a model of its own.
+    explicit QtLineListBox(QListView* view);
+
+    int count() const override { return model_->rowCount(); }
+    QByteArray text(int i) const override { return valid(i) ? model_->lines()[size_t(i)] : QByteArray(); }
+    int16_t data(int) const override { return 0; }
+    void insert(int i, const QByteArray& text, int16_t data) override;
+    void remove(int i) override;
+    void setText(int i, const QByteArray& text) override;
+    void clear() override { model_->setLines({}); }
+    int currentIndex() const override;
+    void setCurrentIndex(int i) override;
+    bool isSelected(int i) const override;
+    // Single selection: selecting an entry unselects the others.
+    void setSelected(int i, bool on) override;
+    void setAllSelected(bool on) override;
+    std::vector<int> selectedIndices(int max = kMaxSelection) const override;
+    void scrollToTop(int i) override;
+    int topIndex() const override;
+
+    // Replaces every entry at once.
+    void setLines(std::vector<QByteArray> lines) { model_->setLines(std::move(lines)); }
+    QListView* view() const { return view_; }
+
+  private:
+    bool valid(int i) const { return i >= 0 && i < count(); }
+    QListView* view_;
+    LineListModel* model_;
+};
+
+}  // namespace kb

@@ -1,0 +1,148 @@
+#include "todaytables.h"
+
+#include "platform/core/cp932.h"
+#include "platform/core/numbers.h"
+
+#include <cmath>
+
+namespace kb::today {
+
+namespace {
+
+QString ltrim(const QString& s) {
+    qsizetype i = 0;
+    while (i < s.size() && s[i] == u' ') ++i;
+    return s.mid(i);
+}
+
+bool isTwoDigits(const QString& s) {
+    return s.size() >= 2 && s[0].isDigit() && s[1].isDigit();
+}
+
+}  // namespace
+
+std::optional<QString> readTableLine(QIODevice& in) {
+    if (in.atEnd()) return std::nullopt;
+    QByteArray line = in.readLine();
+    if (line.isEmpty()) return std::nullopt;
+    const qsizetype eof = line.indexOf('\x1a');
+    if (eof >= 0) {
+        // Nothing after the mark is text; later reads see the end at once.
+        in.seek(in.size());
+        line.truncate(eof);
+        if (line.isEmpty()) return std::nullopt;
+    }
+    if (line.endsWith('\n')) line.chop(1);
+    if (line.endsWith('\r')) line.chop(1);
+    return cp932::decode(line);
+}
+
+std::optional<QString> keyYear(const QString& key) {
+    QString k = key;
+    k.remove(u' ');
+    QString sign;
+    if (k.startsWith(u"AD")) {
+        k.remove(0, 2);
+    } else if (k.startsWith(u"BC")) {
+        k.remove(0, 2);
+        sign = QStringLiteral("-");
+    }
+    const qsizetype slash = k.indexOf(u'/');
+    if (slash < 0) return std::nullopt;
+    return sign + k.left(slash);
+}
+
+HistoryResult readHistory(QIODevice& in, const QString& dd, const std::function<void()>& afterLine) {
+    HistoryResult r;
+    while (const auto line = readTableLine(in)) {
+        const qsizetype blank = line->indexOf(u' ');
+        if (blank < 0) {
+            r.damaged = true;
+            return r;
+        }
+        const QString key = line->left(blank);
+        const QString rest = ltrim(line->mid(blank + 1));
+        const QString day = key.right(2);
+        if (day == dd) {
+            const auto year = keyYear(key);
+            if (!year) {
+                r.damaged = true;
+                return r;
+            }
+            const QChar kind = rest.isEmpty() ? QChar() : rest[0];
+            const QString text = ltrim(rest.mid(2));
+            if (kind == u'e' || kind == u'E') {
+                r.events << *year + QStringLiteral(u"年: ") + text;
+            } else if (kind == u'b' || kind == u'B') {
+                const qsizetype gap = text.indexOf(u' ');
+                if (gap < 0) {
+                    r.damaged = true;
+                    return r;
+                }
+                const QString died = text.left(gap);
+                const QString person = ltrim(text.mid(gap + 1));
+                r.births << *year + QStringLiteral(u"年: ") + person + QStringLiteral(u"(没年：") + died +
+                                u')';
+            }
+        } else if (day > dd) {
+            return r;  // the table is in day order: the day is over
+        }
+        if (afterLine) afterLine();
+    }
+    return r;
+}
+
+QString readEvents(QIODevice& in) {
+    QString text;
+    while (const auto line = readTableLine(in)) text += QStringLiteral("  ") + *line + u'\n';
+    return text;
+}
+
+std::optional<QString> readFlower(QIODevice& in, const QString& mm, const QString& dd) {
+    bool inMonth = false;
+    while (const auto line = readTableLine(in)) {
+        if (!line->startsWith(mm)) {
+            // The lines of a month come together: a line of another month after them ends the month,
+            // so a day the month lacks never shows the same day of the next month.
+            if (inMonth && isTwoDigits(*line)) return std::nullopt;
+            continue;
+        }
+        inMonth = true;
+        if (line->size() < 5) continue;
+        const QString dayAndFlower = ltrim(line->mid(3));
+        if (dayAndFlower.startsWith(dd)) return ltrim(dayAndFlower.mid(3));
+    }
+    return std::nullopt;
+}
+
+std::optional<EraTable> EraTable::read(QIODevice& in) {
+    EraTable t;
+    while (const auto line = readTableLine(in)) {
+        if (line->trimmed().isEmpty()) continue;
+        const qsizetype blank = line->indexOf(u' ');
+        if (blank < 0) return std::nullopt;
+        bool ok = false;
+        const double first = classicVal(line->mid(blank + 1), &ok);
+        if (!ok) return std::nullopt;
+        t.eras_.push_back({line->left(blank + 1), first});
+    }
+    if (t.eras_.empty()) return std::nullopt;
+    return t;
+}
+
+QString EraTable::caption(double year) const {
+    const Era* found = nullptr;
+    for (const Era& e : eras_) {
+        if (year < e.first) break;
+        found = &e;
+    }
+    if (found) return found->name + classicNumber(year - found->first + 1) + u'年';
+    return QStringLiteral(u"大化以前") + classicNumber(eras_.front().first - year) + u'年';
+}
+
+double entryYear(const QString& text) {
+    const double v = std::nearbyint(classicVal(text));
+    return std::isfinite(v) ? v : 0;
+}
+
+}  // namespace kb::today

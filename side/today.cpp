@@ -1,0 +1,241 @@
+#include "today.h"
+
+#include "data/fileops.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/pictures.h"
+#include "platform/core/appdirs.h"
+#include "platform/core/eventpump.h"
+#include "platform/core/paths.h"
+#include "platform/qt/twips.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QScrollBar>
+
+namespace kb {
+
+namespace {
+
+QString twoDigits(int n) {
+    return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
+}
+
+// A table opened for reading, or nothing (a missing table is no error of its own: each step decides).
+std::unique_ptr<QFile> openTable(const QString& path) {
+    if (path.isEmpty()) return nullptr;
+    auto f = std::make_unique<QFile>(path);
+    if (!f->open(QIODevice::ReadOnly)) return nullptr;
+    return f;
+}
+
+}  // namespace
+
+TodayWindow::TodayWindow(QWidget* owner, const Seams& seams, QString tabledir, QString shippedEras)
+    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::WindowMinimizeButtonHint),
+      seams_(seams),
+      tabledir_(std::move(tabledir)),
+      shippedEras_(std::move(shippedEras)) {
+    setObjectName(QStringLiteral("today"));
+    setWindowTitle(QStringLiteral("Today"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(px(kWidth), px(kHeight));
+    QFont font = systemBold();
+    font.setBold(false);
+    setFont(font);
+
+    auto label = [this](const char* name, const QString& caption, const QRect& r) {
+        auto* l = new QLabel(caption, this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setGeometry(r);
+        return l;
+    };
+    auto list = [this](const char* name, const QString& caption, const QRect& r) {
+        auto* l = new QListWidget(this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setAccessibleName(caption);
+        l->setGeometry(r);
+        l->setUniformItemSizes(true);
+        // A long entry is read whole by scrolling (or by clicking it), not cut short with an ellipsis.
+        l->setTextElideMode(Qt::ElideNone);
+        connect(l, &QListWidget::itemClicked, this, &TodayWindow::showEntry);
+        connect(l, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+            // The arrow keys move through the entries as clicks would.
+            if (item && item->listWidget()->hasFocus()) showEntry(item);
+        });
+        return l;
+    };
+    auto box = [this](const char* name, const QString& caption, const QRect& r) {
+        auto* b = new QPlainTextEdit(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAccessibleName(caption);
+        b->setGeometry(r);
+        return b;
+    };
+
+    title = label("title", QStringLiteral(u"今日の史実"), twipRect(60, 72, 3636, 312));
+    title->setFont(systemBold());
+    histlist = list("histlist", QStringLiteral(u"今日の史実"), twipRect(48, 396, 3672, 2616));
+    birthlist = list("birthlist", QStringLiteral(u"今日の誕生"), twipRect(36, 3060, 3672, 888));
+    showbox = box("showbox", QStringLiteral(u"選んだ項目"), twipRect(3780, 396, 3108, 3564));
+    showbox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    gengo = label("gengo", QStringLiteral(u"元号"), twipRect(3744, 72, 2568, 252));
+    gengo->setFont(systemBold());
+    gengo->installEventFilter(this);
+    gengo->setToolTip(QStringLiteral(u"ダブルクリックで左の年を元号に直します"));
+    exittoday = new QPushButton(QStringLiteral(u"終了"), this);
+    exittoday->setObjectName(QStringLiteral("exittoday"));
+    exittoday->setGeometry(twipRect(6336, 36, 552, 312));
+    connect(exittoday, &QPushButton::clicked, this, &QWidget::close);
+    eventbox = box("eventbox", QStringLiteral(u"今月の行事"), twipRect(36, 3996, 4656, 1716));
+    eventbox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    label2 = label("Label2", QStringLiteral(u"今日の花言葉"), twipRect(4752, 4032, 1716, 312));
+    label2->setFont(systemBold());
+    flower = label("flower", QString(), twipRect(4752, 4428, 2100, 1260));
+    flower->setWordWrap(true);
+    flower->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    picture1 = label("Picture1", QString(), twipRect(6480, 3996, 384, 384));
+    picture1->setPixmap(pictures::programIcon().pixmap(picture1->size()));
+}
+
+QString TodayWindow::table(const QString& name) const {
+    return paths::findInDir(tabledir_, name);
+}
+
+void TodayWindow::load() {
+    show();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QDate today = seams_.clock ? seams_.clock->today() : QDate::currentDate();
+    const QString mm = twoDigits(today.month());
+    const QString dd = twoDigits(today.day());
+    title->setText(title->text() + QStringLiteral(" (") + today.toString(QStringLiteral("MM-dd-yyyy")) +
+                   u')');
+    loadHistory(mm, dd);
+    loadEvents(mm);
+    loadFlower(mm, dd);
+    loadEras();
+    QApplication::restoreOverrideCursor();
+}
+
+void TodayWindow::loadHistory(const QString& mm, const QString& dd) {
+    const QString name = QStringLiteral("HIST") + mm + QStringLiteral(".TBL");
+    auto file = openTable(table(name));
+    today::HistoryResult r;
+    if (file) {
+        EventPump pump;
+        r = today::readHistory(*file, dd, [&pump] { pump.maybeRun(); });
+    }
+    histlist->addItems(r.events);
+    birthlist->addItems(r.births);
+    if (!file || r.damaged) {
+        file.reset();
+        seams_.beep();
+        if (seams_.msg)
+            seams_.msg->msgbox(name + QStringLiteral(u" は\r\n「Today」のフォーマットで書かれていますか？"),
+                               mb::Exclamation, QStringLiteral("File Read Error"));
+    }
+}
+
+void TodayWindow::loadEvents(const QString& mm) {
+    if (auto file = openTable(table(QStringLiteral("EVENT") + mm + QStringLiteral(".TBL"))))
+        eventbox->setPlainText(today::readEvents(*file));
+}
+
+void TodayWindow::loadFlower(const QString& mm, const QString& dd) {
+    if (auto file = openTable(table(QStringLiteral("flower.tbl")))) {
+        if (const auto text = today::readFlower(*file, mm, dd)) flower->setText(*text);
+    }
+}
+
+void TodayWindow::loadEras() {
+    QString path = table(QStringLiteral("gengo.tbl"));
+    if (path.isEmpty()) path = shippedEras_;
+    eras_.reset();
+    if (auto file = openTable(path)) eras_ = today::EraTable::read(*file);
+}
+
+void TodayWindow::showEntry(QListWidgetItem* item) {
+    if (!item) return;
+    showbox->setPlainText(item->text());
+    convertEra();
+}
+
+void TodayWindow::convertEra() {
+    const QString shown = showbox->toPlainText();
+    if (!eras_ || shown.isEmpty()) {
+        seams_.beep();
+        return;
+    }
+    gengo->setText(eras_->caption(today::entryYear(shown)));
+}
+
+bool TodayWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == gengo && event->type() == QEvent::MouseButtonDblClick) {
+        convertEra();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+TodayViewer::TodayViewer(MainWindow& win, AddressBook& ab, QString& tabledir, QString programDir)
+    : win_(win), ab_(ab), tabledir_(tabledir), programDir_(std::move(programDir)) {}
+
+QString TodayViewer::prompt() {
+    const QString crlf = QStringLiteral("\r\n");
+    return QStringLiteral(u"「Today」データを表示します．") + crlf +
+           QStringLiteral(u"「Today」はパソコン通信で配布されているアプリです． ") + crlf +
+           QStringLiteral(u"TODAY Formatのデータをお持ちでしたら，それが存在する") + crlf +
+           QStringLiteral(u"ディレクトリー名を入力してください");
+}
+
+bool TodayViewer::askDirectory() {
+    if (!ab_.seams.input) return false;
+    const QString suggestion = tabledir_.isEmpty() ? QStringLiteral("TODAYTBL") : tabledir_;
+    const auto answer = ab_.seams.input->inputbox(prompt(), QStringLiteral(u"Today表示"), suggestion);
+    if (!answer || answer->isEmpty()) return false;
+    tabledir_ = paths::withSeparator(*answer);
+    return true;
+}
+
+QString TodayViewer::absoluteDir() const {
+    QString dir = tabledir_;
+    if (dir == u"~" || dir.startsWith(u"~/")) dir = QDir::homePath() + dir.mid(1);
+    if (QDir::isRelativePath(dir)) dir = programDir_ + dir;
+    return paths::withSeparator(QDir::cleanPath(dir));
+}
+
+void TodayViewer::start() {
+    if (window_) {
+        window_->show();
+        window_->raise();
+        window_->activateWindow();
+        return;
+    }
+    if (tabledir_.isEmpty() || askAgain_) {
+        if (!askDirectory()) {
+            win_.list1->setFocus();
+            return;
+        }
+    }
+    const QDate today = ab_.seams.clock ? ab_.seams.clock->today() : QDate::currentDate();
+    const QString hist = QStringLiteral("HIST%1.TBL").arg(today.month(), 2, 10, QChar(u'0'));
+    const QString dir = absoluteDir();
+    if (!paths::existsInDir(dir, hist)) {
+        // The directory stays stored; the next drop offers it again so a mistyped one can be mended.
+        askAgain_ = true;
+        notfoundmsg(ab_.seams, dir + hist);
+        win_.list1->setFocus();
+        return;
+    }
+    askAgain_ = false;
+    window_ =
+        new TodayWindow(&win_, ab_.seams, dir, findShippedFile(programDir_, QStringLiteral("gengo.tbl")));
+    const QPoint main = win_.pos();
+    window_->move(main.x() + px(2000), main.y() + px(500));
+    win_.addSideWindow(window_);
+    window_->load();
+}
+
+}  // namespace kb

@@ -1,0 +1,251 @@
+#include "ylist.h"
+
+#include "data/fileops.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/pictures.h"
+#include "mainwindow/postaldrop.h"
+#include "platform/core/appdirs.h"
+#include "platform/core/cp932.h"
+#include "platform/core/eventpump.h"
+#include "platform/qt/qttextbox.h"
+#include "platform/qt/twips.h"
+#include "search/logic/findinlist.h"
+#include "side/plist.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScreen>
+
+namespace kb {
+
+namespace {
+
+const QColor kGrey(0xC0, 0xC0, 0xC0);
+
+QString postalFileName() {
+    return QStringLiteral("yubin.dat");
+}
+
+// A key of digits and hyphens is a postal code, which an entry begins with; any other key may stand
+// anywhere in the entry.
+FindRule ruleFor(const QByteArray& key) {
+    for (char c : key)
+        if (!(c >= '0' && c <= '9') && c != '-') return FindRule::Contains;
+    return FindRule::Begins;
+}
+
+}  // namespace
+
+YlistWindow::YlistWindow(MainWindow& win, AddressBook& ab, PlistWindow& plist, QString inidir)
+    : QWidget(&win, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      win_(win),
+      ab_(ab),
+      plist_(plist),
+      inidir_(std::move(inidir)) {
+    setObjectName(QStringLiteral("ylist"));
+    setWindowTitle(QStringLiteral(u"〒リスト"));
+    {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, kGrey);
+        setPalette(pal);
+        setAutoFillBackground(true);
+    }
+    command1[0] = new QPushButton(QStringLiteral(u"終了"), this);
+    command1[0]->setObjectName(QStringLiteral("Command1_0"));
+    command1[1] = new QPushButton(QStringLiteral(u"検索"), this);
+    command1[1]->setObjectName(QStringLiteral("Command1_1"));
+    connect(command1[0], &QPushButton::clicked, this, &QWidget::hide);
+    connect(command1[1], &QPushButton::clicked, this, [this] {
+        if (onFind) onFind(cp932::decode(ab_.findtext));
+    });
+
+    list1 = new QListView(this);
+    list1->setObjectName(QStringLiteral("List1"));
+    list1->setAccessibleName(windowTitle());
+    list_ = std::make_unique<QtLineListBox>(list1);
+    list1->installEventFilter(this);
+    list1->viewport()->installEventFilter(this);
+    connect(list1, &QListView::doubleClicked, this, [this] { insertEntry(); });
+
+    const pictures::DragPicture icons[] = {pictures::PostalNoDrop, pictures::PostalDrop};
+    for (int i = 0; i < 2; ++i) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QStringLiteral("Image1_%1").arg(i));
+        l->setPixmap(pictures::dragIcon(icons[i]));
+        l->hide();
+        image1[size_t(i)] = l;
+    }
+
+    plist_.onPostalDrag = [this] { beginDrag(); };
+    execDrag = [](QDrag& drag) { return drag.exec(Qt::CopyAction); };
+
+    resize(px(1770), px(5460));
+    // Left of the main window by a third of this window's width, and never off the screen.
+    const QRect main = win_.frameGeometry();
+    QPoint at(main.x() - width() / 3, main.y() + px(300));
+    if (const QScreen* screen = win_.screen()) {
+        const QRect room = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - width())));
+        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - height())));
+    }
+    move(at);
+}
+
+YlistWindow::~YlistWindow() {
+    plist_.onPostalDrag = nullptr;
+    list1->removeEventFilter(this);
+    list1->viewport()->removeEventFilter(this);
+    if (ab_.lastlist == list_.get()) ab_.lastlist = ab_.mainlist;
+}
+
+void YlistWindow::resizeEvent(QResizeEvent* event) {
+    const int buttonHeight = px(330);
+    const int half = width() / 2;
+    command1[0]->setGeometry(0, 0, half, buttonHeight);
+    command1[1]->setGeometry(half, 0, width() - half, buttonHeight);
+    list1->setGeometry(0, buttonHeight, width(), std::max(0, height() - buttonHeight));
+    QWidget::resizeEvent(event);
+}
+
+void YlistWindow::showList() {
+    show();
+    raise();
+    activateWindow();
+}
+
+void YlistWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && QApplication::activeWindow() == this) activated();
+}
+
+bool YlistWindow::load() {
+    const QString path = findShippedFile(inidir_, postalFileName());
+    std::unique_ptr<QFile> file = path.isEmpty() ? nullptr : openfile(ab_.seams, path, ReadText);
+    if (!file) {
+        if (ab_.seams.msg)
+            ab_.seams.msg->msgbox(QStringLiteral(u"郵便番号データが存在しません:"), mb::Exclamation);
+        return false;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QByteArray bytes = file->readAll();
+    file->close();
+    // Each line is one entry, unchanged; a line end is CR LF, or a lone LF.
+    std::vector<QByteArray> lines;
+    lines.reserve(size_t(bytes.count('\n')) + 1);
+    EventPump pump;
+    qsizetype from = 0;
+    while (from < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', from);
+        if (end < 0) end = bytes.size();
+        qsizetype stop = end;
+        if (stop > from && bytes[stop - 1] == '\r') --stop;
+        lines.push_back(bytes.mid(from, stop - from));
+        from = end + 1;
+        pump.maybeRun();
+    }
+    list_->setLines(std::move(lines));
+    ++loads_;
+    QApplication::restoreOverrideCursor();
+    return true;
+}
+
+bool YlistWindow::activated() {
+    if (list_->count() == 0 && !load()) {
+        // The window goes; the next showing tries the file again.
+        hide();
+        return false;
+    }
+    win_.notelist(list_.get());
+    if (!ab_.findtext.isEmpty())
+        findinlist(*list_, 0, list_->count() - 1, ab_.findtext, ab_.seams, {}, ruleFor(ab_.findtext));
+    return true;
+}
+
+void YlistWindow::findNext(int direction) {
+    const int current = list_->currentIndex();
+    if (direction > 0)
+        findinlist(*list_, current + 1, list_->count() - 1, ab_.findtext, ab_.seams, {},
+                   ruleFor(ab_.findtext));
+    else
+        findinlist(*list_, current - 1, 0, ab_.findtext, ab_.seams, {}, ruleFor(ab_.findtext));
+}
+
+void YlistWindow::insertEntry() {
+    const int current = list_->currentIndex();
+    TextBox* box = ab_.lasttext;
+    if (current < 0 || !box) return;
+    insertpostal(*box, list_->text(current));
+    hide();
+    if (auto* qt = dynamic_cast<QtTextBox*>(box)) qt->widget()->activateWindow();
+    box->setFocus();
+}
+
+void YlistWindow::beginDrag() {
+    const int current = list_->currentIndex();
+    if (current < 0) return;
+    auto* drag = new QDrag(list1);
+    drag->setMimeData(postaldrag::makeMimeData(list_->text(current)));
+    QPixmap nothing(1, 1);
+    nothing.fill(Qt::transparent);
+    drag->setPixmap(nothing);
+    drag->setDragCursor(image1[0]->pixmap(), Qt::IgnoreAction);
+    drag->setDragCursor(image1[1]->pixmap(), Qt::CopyAction);
+    QPointer<QDrag> guard(drag);
+    if (execDrag) execDrag(*drag);
+    if (guard) guard->deleteLater();
+}
+
+void YlistWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F3) {
+        findNext((event->modifiers() & Qt::ShiftModifier) ? -1 : 1);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool YlistWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list1) {
+        switch (event->type()) {
+            case QEvent::FocusIn:
+                win_.notelist(list_.get());
+                break;
+            case QEvent::KeyPress: {
+                win_.notelist(list_.get());
+                auto* key = static_cast<QKeyEvent*>(event);
+                if (key->key() == Qt::Key_F3) {
+                    findNext((key->modifiers() & Qt::ShiftModifier) ? -1 : 1);
+                    return true;
+                }
+                if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                    insertEntry();
+                    return true;
+                }
+                break;
+            }
+            default:
+                break;
+        }
+        return false;
+    }
+    if (watched == list1->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            win_.notelist(list_.get());
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton &&
+                !(mouse->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+                ab_.presscount = 1;
+                ab_.presskind = 2;
+                plist_.startPressTimer();
+            }
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            ab_.presscount = -1;
+        }
+        return false;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace kb

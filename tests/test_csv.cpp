@@ -1,0 +1,295 @@
+// The comma-separated text without windows: the item reader as a table of texts and the items read,
+// line numbers and stops, UTF-8 input, and the two conversions over record bytes.
+#include "convert/csv/csvconvert.h"
+#include "convert/csv/csvitems.h"
+#include "data/record.h"
+#include "data/textforms.h"
+#include "records.h"
+#include "testutil.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+using namespace kb;
+using kbtest::sj;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Every line the reader gives, items joined by "|", lines ended by "/"; then "#" and how it stopped.
+QByteArray readAll(const QByteArray& text) {
+    QBuffer buf;
+    buf.setData(text);
+    buf.open(QIODevice::ReadOnly);
+    csv::ItemReader reader(buf);
+    QByteArray out;
+    QList<QByteArray> items;
+    for (;;) {
+        const csv::ItemReader::Status s = reader.readLine(items);
+        if (s != csv::ItemReader::Line) {
+            out += s == csv::ItemReader::End        ? "#end"
+                   : s == csv::ItemReader::Unclosed ? "#unclosed"
+                                                    : "#failed";
+            return out;
+        }
+        out += items.join('|') + '/';
+    }
+}
+
+// A device that gives its data up to a point and then fails to read.
+class FailingDevice final : public QIODevice {
+  public:
+    FailingDevice(QByteArray data, qint64 failAt) : data_(std::move(data)), failAt_(failAt) {
+        open(QIODevice::ReadOnly);
+    }
+    qint64 size() const override { return data_.size(); }
+
+  protected:
+    qint64 readData(char* out, qint64 max) override {
+        if (pos_ >= failAt_) return -1;
+        const qint64 n = std::min(max, failAt_ - pos_);
+        memcpy(out, data_.constData() + pos_, size_t(n));
+        pos_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    QByteArray data_;
+    qint64 failAt_;
+    qint64 pos_ = 0;
+};
+
+struct Imported {
+    csv::ImportResult result;
+    std::vector<AddressRecord> records;
+};
+
+Imported import(const QByteArray& text, std::vector<int> columns, bool skipFirst = false) {
+    QBuffer buf;
+    buf.setData(text);
+    buf.open(QIODevice::ReadOnly);
+    csv::ImportSettings settings;
+    settings.columns = std::move(columns);
+    settings.skipFirstLine = skipFirst;
+    settings.date = "2026-12-20";
+    Imported out;
+    out.result = csv::importText(buf, settings);
+    EXPECT_EQ(out.result.records.size(), qsizetype(out.result.members) * kRecordLength);
+    for (qsizetype at = 0; at < out.result.records.size(); at += kRecordLength)
+        out.records.push_back(AddressRecord::unpack(out.result.records.mid(at, kRecordLength)));
+    return out;
+}
+
+}  // namespace
+
+TEST(CsvWriter, QuotesEveryItemAndDoublesQuotesInside) {
+    QByteArray out;
+    csv::appendLine(out, {"a", "", "say \"hi\", then go", sj(u"ソ表"_s)});
+    EXPECT_EQ(out, "\"a\",\"\",\"say \"\"hi\"\", then go\",\"" + sj(u"ソ表"_s) + "\"\r\n");
+}
+
+TEST(CsvReader, ItemsLineByLine) {
+    struct Case {
+        const char* text;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {"a,b,c\r\n", "a|b|c/#end"},
+        {"a,b,c", "a|b|c/#end"},                                   // no line end after the last line
+        {"  a  , b ,c  \r\n", "a|b|c/#end"},                       // blanks before skipped, trailing lost
+        {"\"a,b\",\"c\r\nd\"\r\ne,f\r\n", "a,b|c\r\nd/e|f/#end"},  // commas and a line end in quotes
+        {"\"say \"\"hi\"\"\",x\n", "say \"hi\"|x/#end"},           // doubled quotes
+        {"\" a \" ,b\n", " a |b/#end"},                            // blanks inside quotes are kept
+        {"\"ab\"cd ,e\n", "abcd|e/#end"},                          // text after a closing quote is kept
+        {"ab\"cd,e\n", "ab\"cd|e/#end"},                           // a quote inside an unquoted item
+        {"a,,\n", "a||/#end"},                                     // empty items, a trailing comma
+        {"a\n\r\n   \nb\n\n", "a/b/#end"},                         // blank lines skipped
+        {"a\rb\nc\r\n", "a/b/c/#end"},                             // CR, LF and CR LF end lines
+        {"", "#end"},
+        {"\r\n  \r\n", "#end"},
+        {"a,\"bc\r\nd,e\n", "#unclosed"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(readAll(c.text), QByteArray(c.lines)) << c.text;
+}
+
+TEST(CsvReader, NeverSplitsADoubleByteCharacter) {
+    // ソ and 表 end in 5C, ー in 5B; none of the separators can be a trail byte.
+    const QByteArray text = sj(u"ソ表, \"ー,能\"\r\n"_s);
+    EXPECT_EQ(readAll(text), sj(u"ソ表|ー,能/#end"_s));
+}
+
+TEST(CsvReader, LineNumbersCountLineEndsInsideQuotes) {
+    QBuffer buf;
+    buf.setData("a,b\r\n\r\n\"x\r\ny\",z\r\nc,d\n");
+    buf.open(QIODevice::ReadOnly);
+    csv::ItemReader reader(buf);
+    QList<QByteArray> items;
+    std::vector<int> starts;
+    while (reader.readLine(items) == csv::ItemReader::Line) starts.push_back(reader.lineNumber());
+    EXPECT_EQ(starts, (std::vector<int>{1, 3, 5}));
+}
+
+TEST(CsvReader, Utf8WithByteOrderMarkBecomesCp932) {
+    // 鷗 (U+9DD7) has no CP932 code: it becomes the geta mark and is counted.
+    QBuffer buf;
+    buf.setData("\xEF\xBB\xBF" + QStringLiteral(u"森鷗外,東京\r\n\"ソ\",x\r\n").toUtf8());
+    buf.open(QIODevice::ReadOnly);
+    csv::ItemReader reader(buf);
+    QList<QByteArray> items;
+    ASSERT_EQ(reader.readLine(items), csv::ItemReader::Line);
+    EXPECT_TRUE(reader.isUtf8());
+    EXPECT_EQ(items, (QList<QByteArray>{sj(u"森〓外"_s), sj(u"東京"_s)}));
+    ASSERT_EQ(reader.readLine(items), csv::ItemReader::Line);
+    EXPECT_EQ(items, (QList<QByteArray>{sj(u"ソ"_s), "x"}));
+    EXPECT_EQ(reader.replaced(), 1);
+}
+
+TEST(CsvReader, ReadFailureIsNotTheEnd) {
+    QByteArray text;
+    for (int i = 0; i < 20000; ++i) text += "abc,def\r\n";  // more than one chunk
+    FailingDevice dev(text, 70000);
+    csv::ItemReader reader(dev);
+    QList<QByteArray> items;
+    int lines = 0;
+    csv::ItemReader::Status s;
+    while ((s = reader.readLine(items)) == csv::ItemReader::Line) ++lines;
+    EXPECT_EQ(s, csv::ItemReader::Failed);
+    EXPECT_LT(lines, 20000);
+}
+
+TEST(CsvExport, FourQuotedColumnsPerRecordDeletedIncluded) {
+    const QByteArray data =
+        kbtest::recordBytes(0, sj(u"\"山田\" 太郎, 様"_s), sj(u"〒105-0011\r\n東京都港区\r\n芝公園1-1"_s), "",
+                            "2001-02-03") +
+        kbtest::recordBytes(-1, sj(u"削除済"_s), sj(u"大阪"_s), indentCode(3) + sj(u"右"_s), "1999-12-31") +
+        QByteArray(100, ' ');  // a partial record at the end is not a record
+    QBuffer buf;
+    buf.setData(data);
+    buf.open(QIODevice::ReadOnly);
+    std::vector<int> progress;
+    const csv::ExportResult r = csv::exportText(buf, [&](int done, int total) {
+        progress.push_back(done * 10 + total);
+        return true;
+    });
+    EXPECT_EQ(r.status, csv::ExportResult::Done);
+    EXPECT_EQ(r.text, "\"2001-02-03\",\"" + sj(u"\"\"山田\"\" 太郎, 様"_s) + "\",\"" +
+                          sj(u"〒105-0011東京都港区芝公園1-1"_s) + "\",\"\"\r\n" + "\"1999-12-31\",\"" +
+                          sj(u"削除済"_s) + "\",\"" + sj(u"大阪"_s) + "\",\"" + sj(u"右"_s) + "\"\r\n");
+    EXPECT_EQ(progress, (std::vector<int>{12, 22}));
+}
+
+TEST(CsvExport, ProgressFalseBreaksOff) {
+    const QByteArray data = kbtest::recordBytes(0, "a", "b", "c") + kbtest::recordBytes(0, "d", "e", "f");
+    QBuffer buf;
+    buf.setData(data);
+    buf.open(QIODevice::ReadOnly);
+    const csv::ExportResult r = csv::exportText(buf, [](int, int) { return false; });
+    EXPECT_EQ(r.status, csv::ExportResult::Broken);
+}
+
+TEST(CsvImport, ColumnsJoinedIntoFieldsEachEndingInALineBreak) {
+    // Columns 2 and 4 both on the comment, 3 on the name, 1 off; every member dated today.
+    const Imported im = import("d1,n1,c1,m1\r\nd2,\"n,2\",c2,m2\r\n", {0, 3, 2, 3});
+    EXPECT_EQ(im.result.status, csv::ImportResult::Done);
+    ASSERT_EQ(im.records.size(), 2u);
+    EXPECT_EQ(im.records[0].trimmed(Field::Comment), "n1\r\nm1\r\n");
+    EXPECT_EQ(im.records[0].trimmed(Field::Name), "c1\r\n");
+    EXPECT_EQ(im.records[0].trimmed(Field::Addr), "");
+    EXPECT_EQ(im.records[1].trimmed(Field::Comment), "n,2\r\nm2\r\n");
+    for (const AddressRecord& r : im.records) {
+        EXPECT_EQ(r.delmark, 0);
+        EXPECT_EQ(r.lastchange, "2026-12-20");
+    }
+}
+
+TEST(CsvImport, SingleLineOfThreeItems) {
+    const Imported im = import("a,b,c", {1, 0, 0});
+    EXPECT_EQ(im.result.status, csv::ImportResult::Done);
+    ASSERT_EQ(im.records.size(), 1u);
+    EXPECT_EQ(im.records[0].trimmed(Field::Addr), "a\r\n");
+}
+
+TEST(CsvImport, SecondLineStartingWithAFirstLineItemStaysInStep) {
+    const QByteArray text = sj(u"港区,山田\r\n港区,鈴木\r\n"_s);
+    const Imported im = import(text, {1, 2});
+    ASSERT_EQ(im.records.size(), 2u);
+    EXPECT_EQ(im.records[1].trimmed(Field::Addr), sj(u"港区\r\n"_s));
+    EXPECT_EQ(im.records[1].trimmed(Field::Name), sj(u"鈴木\r\n"_s));
+}
+
+TEST(CsvImport, LineWithOtherItemCountStopsAndKeepsMembersBefore) {
+    const Imported im = import("a,b\r\nc,d\r\n\r\n\"e\r\nf\",g\r\nh\r\ni,j\r\n", {2, 1});
+    EXPECT_EQ(im.result.status, csv::ImportResult::WrongItemCount);
+    EXPECT_EQ(im.result.line, 6);
+    ASSERT_EQ(im.result.members, 3);
+    // A line end inside an item is CR LF in the stored text.
+    EXPECT_EQ(im.records[2].trimmed(Field::Name), "e\r\nf\r\n");
+}
+
+TEST(CsvImport, UnclosedQuoteNamesTheLineItBegins) {
+    const Imported im = import("a,b\r\nc,\"d\r\ne,f\r\n", {2, 1});
+    EXPECT_EQ(im.result.status, csv::ImportResult::Unclosed);
+    EXPECT_EQ(im.result.line, 2);
+    EXPECT_EQ(im.result.members, 1);
+}
+
+TEST(CsvImport, HeaderLineSkippedInATwelveColumnFile) {
+    QByteArray text = "Name,Kana,Tel,Mobile,Mail,Zip,Pref,City,Street,Building,Birthday,Memo\r\n";
+    text += sj(u"山田,やまだ,03,090,y@x,105-0011,東京都,港区,芝公園1-1,\"A棟, 3F\",0101,友人\r\n"_s);
+    text += sj(u"鈴木,すずき,06,080,s@x,530-0001,大阪府,北区,梅田1,,0202,\"会社\r\n同期\"\r\n"_s);
+    std::vector<int> columns(12, 0);
+    columns[0] = 2;
+    for (int c : {5, 6, 7, 8, 9}) columns[size_t(c)] = 1;
+    columns[11] = 3;
+    const Imported im = import(text, columns, true);
+    EXPECT_EQ(im.result.status, csv::ImportResult::Done);
+    ASSERT_EQ(im.records.size(), 2u);
+    EXPECT_EQ(im.records[0].trimmed(Field::Name), sj(u"山田\r\n"_s));
+    EXPECT_EQ(im.records[0].trimmed(Field::Addr),
+              sj(u"105-0011\r\n東京都\r\n港区\r\n芝公園1-1\r\nA棟, 3F\r\n"_s));
+    EXPECT_EQ(im.records[1].trimmed(Field::Addr), sj(u"530-0001\r\n大阪府\r\n北区\r\n梅田1\r\n\r\n"_s));
+    EXPECT_EQ(im.records[1].trimmed(Field::Comment), sj(u"会社\r\n同期\r\n"_s));
+}
+
+TEST(CsvImport, StoredFormOfItemsAndFieldsCutToTheirSize) {
+    // Leading blanks of a line inside an item become the indent code; a lone LF becomes CR LF.
+    const QByteArray longName(120, 'x');
+    const Imported im = import("\"  a\nb\r   c\"," + longName + "\r\n", {3, 2});
+    ASSERT_EQ(im.records.size(), 1u);
+    EXPECT_EQ(im.records[0].trimmed(Field::Comment), indentCode(2) + "a\r\nb\r\n" + indentCode(3) + "c\r\n");
+    EXPECT_EQ(im.records[0].trimmed(Field::Name), QByteArray(100, 'x'));
+    EXPECT_EQ(im.result.truncated, 1);
+}
+
+TEST(CsvImport, DataFileFullStopsAtItsLimit) {
+    QByteArray text;
+    for (int i = 0; i <= kMaxRecords; ++i) text += "a\r\n";
+    const Imported im = import(text, {2});
+    EXPECT_EQ(im.result.status, csv::ImportResult::TooMany);
+    EXPECT_EQ(im.result.members, kMaxRecords);
+    EXPECT_EQ(im.result.line, kMaxRecords + 1);
+}
+
+TEST(CsvRoundTrip, ExportThenImportGivesTheSingleLineTexts) {
+    const QByteArray data =
+        kbtest::recordBytes(0, sj(u"\"山田\" 太郎, 様"_s), sj(u"〒105-0011\r\n東京都港区\r\n芝公園1-1"_s),
+                            sj(u"年賀状\r\n送信:年賀/2025-12-20"_s)) +
+        kbtest::recordBytes(-1, sj(u"削除済"_s), sj(u"大阪"_s), sj(u"メモ"_s));
+    QBuffer in;
+    in.setData(data);
+    in.open(QIODevice::ReadOnly);
+    const csv::ExportResult out = csv::exportText(in);
+    const Imported im = import(out.text, {0, 2, 1, 3});
+    ASSERT_EQ(im.records.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        const AddressRecord before = AddressRecord::unpack(data.mid(i * kRecordLength, kRecordLength));
+        const AddressRecord& after = im.records[size_t(i)];
+        EXPECT_EQ(after.trimmed(Field::Name), displayform(before.name, ListForm) + "\r\n");
+        EXPECT_EQ(after.trimmed(Field::Addr), displayform(before.addr, ListForm) + "\r\n");
+        EXPECT_EQ(after.trimmed(Field::Comment), displayform(before.comment, ListForm) + "\r\n");
+        EXPECT_EQ(after.lastchange, "2026-12-20");
+        EXPECT_EQ(after.delmark, 0);
+    }
+}

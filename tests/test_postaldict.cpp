@@ -1,0 +1,156 @@
+#include "tools/yubin/postaldict.h"
+
+#include "platform/core/cp932.h"
+#include "testutil.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+using namespace kb::yubin;
+using kbtest::sj;
+
+namespace {
+
+QByteArray dictionaryOf(const QList<PostalEntry>& entries) {
+    return writeDictionary(entries);
+}
+
+QList<PostalEntry> kenAll(const QString& text, QString* error = nullptr) {
+    QByteArray bytes = sj(text);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QList<PostalEntry> entries;
+    QString err;
+    const bool ok = readKenAll(buffer, &entries, &err);
+    if (error) *error = ok ? QString() : err;
+    return entries;
+}
+
+// One line of KEN_ALL.CSV with the given code, prefecture, city and town (kana and flags filled in).
+QString kenLine(const QString& code, const QString& pref, const QString& city, const QString& town) {
+    return QStringLiteral("13103,\"105  \",\"%1\",\"ﾄｳｷｮｳﾄ\",\"ﾐﾅﾄｸ\",\"ｼﾊﾞｺｳｴﾝ\",\"%2\",\"%3\",\"%4\",0,0,1,0,0,0\r\n")
+        .arg(code, pref, city, town);
+}
+
+}  // namespace
+
+TEST(PostalDictionary, JsonpEntriesBecomeSortedCp932Lines) {
+    const QByteArray jsonp = QStringLiteral(
+        u"jQuery_jpostal_callback(\n[[\"_105\",\"東京都\",\"港区\",\"\",\"\",\"\",\"\",\"\",\"\"],[\"_1050011\",\"東京都\",\"港区\",\"芝公園\",\"\",\"\",\"ﾄｳｷｮｳﾄ\",\"ﾐﾅﾄｸ\",\"ｼﾊﾞｺｳｴﾝ\"],"
+        u"[\"_0040000\",\"北海道\",\"札幌市厚別区\",\"\",\"\",\"\",\"\",\"\",\"\"],"
+        u"[\"_0040000\",\"北海道\",\"札幌市清田区\",\"\",\"\",\"\",\"\",\"\",\"\"],"
+        u"[\"_0018501\",\"北海道\",\"札幌市北区\",\"北二十九条西\",\"２丁目１番１号\",\"学校法人　創成学園\",\"\",\"\",\"\"]]\n);\n")
+                                 .toUtf8();
+    QList<PostalEntry> entries;
+    QString error;
+    ASSERT_TRUE(readJsonp(jsonp, &entries, &error)) << error.toStdString();
+    // By code; two districts of one code in the file's order; a business code keeps its street part but
+    // not the business's name.
+    EXPECT_EQ(dictionaryOf(entries), sj(QStringLiteral(u"001-8501,北海道札幌市北区北二十九条西２丁目１番１号\r\n"
+                                                       u"004-0000,北海道札幌市厚別区\r\n"
+                                                       u"004-0000,北海道札幌市清田区\r\n"
+                                                       u"105-0011,東京都港区芝公園\r\n")));
+}
+
+TEST(PostalDictionary, DamagedJsonpIsRefused) {
+    const QByteArray cases[] = {
+        "no callback at all",
+        "cb([[\"_105001\",\"a\",\"b\",\"c\"]])",  // six digits
+        "cb([[\"_1050011\",\"a\"]])",             // no address
+        "cb([[\"_1050011\",\"a\",\"b\",\"c\"]",   // cut short
+    };
+    for (const QByteArray& text : cases) {
+        QList<PostalEntry> entries;
+        QString error;
+        EXPECT_FALSE(readJsonp(text, &entries, &error)) << text.constData();
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST(PostalDictionary, KenAllTownNamesAsAddresses) {
+    const QString pref = QStringLiteral(u"東京都");
+    const QString text =
+        kenLine(QStringLiteral("1050000"), pref, QStringLiteral(u"港区"), QStringLiteral(u"以下に掲載がない場合")) +
+        kenLine(QStringLiteral("1050011"), pref, QStringLiteral(u"港区"), QStringLiteral(u"芝公園")) +
+        // A town split over three lines of one code, closed on the last.
+        kenLine(QStringLiteral("0600042"), QStringLiteral(u"北海道"), QStringLiteral(u"札幌市中央区"),
+                QStringLiteral(u"大通西（１～１９丁目、")) +
+        kenLine(QStringLiteral("0600042"), QStringLiteral(u"北海道"), QStringLiteral(u"札幌市中央区"),
+                QStringLiteral(u"２０～２８丁目、")) +
+        kenLine(QStringLiteral("0600042"), QStringLiteral(u"北海道"), QStringLiteral(u"札幌市中央区"),
+                QStringLiteral(u"その他）")) +
+        kenLine(QStringLiteral("4846591"), QStringLiteral(u"愛知県"), QStringLiteral(u"犬山市"),
+                QStringLiteral(u"犬山市の次に番地がくる場合")) +
+        kenLine(QStringLiteral("1636001"), pref, QStringLiteral(u"新宿区"),
+                QStringLiteral(u"西新宿新宿アイランドタワー（１階）")) +
+        kenLine(QStringLiteral("1636090"), pref, QStringLiteral(u"新宿区"),
+                QStringLiteral(u"西新宿新宿アイランドタワー（地階・階層不明）"));
+    QString error;
+    const QList<PostalEntry> entries = kenAll(text, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(dictionaryOf(entries), sj(QStringLiteral(u"060-0042,北海道札幌市中央区大通西\r\n"
+                                                       u"105-0000,東京都港区\r\n"
+                                                       u"105-0011,東京都港区芝公園\r\n"
+                                                       u"163-6001,東京都新宿区西新宿新宿アイランドタワー１階\r\n"
+                                                       u"163-6090,東京都新宿区西新宿新宿アイランドタワー\r\n"
+                                                       u"484-6591,愛知県犬山市\r\n")));
+}
+
+TEST(PostalDictionary, KenAllTownsInRangesOfOneCodeAreOneLine) {
+    const QString city = QStringLiteral(u"長野市");
+    const QString pref = QStringLiteral(u"長野県");
+    const QString text = kenLine(QStringLiteral("3810000"), pref, city, QStringLiteral(u"若穂綿内（１～９９番地）")) +
+                         kenLine(QStringLiteral("3810000"), pref, city, QStringLiteral(u"若穂川田")) +
+                         kenLine(QStringLiteral("3810000"), pref, city, QStringLiteral(u"若穂綿内（その他）"));
+    EXPECT_EQ(dictionaryOf(kenAll(text)),
+              sj(QStringLiteral(u"381-0000,長野県長野市若穂綿内\r\n381-0000,長野県長野市若穂川田\r\n")));
+}
+
+TEST(PostalDictionary, ALineThatIsNotKenAllNamesItsNumber) {
+    QString error;
+    kenAll(kenLine(QStringLiteral("1050011"), QStringLiteral(u"東京都"), QStringLiteral(u"港区"),
+                   QStringLiteral(u"芝公園")) +
+               QStringLiteral("\"105-0011\",\"only\",\"three\"\r\n"),
+           &error);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("line 2:"))) << error.toStdString();
+}
+
+// The dictionary the set-up builds from the published data set; skipped on a machine that could not
+// fetch it (the program then says the postal data is missing).
+TEST(PostalDictionary, ShippedDictionary) {
+    QFile f(QStringLiteral(KB_SHIPPED_YUBIN));
+    if (!f.exists()) GTEST_SKIP() << "no yubin.dat was built (the set-up could not fetch the data set)";
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray all = f.readAll();
+    ASSERT_TRUE(all.endsWith("\r\n"));
+    QList<QByteArray> lines = all.split('\n');
+    lines.removeLast();  // after the last line end
+    EXPECT_GE(lines.size(), 120000);
+    QMultiMap<QString, QString> byCode;
+    QString previous;
+    QStringList bad;
+    for (QByteArray line : lines) {
+        if (!line.endsWith('\r')) bad << QStringLiteral("no CR LF: ") + kb::cp932::decode(line);
+        line.chop(1);
+        const QString text = kb::cp932::decode(line);
+        // Valid CP932 throughout: decoding and encoding again gives the same bytes.
+        int replaced = 0;
+        if (kb::cp932::encode(text, &replaced) != line || replaced != 0 || text.size() < 10 ||
+            text.at(3) != QLatin1Char('-') || text.at(8) != QLatin1Char(','))
+            bad << text;
+        const QString code = text.left(8);
+        if (code < previous) bad << QStringLiteral("out of order: ") + text;  // sorted by code
+        previous = code;
+        byCode.insert(code, text.mid(9));
+    }
+    EXPECT_EQ(bad.size(), 0) << bad.mid(0, 5).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(byCode.values(QStringLiteral("105-0011")), QStringList{QStringLiteral(u"東京都港区芝公園")});
+    EXPECT_EQ(byCode.values(QStringLiteral("060-0000")), QStringList{QStringLiteral(u"北海道札幌市中央区")});
+    EXPECT_EQ(byCode.values(QStringLiteral("100-0001")), QStringList{QStringLiteral(u"東京都千代田区千代田")});
+    QStringList shared = byCode.values(QStringLiteral("004-0000"));
+    shared.sort();
+    EXPECT_EQ(shared, (QStringList{QStringLiteral(u"北海道札幌市厚別区"), QStringLiteral(u"北海道札幌市清田区")}));
+}

@@ -1,0 +1,183 @@
+#include "postaldict.h"
+
+#include "platform/core/cp932.h"
+
+#include <QIODevice>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QSet>
+
+#include <algorithm>
+
+namespace kb::yubin {
+namespace {
+
+// "1050011" (or "_1050011") as "105-0011"; empty when it is not seven digits.
+QString formatCode(QString digits) {
+    if (digits.startsWith(QLatin1Char('_'))) digits.remove(0, 1);
+    digits = digits.trimmed();
+    if (digits.size() != 7) return {};
+    for (const QChar c : digits)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return {};
+    return digits.left(3) + QLatin1Char('-') + digits.mid(3);
+}
+
+// One line of KEN_ALL.CSV split into its items: quoted items lose their quotes (a doubled quote inside
+// stands for one), unquoted items are taken as they stand.
+QStringList splitCsvLine(const QString& line) {
+    QStringList items;
+    QString item;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"')) {
+                    item += c;
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                item += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            items << item;
+            item.clear();
+        } else {
+            item += c;
+        }
+    }
+    items << item;
+    return items;
+}
+
+const QChar openParen(0xFF08);   // （
+const QChar closeParen(0xFF09);  // ）
+
+}  // namespace
+
+bool readJsonp(const QByteArray& text, QList<PostalEntry>* entries, QString* error) {
+    const qsizetype open = text.indexOf('(');
+    const qsizetype close = text.lastIndexOf(')');
+    if (open < 0 || close <= open) {
+        *error = QStringLiteral("not a JSONP file: no callback(...)");
+        return false;
+    }
+    QJsonParseError parse{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text.mid(open + 1, close - open - 1), &parse);
+    if (parse.error != QJsonParseError::NoError || !doc.isArray()) {
+        *error = QStringLiteral("not a JSON array: ") + parse.errorString();
+        return false;
+    }
+    const QJsonArray rows = doc.array();
+    for (const QJsonValue& row : rows) {
+        const QJsonArray r = row.toArray();
+        // Each file also holds a row for its three-digit area ("_105") and the first one a version row
+        // ("_000info"): neither is a district.
+        const QString key = r.at(0).toString();
+        if ((key.size() == 4 && key.startsWith(QLatin1Char('_'))) || key.endsWith(QStringLiteral("info")))
+            continue;
+        const QString code = formatCode(key);
+        if (code.isEmpty() || r.size() < 4) {
+            *error = QStringLiteral("an entry without a seven-digit code or an address");
+            return false;
+        }
+        // Prefecture, city, town and, for a business code, its street part; the business's own name
+        // (item 5) is no part of an address.
+        QString address;
+        for (int i = 1; i <= 4 && i < r.size(); ++i) address += r.at(i).toString().trimmed();
+        entries->append({code, address});
+    }
+    return true;
+}
+
+QString townPart(const QString& townIn) {
+    QString town = townIn.trimmed();
+    if (town == QStringLiteral(u"以下に掲載がない場合") || town.endsWith(QStringLiteral(u"の次に番地がくる場合")))
+        return {};
+    // A trailing note in parentheses (house-number ranges, "その他", "次のビルを除く") is dropped; a
+    // floor of a tall building ("（１階）", "（地階・階層不明）") is part of its address.
+    if (town.endsWith(closeParen)) {
+        const qsizetype open = town.lastIndexOf(openParen);
+        if (open >= 0) {
+            const QString note = town.mid(open + 1, town.size() - open - 2);
+            const QString base = town.left(open);
+            if (note == QStringLiteral(u"地階・階層不明")) return base;
+            if (note.endsWith(QChar(0x968E)) && !note.contains(QChar(0x3001)))  // 階, no 、
+                return base + note;
+            return base;
+        }
+    }
+    // An opening parenthesis that was never closed (a damaged split): keep what comes before it.
+    const qsizetype open = town.indexOf(openParen);
+    return open >= 0 ? town.left(open) : town;
+}
+
+bool readKenAll(QIODevice& in, QList<PostalEntry>* entries, QString* error) {
+    int lineNo = 0;
+    QString pendingCode, pendingHead, pendingTown;
+    bool pending = false;
+    auto flush = [&]() {
+        if (pending) entries->append({pendingCode, pendingHead + townPart(pendingTown)});
+        pending = false;
+    };
+    while (!in.atEnd()) {
+        QByteArray raw = in.readLine();
+        ++lineNo;
+        while (raw.endsWith('\n') || raw.endsWith('\r')) raw.chop(1);
+        if (raw.isEmpty()) continue;
+        const QStringList items = splitCsvLine(cp932::decode(raw));
+        const QString code = items.size() >= 9 ? formatCode(items.at(2)) : QString();
+        if (items.size() < 9 || code.isEmpty()) {
+            *error = QStringLiteral("line %1: not a line of the postal code file (15 items, a seven-digit code)")
+                         .arg(lineNo);
+            return false;
+        }
+        const QString head = items.at(6).trimmed() + items.at(7).trimmed();
+        const QString town = items.at(8).trimmed();
+        // A town the file splits over several lines: the lines after the one with the unclosed
+        // parenthesis carry the rest, under the same code.
+        if (pending && code == pendingCode && pendingTown.count(openParen) > pendingTown.count(closeParen)) {
+            pendingTown += town;
+            continue;
+        }
+        flush();
+        pendingCode = code;
+        pendingHead = head;
+        pendingTown = town;
+        pending = true;
+    }
+    flush();
+    return true;
+}
+
+QByteArray writeDictionary(QList<PostalEntry> entries, int* replaced) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const PostalEntry& a, const PostalEntry& b) { return a.code < b.code; });
+    QByteArray out;
+    out.reserve(entries.size() * 40);
+    int lost = 0;
+    QString code;
+    QSet<QString> seen;  // the districts of the current code: a town split into ranges of one code
+    for (const PostalEntry& e : entries) {
+        if (e.code != code) {
+            code = e.code;
+            seen.clear();
+        }
+        if (seen.contains(e.address)) continue;
+        seen.insert(e.address);
+        const QString line = e.code + QLatin1Char(',') + e.address;
+        int n = 0;
+        out += cp932::encode(line, &n);
+        out += "\r\n";
+        lost += n;
+    }
+    if (replaced) *replaced = lost;
+    return out;
+}
+
+}  // namespace kb::yubin
