@@ -1,4 +1,5 @@
-// Printing the 100 cards of a group through the PDF writer: the time per card.
+// Printing through the PDF writer: the 100 cards of a group as one run (one file of 100 pages), and one
+// card on its own (a file of its own), each as the time per card.
 #include "benchdata.h"
 #include "data/datafiles.h"
 #include "platform/core/cp932.h"
@@ -61,14 +62,54 @@ void BM_PrintGroupOf100CardsToPdf(benchmark::State& state) {
         window.ivchk->setChecked(state.range(0) == 1);
         kb::printrun(context);
     }
-    const qsizetype files = QDir(base + QStringLiteral("print1")).entryList(QDir::Files).size();
-    if (files != 100) state.SkipWithError("not every card was printed");
+    const QStringList files = QDir(base + QStringLiteral("print1")).entryList(QDir::Files);
+    if (files.size() != 1 || !files[0].startsWith(u"G-"))
+        state.SkipWithError("the run did not make one file");
     // Seconds per card (the counter is inverted: cards per second turned into seconds per card).
     state.counters["s_per_card"] = benchmark::Counter(
         double(state.iterations()) * 100, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 // Argument 0 horizontal, 1 vertical writing.
 BENCHMARK(BM_PrintGroupOf100CardsToPdf)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_PrintTheCurrentCardToPdf(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString base = dir.path() + u'/';
+    kb::AddressRecord r;
+    r.set(kb::Field::LastChange, "2001-02-03");
+    r.set(kb::Field::Name, kb::cp932::encode(QStringLiteral(u"山田 太郎 様")));
+    r.set(kb::Field::Addr, kb::cp932::encode(QStringLiteral(u"〒105-0011\r\n東京都港区芝公園4-2-8")));
+    kbbench::writeFile(base + QStringLiteral("ADDR.DAD"), r.pack());
+    kb::ScriptedSeams seams;
+    kb::AddressBook ab;
+    ab.seams = seams.seams();
+    ab.curdir = base;
+    kb::MainWindow window(ab);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window) || !window.openPath(base + QStringLiteral("ADDR.DAD"), 0)) {
+        state.SkipWithError("not opened");
+        return;
+    }
+    kb::PlainTextBox sender;
+    sender.setText(kb::cp932::encode(QStringLiteral(u"〒100-0001\r\n東京都千代田区\r\n差出 人")));
+    window.ivchk->setChecked(state.range(0) == 1);
+    kb::PdfCardPrinter pdf(base + QStringLiteral("print"));
+    for (auto _ : state) {
+        kb::PrintRunContext context;
+        context.window = &window;
+        context.book = &ab;
+        context.margins = QStringLiteral(" 0, 0,off,s");
+        context.senderBox = &sender;
+        context.senderFont = kb::FontSpec{QStringLiteral("IPAMincho"), 9, false};
+        context.printer = &pdf;
+        kb::printrun(context);
+    }
+    if (QDir(base + QStringLiteral("print")).entryList(QDir::Files).size() != qsizetype(state.iterations()))
+        state.SkipWithError("not every card made its file");
+    state.counters["s_per_card"] = benchmark::Counter(
+        double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PrintTheCurrentCardToPdf)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }  // namespace
 

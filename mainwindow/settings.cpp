@@ -176,7 +176,7 @@ void readFont(LineReader& in, QString& look, Settings& s) {
 void readOption(LineReader& in, QString& look, Settings& s) {
     while (const auto line = in.read()) {
         look = *line;
-        if (!startsWithOneOf(look, u"12345")) return;
+        if (!startsWithOneOf(look, u"1234567")) return;
         const QString text = trimBlanks(look);
         const qsizetype eq = text.indexOf(u'=');
         if (eq < 0) continue;  // a key without a value sets nothing
@@ -186,6 +186,10 @@ void readOption(LineReader& in, QString& look, Settings& s) {
             s.optstr[key - 1] = value;
         else if (key == 5)
             s.postalBoxes = value == u"on";
+        else if (key == 6)
+            s.kanjiDigits = value == u"on";
+        else if (key == 7)
+            s.fullKana = value == u"on";
         else if (value == u"on")
             s.ivchk = true;
     }
@@ -255,6 +259,8 @@ QByteArray inifilewrite(const Settings& s, bool minimised) {
     for (int i = 0; i < 3; ++i) lines << QString::number(i + 1) + u'=' + s.optstr[i];
     lines << (s.ivchk ? QStringLiteral("4=on") : QStringLiteral("4=off"));
     if (s.postalBoxes) lines << QStringLiteral("5=on");
+    if (s.kanjiDigits) lines << QStringLiteral("6=on");
+    if (s.fullKana) lines << QStringLiteral("7=on");
 
     return cp932::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }

@@ -50,6 +50,10 @@ struct Settings {
     // [option] 5: print the postal codes in the card's red boxes ("5=on"; written only when on, so a file
     // that never had it keeps its bytes).
     bool postalBoxes = false;
+    // [option] 6 and 7: in vertical writing, digits as kanji numerals and half-width katakana as
+    // full-width ("6=on", "7=on"; written only when on).
+    bool kanjiDigits = false;
+    bool fullKana = false;
 };
 
 // Reads the settings file's bytes (CP932, lines ending in CR LF, LF or CR, an optional UTF-8 byte-order

@@ -14,6 +14,7 @@ PrintCommands::PrintCommands(Application& app) : app_(app) {
     faces_ = std::make_unique<PdfCardPrinter>(QString());
     fonts_ = std::make_unique<FontWindow>(ab, faces_.get(), &w);
     fonts_->setSenderEditor(editor_.get());
+    fonts_->setVerticalOptions(&settings.kanjiDigits, &settings.fullKana);
     editor_->onFontWindow = [this] { fonts_->openForLastText(); };
     preview_ = std::make_unique<PreviewHolder>(settings.optstr[0], &w);
     w.addSideWindow(editor_.get());
@@ -68,6 +69,8 @@ void PrintCommands::print() {
     c.senderFont = editor_->font();
     c.printer = printer.get();
     c.postalBoxes = app_.settings().postalBoxes;
+    c.kanjiDigits = app_.settings().kanjiDigits;
+    c.fullKana = app_.settings().fullKana;
     printrun(c);
 }
 

@@ -150,6 +150,45 @@ QByteArray boxlines(const TextBox& box, const QString& mode) {
     return mode == u"v" ? tofullwidth(out) : out;
 }
 
+QString kanjidigits(const QString& text) {
+    static const QString kanji = QStringLiteral(u"〇一二三四五六七八九");
+    auto digit = [](QChar c) {
+        if (c >= u'0' && c <= u'9') return int(c.unicode() - u'0');
+        if (c >= u'０' && c <= u'９') return int(c.unicode() - u'０');
+        return -1;
+    };
+    static const QString hyphens = QStringLiteral(u"-－−‐");
+    QString out = text;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int d = digit(text[i]);
+        if (d >= 0)
+            out[i] = kanji[d];
+        else if (hyphens.contains(text[i]) && i > 0 && i + 1 < text.size() && digit(text[i - 1]) >= 0 &&
+                 digit(text[i + 1]) >= 0)
+            out[i] = u'ー';
+    }
+    return out;
+}
+
+QString fullwidthkana(const QString& text) {
+    QString out;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        qsizetype end = i;
+        while (end < text.size() && text[end] >= u'\uFF61' && text[end] <= u'\uFF9F') ++end;
+        if (end == i) {
+            out += text[i++];
+            continue;
+        }
+        // Compatibility composition turns a run of half-width kana into full-width, joining the marks.
+        QString run = text.mid(i, end - i).normalized(QString::NormalizationForm_KC);
+        run.replace(u'\u3099', u'゛').replace(u'\u309A', u'゜');
+        out += run;
+        i = end;
+    }
+    return out;
+}
+
 namespace {
 
 // Sets the printer's face for a block from a box font: horizontal faces as they are, vertical ones as
@@ -168,10 +207,17 @@ bool printBlock(Printer& printer, const QPointF& at, const QString& lines) {
 
 // Prints one block, its postal code in the boxes when asked and its first line holds one.
 bool printBlockWithCode(Printer& printer, const PrintPositions& positions, size_t block, QString lines,
-                        bool postalBoxes, const FontSpec& font, const PostalBoxes& boxes, double points) {
+                        const CardSource& source, const FontSpec& font, const PostalBoxes& boxes,
+                        double points) {
     // Only where the blocks set their own faces: the digits' face would otherwise stay for the next block.
     const bool faces = positions.mode == u"s" || positions.mode == u"p" || positions.mode == u"v";
+    const bool postalBoxes = source.postalBoxes && block != 1;
     const std::optional<QString> code = postalBoxes && faces ? takePostalCode(lines) : std::nullopt;
+    if (positions.mode == u"v") {
+        // What is left of the block, after the code went to its boxes.
+        if (source.kanjiDigits && block != 1) lines = kanjidigits(lines);
+        if (source.fullKana) lines = fullwidthkana(lines);
+    }
     if (!printBlock(printer, positions.pos[block], lines)) return false;
     if (!code) return true;
     // The boxes are on the upright card; a vertical layout's margins shift it along the turned axes.
@@ -196,16 +242,15 @@ bool printcard(Printer& printer, const PrintPositions& positions, const QByteArr
         if (source.notetext) source.notetext(box);
         ok = selectFace(printer, box->font(), positions.mode) &&
              printBlockWithCode(printer, positions, size_t(i), cp932::decode(boxlines(*box, positions.mode)),
-                                source.postalBoxes && i == 0, box->font(), addresseeBoxes(),
-                                kAddresseeDigitPoints);
+                                source, box->font(), addresseeBoxes(), kAddresseeDigitPoints);
     }
     // Only blanks count as empty: a sender text of one empty line still prints that line.
     const bool senderBlank =
         std::all_of(senderText.begin(), senderText.end(), [](char c) { return c == ' '; });
     if (ok && !senderBlank)
         ok = selectFace(printer, source.senderFont, positions.mode) &&
-             printBlockWithCode(printer, positions, 2, cp932::decode(senderText), source.postalBoxes,
-                                source.senderFont, senderBoxes(), kSenderDigitPoints);
+             printBlockWithCode(printer, positions, 2, cp932::decode(senderText), source, source.senderFont,
+                                senderBoxes(), kSenderDigitPoints);
     if (!ok && seams.msg)
         seams.msg->msgbox(QStringLiteral(u"エラーが発生しました\r\nフォントの設定をチェックして下さい"),
                           mb::Critical, QStringLiteral("Error"));

@@ -77,7 +77,18 @@ struct CardSource {
     std::function<void(TextBox*)> notetext;
     // The address and sender blocks' postal codes go into the card's red boxes (see postalcode.h).
     bool postalBoxes = false;
+    // Vertical writing only, after tofullwidth: kanjiDigits for the address and sender blocks, fullKana
+    // for every block.
+    bool kanjiDigits = false;
+    bool fullKana = false;
 };
+
+// Digits (half- or full-width) as the kanji numerals 〇 to 九, and a hyphen between two digits as the
+// long vowel mark, which the vertical faces draw as a vertical dash. Other hyphens stay.
+QString kanjidigits(const QString& text);
+// Half-width katakana and their punctuation as full-width, a voiced or semi-voiced mark joined to the
+// kana before it (ｶﾞ → ガ, ﾊﾟ → パ, ｳﾞ → ヴ); a mark that cannot join stands as ゛ or ゜.
+QString fullwidthkana(const QString& text);
 
 // Prints the three blocks of one card; does not end the printer document. On a failure shows
 // "エラーが発生しました" / "フォントの設定をチェックして下さい" (stop icon, title "Error") and returns false.

@@ -20,7 +20,9 @@ class Run {
 
   private:
     void history(int record);
+    bool finished(bool ok);
     bool endDoc();
+    void endRun();
     CardSource source() const;
 
     const PrintRunContext& c_;
@@ -37,6 +39,8 @@ CardSource Run::source() const {
     s.senderFont = c_.senderFont;
     s.notetext = [this](TextBox* box) { w_.notetext(box); };
     s.postalBoxes = c_.postalBoxes;
+    s.kanjiDigits = c_.kanjiDigits;
+    s.fullKana = c_.fullKana;
     return s;
 }
 
@@ -47,13 +51,21 @@ void Run::history(int record) {
     ab_.writeRecord(record);
 }
 
-bool Run::endDoc() {
-    if (c_.printer->endDoc()) return true;
-    if (ab_.seams.msg)
+// The printer's own words for a card or a run it could not finish.
+bool Run::finished(bool ok) {
+    if (!ok && ab_.seams.msg)
         ab_.seams.msg->msgbox(
             QStringLiteral(u"印刷できませんでした．") + QStringLiteral("\r\n") + c_.printer->errorText(),
             mb::Critical, QStringLiteral("Error"));
-    return false;
+    return ok;
+}
+
+bool Run::endDoc() {
+    return finished(c_.printer->endDoc());
+}
+
+void Run::endRun() {
+    finished(c_.printer->endRun());
 }
 
 void Run::go() {
@@ -88,6 +100,12 @@ void Run::go() {
         const std::vector<int> selected = ab_.selidx;
         const bool onlySelected = selected.size() > 1;
         const int n = onlySelected ? int(selected.size()) : list.count();
+        // A printer that can keeps the run's cards together (the PDF writer: one file, a page each),
+        // named after the open file without its extension.
+        const QString open = ab_.openName();
+        if (n > 1)
+            c_.printer->beginRun(
+                open.left(open.lastIndexOf(u'.') < 0 ? open.size() : open.lastIndexOf(u'.')));
         for (int k = 0; k < n; ++k) {
             const int record = list.data(onlySelected ? selected[size_t(k)] : k);
             if (!ab_.readRecord(record)) continue;
@@ -105,6 +123,7 @@ void Run::go() {
                                   QStringLiteral(u"印刷")) != mb::Ok)
                 break;
         }
+        endRun();
         w_.showmember();
     } else {
         seams.msg->msgbox(QStringLiteral(u"選択されていません"), mb::Information,

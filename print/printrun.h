@@ -21,8 +21,10 @@ struct PrintRunContext {
     TextBox* senderBox = nullptr;
     FontSpec senderFont;
     Printer* printer = nullptr;
-    // The postal codes go into the card's boxes.
+    // The postal codes go into the card's boxes; the vertical conversions (see CardSource).
     bool postalBoxes = false;
+    bool kanjiDigits = false;
+    bool fullKana = false;
 };
 
 // Runs the print. The caller supplies a fresh context for each run.

@@ -17,7 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace kb {
 
-
 QStringList verticalFaces(const QStringList& printerFaces) {
     QStringList faces;
     for (const QString& face : printerFaces)
@@ -68,6 +67,33 @@ FontWindow::FontWindow(AddressBook& ab, Printer* printer, QWidget* mainWindow)
     command1[0]->setAutoDefault(false);
     connect(command1[1], &QPushButton::clicked, this, &FontWindow::apply);
     connect(command1[0], &QPushButton::clicked, this, &QWidget::hide);
+
+    // Below the designed controls: how vertical writing prints the blocks.
+    auto option = [&](const char* name, const QString& caption, int top, bool*& flag) {
+        auto* c = new QCheckBox(caption, this);
+        c->setObjectName(QString::fromLatin1(name));
+        c->setGeometry(twipRect(60, top, 3225, 285));
+        c->hide();
+        connect(c, &QCheckBox::toggled, this, [&flag](bool on) {
+            if (flag) *flag = on;
+        });
+        return c;
+    };
+    kanjicheck = option("kanjicheck", u"縦書き: 数字を漢数字に"_s, 2340, kanjiDigits_);
+    kanacheck = option("kanacheck", u"縦書き: 半角カナを全角に"_s, 2640, fullKana_);
+}
+
+void FontWindow::setVerticalOptions(bool* kanjiDigits, bool* fullKana) {
+    kanjiDigits_ = kanjiDigits;
+    fullKana_ = fullKana;
+    const bool shown = kanjiDigits && fullKana;
+    kanjicheck->setVisible(shown);
+    kanacheck->setVisible(shown);
+    if (shown) {
+        kanjicheck->setChecked(*kanjiDigits);
+        kanacheck->setChecked(*fullKana);
+    }
+    setFixedSize(px(3345), px(shown ? 2970 : 2370));
 }
 
 void FontWindow::openForLastText() {

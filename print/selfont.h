@@ -34,6 +34,9 @@ class FontWindow : public QDialog {
 
     // The sender editor, whose box "設定" lays out again from the entry in use (null: none).
     void setSenderEditor(SenderEditor* editor) { sender_ = editor; }
+    // The vertical-writing conversions, ticked and unticked in place (the window is modeless). Unset,
+    // their check boxes are hidden and the window keeps its designed size.
+    void setVerticalOptions(bool* kanjiDigits, bool* fullKana);
 
     // The menu entry "ﾌｫﾝﾄ設定" and Ctrl+F in the sender editor: opens the window, modeless, for the last
     // text box, captioned with its tag; with no text box focused yet, a message instead.
@@ -48,6 +51,8 @@ class FontWindow : public QDialog {
     QLineEdit* text1 = nullptr;
     QCheckBox* check1 = nullptr;
     std::array<QPushButton*, 2> command1{};  // 0 "終了", 1 "設定"
+    QCheckBox* kanjicheck = nullptr;         // "数字を漢数字に"
+    QCheckBox* kanacheck = nullptr;          // "半角カナを全角に"
 
   protected:
     void changeEvent(QEvent* event) override;
@@ -61,6 +66,8 @@ class FontWindow : public QDialog {
     Printer* printer_;
     QWidget* main_;
     SenderEditor* sender_ = nullptr;
+    bool* kanjiDigits_ = nullptr;
+    bool* fullKana_ = nullptr;
     bool loaded_ = false;
 };
 

@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 namespace kb {
 
@@ -111,9 +112,13 @@ void YlistWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void YlistWindow::showList() {
+    // A window that is still the active one when shown again (it was hidden while active) hears of no
+    // activation: its look-up runs here.
+    const bool stillActive = QApplication::activeWindow() == this;
     show();
     raise();
     activateWindow();
+    if (stillActive) activated();
 }
 
 void YlistWindow::changeEvent(QEvent* event) {
@@ -154,8 +159,8 @@ bool YlistWindow::load() {
 
 bool YlistWindow::activated() {
     if (list_->count() == 0 && !load()) {
-        // The window goes; the next showing tries the file again.
-        hide();
+        // The window goes, once its activation is over; the next showing tries the file again.
+        QTimer::singleShot(0, this, &QWidget::hide);
         return false;
     }
     win_.notelist(list_.get());

@@ -28,14 +28,26 @@ std::optional<PdfText> pdfText(const QString& file) {
         if (const auto m = rot.match(QString::fromUtf8(pdfinfo.readAllStandardOutput())); m.hasMatch())
             text.rotation = m.captured(1).toInt();
     }
-    const QRegularExpression word(QStringLiteral(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
-    for (auto it = word.globalMatch(out); it.hasNext();) {
+    // Page openings and words in document order: each word belongs to the last page opened before it.
+    const QRegularExpression item(QStringLiteral(
+        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    for (auto it = item.globalMatch(out); it.hasNext();) {
         const auto m = it.next();
+        if (m.captured(0).startsWith(u"<page")) {
+            ++text.pages;
+            continue;
+        }
         text.words.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
-                              m.captured(3).toDouble(), m.captured(4).toDouble()});
+                              m.captured(3).toDouble(), m.captured(4).toDouble(), text.pages - 1});
     }
     return text;
+}
+
+QString pageText(const PdfText& text, int page) {
+    QString all;
+    for (const Word& word : text.words)
+        if (word.page == page) all += word.text;
+    return all;
 }
 
 const Word* findWord(const PdfText& text, const QString& w) {

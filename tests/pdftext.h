@@ -11,17 +11,21 @@ namespace kbtest {
 struct Word {
     QString text;
     double xMin, yMin, xMax, yMax;
+    int page = 0;  // from 0
 };
 
 struct PdfText {
     double width = 0, height = 0;
     int rotation = 0;  // of the first page, in degrees, as pdfinfo reports it
+    int pages = 0;
     std::vector<Word> words;
 };
 
 // Nothing when pdftotext is not installed.
 std::optional<PdfText> pdfText(const QString& file);
 const Word* findWord(const PdfText& text, const QString& word);
+// The words of one page (from 0) run together, in reading order.
+QString pageText(const PdfText& text, int page);
 
 }  // namespace kbtest
 

@@ -4,6 +4,7 @@
 #include "mainwindow/application.h"
 #include "platform/core/cp932.h"
 #include "records.h"
+#include "sidetest.h"
 #include "smalldisk.h"
 #include "testutil.h"
 
@@ -19,18 +20,8 @@ using kbtest::wordsOf;
 
 namespace {
 
-QByteArray dataFile(int n) {
-    QByteArray out;
-    for (int i = 1; i <= n; ++i)
-        out += kbtest::recordBytes(0, sj(u"会員%1"_s.arg(i)), sj(u"住所%1"_s.arg(i)), QByteArray());
-    return out;
-}
-
-std::vector<int> entries(const ListBox& list) {
-    std::vector<int> out;
-    for (int i = 0; i < list.count(); ++i) out.push_back(list.data(i));
-    return out;
-}
+using sidetest::dataFile;
+using sidetest::entries;
 
 struct FullDisk : ::testing::Test {
     kbtest::SmallDisk disk;

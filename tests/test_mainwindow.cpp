@@ -399,17 +399,6 @@ TEST_F(MainWindowTest, SeasonPictureAndKindByMonth) {
     EXPECT_TRUE(win->rirekidate->text().startsWith(u"3-"));
 }
 
-TEST_F(MainWindowTest, TheSeasonShownHasItsPicture) {
-    // SetUp showed December: winter is painted, the other seasons only when their month comes.
-    EXPECT_FALSE(win->stamp[4]->pixmap().isNull());
-    for (int month : {4, 7, 10}) {
-        win->initrireki(QDate(2027, month, 1));
-        const QLabel* shown = win->stamp[size_t(month / 3)];
-        ASSERT_TRUE(shown->isVisibleTo(win.get())) << month;
-        EXPECT_EQ(shown->pixmap().size(), win->stamp[4]->pixmap().size()) << month;
-    }
-}
-
 // The date of the history line: day without a leading zero, the month's short name in the locale's
 // language, two-digit year.
 TEST_F(MainWindowTest, HistoryDateIsDayShortMonthAndTwoDigitYear) {
@@ -430,6 +419,17 @@ TEST_F(MainWindowTest, HistoryDateIsDayShortMonthAndTwoDigitYear) {
         QLocale::setDefault(QLocale::system());
         EXPECT_EQ(win->rirekidate->text(), c.text);
         EXPECT_EQ(win->historyLine(false), sj(u"受信:年賀状/"_s + c.text) + "\r\n");
+    }
+}
+
+TEST_F(MainWindowTest, TheSeasonShownHasItsPicture) {
+    // SetUp showed December: winter is painted, the other seasons only when their month comes.
+    EXPECT_FALSE(win->stamp[4]->pixmap().isNull());
+    for (int month : {4, 7, 10}) {
+        win->initrireki(QDate(2027, month, 1));
+        const QLabel* shown = win->stamp[size_t(month / 3)];
+        ASSERT_TRUE(shown->isVisibleTo(win.get())) << month;
+        EXPECT_EQ(shown->pixmap().size(), win->stamp[4]->pixmap().size()) << month;
     }
 }
 

@@ -1,10 +1,11 @@
 // Ending the program from outside: SIGTERM, SIGINT and SIGHUP (and a second signal during the shut-down, and
-// one that comes while a question is open) leave the order file, the deletion marks and the settings file
-// byte for byte as the exit command leaves them after the same reorder, deletion and unsaved typing.
+// one that comes while a question is open) and the application quitting without its window closed leave the
+// order file, the deletion marks and the settings file byte for byte as the exit command leaves them after
+// the same reorder, deletion and unsaved typing.
 #include "mainwindow/application.h"
 #include "platform/core/cp932.h"
 #include "records.h"
-#include "side/sidewindows.h"
+#include "sidetest.h"
 #include "testutil.h"
 
 #include <QDialog>
@@ -21,7 +22,7 @@ using kbtest::sj;
 
 namespace {
 
-enum class End { ExitCommand, Signal, SignalTwiceDuringShutdown, SignalDuringQuestion };
+enum class End { ExitCommand, Signal, SignalTwiceDuringShutdown, SignalDuringQuestion, EventLoopEnds };
 
 struct Files {
     QByteArray data, order, settings;
@@ -31,10 +32,7 @@ struct Files {
 // the name box without saving, then end the way given. The settings file's folder is written as "@".
 Files runAndEnd(End how, int signo) {
     kbtest::TempDir tmp;
-    QByteArray data;
-    for (int i = 1; i <= 6; ++i)
-        data += kbtest::recordBytes(0, sj(u"会員%1"_s.arg(i)), sj(u"住所%1"_s.arg(i)), QByteArray());
-    kbtest::writeBytes(tmp.file(u"ADDR.DAD"_s), data);
+    kbtest::writeBytes(tmp.file(u"ADDR.DAD"_s), sidetest::dataFile(6));
     kbtest::writeBytes(tmp.file(u"ADDR.pnt"_s), kbtest::words({1, 2, 3, 4, 5, 6}));
     kbtest::writeBytes(tmp.file(u"ME.MYD"_s), SenderRecord::placeholder(1).pack());
     kbtest::writeBytes(
@@ -80,6 +78,13 @@ Files runAndEnd(End how, int signo) {
             question.exec();
             break;
         }
+        case End::EventLoopEnds:
+            // What the desktop session's end does to a program that did not save when asked: the
+            // application quits without its window being closed.
+            QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+            QCoreApplication::exec();
+            w.hide();
+            break;
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 5000));
     QTest::qWait(50);  // a second request, if any, is handled here and must change nothing
@@ -109,6 +114,7 @@ TEST(OutsideEnd, SignalsEndTheProgramExactlyAsTheExitCommand) {
         {End::Signal, SIGHUP, "SIGHUP"},
         {End::SignalTwiceDuringShutdown, SIGTERM, "a second SIGTERM during the shut-down"},
         {End::SignalDuringQuestion, SIGTERM, "SIGTERM while a question is open"},
+        {End::EventLoopEnds, 0, "the application quitting without the window closed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -519,6 +519,44 @@ TEST(PdfCardPrinter, OneFilePerCardNamedByTimeAndRunningNumberAndOneNotice) {
     EXPECT_EQ(notices, QStringList{QDir(folder).filePath(QStringLiteral("20261220-031500-001.pdf"))});
 }
 
+TEST(PdfCardPrinter, ARunIsOneFileWithAPagePerCardNamedAfterTheRunAndTheDay) {
+    kbtest::TempDir dir;
+    const QString folder = dir.path() + QStringLiteral("print/");
+    QDir().mkpath(folder);
+    kbtest::writeBytes(folder + QStringLiteral("ADDR-20261220.pdf"), "taken");
+    QStringList notices;
+    kb::PdfCardPrinter p(folder, [] { return QDateTime(QDate(2026, 12, 20), QTime(3, 15)); });
+    p.setFirstFileNotice([&](const QString& file) { notices << file; });
+    p.beginRun(QStringLiteral("ADDR"));
+    const QStringList cards{QStringLiteral(u"一郎"), QStringLiteral(u"二郎"), QStringLiteral(u"三郎")};
+    for (const QString& card : cards) {
+        // Each card may turn the page as it likes; the next page starts upright or turned anew.
+        p.setCardTurned(card == cards[1]);
+        ASSERT_TRUE(p.setFont(card == cards[1] ? VMincho : Mincho, 12));
+        p.setPosition(1224, 2088);
+        ASSERT_TRUE(p.print(card + Crlf));
+        ASSERT_TRUE(p.endDoc()) << p.errorText();
+        EXPECT_TRUE(p.lastFile().isEmpty()) << "the file is finished with the run";
+    }
+    ASSERT_TRUE(p.endRun()) << p.errorText();
+    const QString file = folder + QStringLiteral("ADDR-20261220-2.pdf");
+    EXPECT_EQ(p.lastFile(), file);
+    EXPECT_EQ(notices, QStringList{file});
+    EXPECT_EQ(kbtest::readBytes(folder + QStringLiteral("ADDR-20261220.pdf")), "taken");
+
+    PDF_TEXT_OR_SKIP(text, file);
+    ASSERT_EQ(text.pages, 3);
+    for (int page = 0; page < 3; ++page) EXPECT_EQ(kbtest::pageText(text, page), cards[page]) << page;
+    const Word* turned = findWord(text, QStringLiteral(u"二"));
+    ASSERT_TRUE(turned);
+    EXPECT_NEAR(turned->yMin * 20, 1224, 20) << "turned: layout x runs down the card";
+
+    // After the run, a single card is a file of its own again.
+    ASSERT_TRUE(p.print(QStringLiteral(u"様") + Crlf));
+    ASSERT_TRUE(p.endDoc());
+    EXPECT_EQ(p.lastFile(), folder + QStringLiteral("20261220-031500-001.pdf"));
+}
+
 TEST(PdfCardPrinter, AFolderThatCannotBeMadeFailsThePrintWithAMessage) {
     kbtest::TempDir dir;
     kbtest::writeBytes(dir.file(QStringLiteral("file")), "x");

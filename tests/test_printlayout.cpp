@@ -293,6 +293,53 @@ TEST_F(PrintCardTest, PostalOptionOffOrNoCodePrintsAsBefore) {
     }
 }
 
+TEST(VerticalConversions, KanjiDigitsAndHyphensBetweenDigitsOnly) {
+    const struct {
+        QString in, out;
+    } cases[] = {
+        {u"芝公園４-２-８"_s, u"芝公園四ー二ー八"_s},
+        {u"１０５－００１１"_s, u"一〇五ー〇〇一一"_s},
+        {u"3-12 B-2 A-B 5-"_s, u"三ー一二 B-二 A-B 五-"_s},
+        {u"-1"_s, u"-一"_s},
+        {u"東京都"_s, u"東京都"_s},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kanjidigits(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(VerticalConversions, HalfWidthKanaBecomeFullWidthWithTheirMarksJoined) {
+    const struct {
+        QString in, out;
+    } cases[] = {
+        {u"ｶﾞｯｺｳ"_s, u"ガッコウ"_s},
+        {u"ﾊﾟﾝ ｳﾞｧｲｵﾘﾝ"_s, u"パン ヴァイオリン"_s},
+        {u"ﾃﾞﾊﾟｰﾄ｡"_s, u"デパート。"_s},
+        {u"ﾞｱ"_s, u"゛ア"_s},
+        {u"１２ABC漢字ガ"_s, u"１２ABC漢字ガ"_s},  // nothing else changes
+    };
+    for (const auto& c : cases) EXPECT_EQ(fullwidthkana(c.in), c.out) << c.in.toStdString();
+}
+
+TEST_F(PrintCardTest, VerticalConversionsApplyToTheirBlocksAfterTheCodeIsTakenOut) {
+    address.setText(sj(u"〒105-0011\r\n港区芝公園4-2-8 ﾋﾞﾙ"_s));
+    namae.setText(sj(u"山田 ｶﾞｸ 2世"_s));
+    source.postalBoxes = true;
+    source.kanjiDigits = true;
+    source.fullKana = true;
+    ASSERT_TRUE(printcard(printer, printpositions(true, u" 0, 0,on,s"_s, CardLayout()),
+                          sj(u"〒123-4567\r\n芝5-1\r\n"_s), source, scripted.seams()));
+    const QString log = printer.log.join(u'\n');
+    EXPECT_TRUE(printer.log.contains(u"line 2088,666 港区芝公園四ー二ー八 ビル"_s)) << log.toStdString();
+    EXPECT_TRUE(printer.log.contains(u"line 2088,2250 山田 ガク ２世"_s)) << "the name keeps its digits";
+    EXPECT_TRUE(printer.log.contains(u"line 3744,3546 芝五ー一"_s)) << log.toStdString();
+    EXPECT_EQ(digitCentres(printer.log, kAddresseeDigitPoints).size(), 14u) << "the codes stay digits";
+    // Horizontal cards are left as they are.
+    printer.log.clear();
+    ASSERT_TRUE(printcard(printer, printpositions(false, u" 0, 0,on,s"_s, CardLayout()), sj(u"芝5-1\r\n"_s),
+                          source, scripted.seams()));
+    EXPECT_TRUE(printer.log.contains(u"line 1224,2088 港区芝公園4-2-8 ﾋﾞﾙ"_s))
+        << printer.log.join(u'\n').toStdString();
+}
+
 TEST(BoxLines, EmptyBoxGivesOneEmptyLine) {
     PlainTextBox box;
     EXPECT_EQ(boxlines(box, u"s"_s), "\r\n");

@@ -273,6 +273,54 @@ TEST_F(PrintRunTest, CardThroughThePdfWriterLandsWhereTheLayoutSays) {
     }
 }
 
+// A group of 100 members to PDF: one file named after the group and the day, a page per member in list
+// order, each page that member's card; the question between cards still comes between pages.
+TEST_F(PrintRunTest, AGroupRunToPdfIsOneFileOfOnePagePerCard) {
+    QByteArray data;
+    std::vector<int16_t> members;
+    for (int i = 1; i <= 100; ++i) {
+        data += record(u"会員%1"_s.arg(i), u"住所%1"_s.arg(i), QByteArray());
+        members.push_back(int16_t(i));
+    }
+    kbtest::writeBytes(tmp.file(u"BIG.DAD"_s), data);
+    kbtest::writeBytes(tmp.file(u"BIG.GAD"_s), groupFileBytes(u"BIG.DAD"_s, members));
+    ASSERT_TRUE(win->openPath(tmp.file(u"BIG.GAD"_s), 0));
+    win->iopt[1]->setChecked(true);
+    select({});
+    const QString folder = tmp.file(u"print/"_s);
+    auto runToPdf = [&](const QString& margins) {
+        PdfCardPrinter pdf(folder);
+        PrintRunContext context;
+        context.window = win.get();
+        context.book = &ab;
+        context.margins = margins;
+        context.senderBox = &sender;
+        context.senderFont = FontSpec{u"IPAMincho"_s, 9, false};
+        context.printer = &pdf;
+        printrun(context);
+        return pdf.lastFile();
+    };
+    const QString file = runToPdf(u" 0, 0,off,s"_s);
+    EXPECT_EQ(QFileInfo(file).fileName(),
+              u"BIG-"_s + QDate::currentDate().toString(u"yyyyMMdd"_s) + u".pdf"_s);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+    PDF_TEXT_OR_SKIP(text, file);
+    ASSERT_EQ(text.pages, 100);
+    for (int page = 0; page < 100; ++page) {
+        const QString n = QString::number(page + 1);
+        EXPECT_EQ(kbtest::pageText(text, page), u"住所"_s + n + u"会員"_s + n + u"差出人"_s) << page;
+    }
+
+    // With the question on, Cancel at the second question leaves a file of the two cards before it.
+    scripted.msg.shown.clear();
+    scripted.msg.answers = {mb::Ok, mb::Ok, mb::Cancel};
+    const QString stopped = runToPdf(u" 0, 0,on,s"_s);
+    EXPECT_EQ(scripted.msg.shown.size(), 3u);
+    PDF_TEXT_OR_SKIP(two, stopped);
+    EXPECT_EQ(two.pages, 2);
+    EXPECT_NE(stopped, file);
+}
+
 // The postal codes in the boxes, read back from the PDF: every digit inside its box, in both directions.
 TEST_F(PrintRunTest, PostalCodesThroughThePdfWriterStandInTheirBoxes) {
     ASSERT_TRUE(win->openPath(tmp.file(u"ADDR.DAD"_s), 0));

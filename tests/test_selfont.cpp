@@ -226,3 +226,21 @@ TEST_F(FontWindowTest, WithNoBoxFocusedYetTheWindowDoesNotOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FontWindowTest, VerticalConversionCheckBoxesShowAndSetTheirOptions) {
+    EXPECT_FALSE(fonts->kanjicheck->isVisibleTo(fonts.get())) << "hidden until offered";
+    settings.fullKana = true;
+    fonts->setVerticalOptions(&settings.kanjiDigits, &settings.fullKana);
+    openFor(main->addressEdit);
+    ASSERT_TRUE(fonts->kanjicheck->isVisible());
+    EXPECT_FALSE(fonts->kanjicheck->isChecked());
+    EXPECT_TRUE(fonts->kanacheck->isChecked());
+    QTest::mouseClick(fonts->kanjicheck, Qt::LeftButton);
+    QTest::mouseClick(fonts->kanacheck, Qt::LeftButton);
+    EXPECT_TRUE(settings.kanjiDigits);
+    EXPECT_FALSE(settings.fullKana);
+}
+
+}  // namespace

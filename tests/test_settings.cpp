@@ -320,6 +320,12 @@ TEST(Settings, PostalBoxesKeyIsReadWrittenOnlyWhenOnAndLeavesTheOtherKeysAlone) 
     EXPECT_TRUE(inifilewrite(off, false).endsWith("3=10, 5,on,s\r\n4=on\r\n"));
     EXPECT_FALSE(inifileread("[option]\r\n5=off\r\n4=on\r\n", builtIn()).postalBoxes);
     EXPECT_TRUE(inifileread("[option]\r\n5=off\r\n4=on\r\n", builtIn()).ivchk);
+    // The vertical conversions likewise.
+    const Settings both = inifileread("[option]\r\n4=off\r\n6=on\r\n7=on\r\n", builtIn());
+    EXPECT_TRUE(both.kanjiDigits);
+    EXPECT_TRUE(both.fullKana);
+    EXPECT_FALSE(both.postalBoxes);
+    EXPECT_TRUE(inifilewrite(both, false).endsWith("4=off\r\n6=on\r\n7=on\r\n"));
 }
 
 TEST(Settings, DamagedFilesGiveBuiltInValues) {

@@ -31,6 +31,12 @@ class Printer {
     virtual bool print(const QString& text) = 0;
     // Ends the document (one card). False when it could not be finished.
     virtual bool endDoc() = 0;
+    // A run of several cards begins; name (the open file's bare name) may name what the run makes. A
+    // printer that keeps the cards of a run together (the PDF writer: one file, a page per card) does so
+    // until endRun; every other printer ignores both and prints each card as it ends.
+    virtual void beginRun(const QString& name) { (void)name; }
+    // Ends the run: what it kept together is finished. False when that failed.
+    virtual bool endRun() { return true; }
     // The faces the printer offers, the vertical variants ("@" + face) among them.
     virtual QStringList fonts() const = 0;
     // The last error in words, for a message; empty when there was none.

@@ -81,7 +81,15 @@ QStringList PainterPrinter::fonts() const {
 }
 
 bool PainterPrinter::openDocument() {
-    if (painter_.isActive()) return true;
+    if (painter_.isActive()) {
+        if (!pageEnded_) return true;
+        // The next card of a run kept together: a page of its own.
+        pageEnded_ = false;
+        if (!newPage()) return false;
+        applyPageTransform();
+        return true;
+    }
+    pageEnded_ = false;
     QPaintDevice* device = beginDocument();
     if (!device) return false;
     if (!painter_.begin(device)) {
@@ -182,9 +190,28 @@ double PainterPrinter::drawVertical(const QString& text) {
 bool PainterPrinter::endDoc() {
     origin_ = x_ = y_ = 0;
     if (!painter_.isActive()) return true;
+    if (inRun_) {
+        pageEnded_ = true;
+        return true;
+    }
     const bool painted = painter_.end();
     if (!painted) setError(QStringLiteral(u"印刷を終えられません"));
     return finishDocument(painted) && painted;
+}
+
+void PainterPrinter::beginRun(const QString& name) {
+    if (!keepsRuns()) return;
+    inRun_ = true;
+    runName_ = name;
+}
+
+bool PainterPrinter::endRun() {
+    if (!inRun_) return true;
+    inRun_ = false;
+    pageEnded_ = false;
+    const bool ok = endDoc();
+    runName_.clear();
+    return ok;
 }
 
 void PainterPrinter::closeDocument() {
@@ -247,16 +274,30 @@ QPaintDevice* PdfCardPrinter::beginDocument() {
         setError(QStringLiteral(u"フォルダ %1 を作れません").arg(QDir::toNativeSeparators(folder_)));
         return nullptr;
     }
-    const QString stamp =
-        (now_ ? now_() : QDateTime::currentDateTime()).toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    do {
-        file_ = dir.filePath(QStringLiteral("%1-%2.pdf").arg(stamp).arg(++number_, 3, 10, QLatin1Char('0')));
-    } while (QFileInfo::exists(file_));
+    const QDateTime now = now_ ? now_() : QDateTime::currentDateTime();
+    if (inRun()) {
+        const QString stem = runName() + u'-' + now.toString(QStringLiteral("yyyyMMdd"));
+        file_ = dir.filePath(stem + QStringLiteral(".pdf"));
+        for (int n = 2; QFileInfo::exists(file_); ++n)
+            file_ = dir.filePath(stem + QStringLiteral("-%1.pdf").arg(n));
+    } else {
+        const QString stamp = now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        do {
+            file_ =
+                dir.filePath(QStringLiteral("%1-%2.pdf").arg(stamp).arg(++number_, 3, 10, QLatin1Char('0')));
+        } while (QFileInfo::exists(file_));
+    }
     writer_ = std::make_unique<QPdfWriter>(file_);
     writer_->setCreator(QStringLiteral("Kaedebox"));
     writer_->setPageLayout(QPageLayout(QPageSize(QSizeF(kCardWidthMm, kCardHeightMm), QPageSize::Millimeter),
                                        QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
     return writer_.get();
+}
+
+bool PdfCardPrinter::newPage() {
+    if (writer_ && writer_->newPage()) return true;
+    setError(QStringLiteral(u"PDFファイル %1 にページを足せません").arg(QDir::toNativeSeparators(file_)));
+    return false;
 }
 
 bool PdfCardPrinter::finishDocument(bool painted) {

@@ -64,6 +64,10 @@ class PainterPrinter : public Printer {
     // Ends the open document (nothing when nothing was printed) and sets the position and the origin
     // back to 0; the font stays.
     bool endDoc() override;
+    // Within a run of a device that keeps runs together (keepsRuns), endDoc ends a page and the next card
+    // begins a new one; endRun ends the document.
+    void beginRun(const QString& name) override;
+    bool endRun() override;
     // Every family that covers Japanese, and "@" + family.
     QStringList fonts() const override;
     QString errorText() const override { return error_; }
@@ -84,6 +88,12 @@ class PainterPrinter : public Printer {
     void setError(const QString& text) { error_ = text; }
     // Where the painter's origin lies on the paper (the printable area's top-left corner), in twips.
     virtual QPointF paperOffset() const { return {}; }
+    // Whether the cards of a run go into one document, a page each; runName() names it meanwhile.
+    virtual bool keepsRuns() const { return false; }
+    QString runName() const { return runName_; }
+    bool inRun() const { return inRun_; }
+    // Starts the next page of the open document; false after setError.
+    virtual bool newPage() { return false; }
 
     // Ends an open document; for the destructors of derived classes.
     void closeDocument();
@@ -106,6 +116,8 @@ class PainterPrinter : public Printer {
     double origin_ = 0, x_ = 0, y_ = 0;
     QHash<QString, QHash<quint32, quint32>> verticalForms_;
     QString error_;
+    bool inRun_ = false, pageEnded_ = false;
+    QString runName_;
 };
 
 // Each card is one job of the default printer, as it was when this printer was made, on a portrait page
@@ -130,7 +142,9 @@ class SystemPrinter final : public PainterPrinter {
 
 // Each card is one PDF file, page 100 × 148 mm portrait without margins, in folder (made when the first
 // file is): "yyyyMMdd-HHmmss-NNN.pdf" from the time the card began and a running number of this run
-// (from 001; a number whose file exists already is passed over).
+// (from 001; a number whose file exists already is passed over). A run of several cards is one file of
+// one page per card, "NAME-yyyyMMdd.pdf" after the run's name and the day it began ("NAME-yyyyMMdd-2.pdf"
+// and so on when that exists).
 class PdfCardPrinter final : public PainterPrinter {
   public:
     explicit PdfCardPrinter(const QString& folder, std::function<QDateTime()> now = {});
@@ -144,6 +158,8 @@ class PdfCardPrinter final : public PainterPrinter {
   protected:
     QPaintDevice* beginDocument() override;
     bool finishDocument(bool painted) override;
+    bool keepsRuns() const override { return true; }
+    bool newPage() override;
 
   private:
     QString folder_;

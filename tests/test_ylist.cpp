@@ -1,0 +1,219 @@
+// The postal-code list through the real windows (offscreen), over a small yubin.dat fixture in the test's
+// program folder: the look-up of the card's key on activation, stepping with F3, putting an entry into a
+// card box (double-click, Enter, a drag), the single read of the file and the missing file.
+#include "data/textforms.h"
+#include "mainwindow/postaldrop.h"
+#include "platform/core/cp932.h"
+#include "search/searchcommands.h"
+#include "side/ylist.h"
+#include "sidetest.h"
+
+#include <QDrag>
+#include <QScreen>
+
+using namespace kb;
+using namespace sidetest;
+using namespace Qt::StringLiterals;
+using kbtest::sj;
+
+namespace {
+
+// Lines as the converter writes them; the first holds 105 but does not begin with it, one has no comma.
+const QString kFixture =
+    u"091-0105,北海道テスト町\r\n"
+    "100-0001,東京都千代田区千代田\r\n"
+    "105-0000,東京都港区\r\n"
+    "105-0011,東京都港区芝公園\r\n"
+    "105-0011, 東京都港区芝公園別区 \r\n"
+    "東京都コンマなし\r\n"
+    "106-0032,東京都港区六本木\r\n"_s;
+constexpr int kFixtureLines = 7;
+
+// The fixture and enough further districts for the list to scroll.
+QString postalFile() {
+    QString out = kFixture;
+    for (int i = 10; i < 110; ++i) out += u"9%1-0000,沖縄県テスト%1\r\n"_s.arg(i);
+    return out;
+}
+
+struct YlistTest : SideFixture {
+    std::unique_ptr<SearchCommands> search;
+
+    void SetUp() override {
+        SideFixture::SetUp();
+        // The side windows again, with the test's folder as the program's directory.
+        side.reset();
+        side = attachSideWindows(*win, ab, tmp.path());
+        search = std::make_unique<SearchCommands>(*win, ab, *side);
+    }
+    void TearDown() override {
+        search.reset();
+        SideFixture::TearDown();
+    }
+    YlistWindow& ylist() { return side->ylist(); }
+    void putPostalFile(const QString& text = postalFile()) { put(u"yubin.dat"_s, sj(text)); }
+    // The address box holding text with the caret at its start, then the postal button.
+    void lookUp(const QString& text) {
+        // The toolbar is clicked in the main window, which is then the active one.
+        win->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == win.get(); }, 2000));
+        win->addressEdit->setPlainText(text);
+        win->addressEdit->setFocus();
+        QTextCursor c = win->addressEdit->textCursor();
+        c.setPosition(0);
+        win->addressEdit->setTextCursor(c);
+        win->image2[0]->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &ylist(); }, 2000));
+    }
+    int current() { return ylist().list().currentIndex(); }
+    QStringList messages() const {
+        QStringList out;
+        for (const auto& m : scripted.msg.shown) out << m.text;
+        return out;
+    }
+    QString currentText() { return cp932::decode(ylist().list().text(current())); }
+};
+
+TEST_F(YlistTest, AFullWidthCodeAfterTheMarkSelectsAndTopsTheFirstEntryThatBeginsWithIt) {
+    putPostalFile();
+    openParent(2);
+    lookUp(u"〒１０５　東京都港区"_s);
+    EXPECT_EQ(ab.findtext, QByteArray("105"));
+    EXPECT_EQ(ylist().windowTitle(), u"〒リスト"_s);
+    EXPECT_EQ(ylist().list().count(), kFixtureLines + 100);
+    EXPECT_EQ(currentText(), u"105-0000,東京都港区"_s)
+        << "091-0105 holds the digits but does not begin with them";
+    EXPECT_EQ(ylist().list().topIndex(), 2);
+    EXPECT_EQ(ylist().list().selectedIndices(), std::vector<int>{2});
+    EXPECT_EQ(ab.lastlist, &ylist().list());
+    EXPECT_TRUE(scripted.msg.shown.empty());
+    // The window lies inside the screen.
+    const QRect room = ylist().screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(ylist().frameGeometry().topLeft()));
+}
+
+TEST_F(YlistTest, ASevenDigitCodeIsLookedUpWholeAndF3StepsThroughItsDistricts) {
+    putPostalFile();
+    openParent(2);
+    lookUp(u"〒105-0011 東京都港区"_s);
+    EXPECT_EQ(ab.findtext, QByteArray("105-0011"));
+    EXPECT_EQ(current(), 3);
+    QTest::keyClick(ylist().list1, Qt::Key_F3);
+    EXPECT_EQ(current(), 4);
+    QTest::keyClick(ylist().list1, Qt::Key_F3);
+    EXPECT_EQ(current(), 4);
+    EXPECT_EQ(messages(), QStringList{u"105-0011は見つかりません"_s});
+    QTest::keyClick(ylist().command1[0], Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(current(), 3);
+
+    // A key that is not a code may stand anywhere in an entry, as in the find box.
+    ab.findtext = sj(u"芝公園"_s);
+    QTest::keyClick(ylist().list1, Qt::Key_F3);
+    EXPECT_EQ(current(), 4);
+}
+
+TEST_F(YlistTest, AnEntryGoesOnANewLineAfterTheLastLineThatIsNotEmpty) {
+    putPostalFile();
+    openParent(2);
+    lookUp(u"〒105-0011\n\n"_s);
+    ASSERT_EQ(current(), 3);
+    QTest::keyClick(ylist().list1, Qt::Key_Return);
+    EXPECT_FALSE(ylist().isVisible());
+    EXPECT_EQ(win->addressEdit->toPlainText(), u"〒105-0011\n東京都港区芝公園"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return win->addressEdit->hasFocus(); }, 2000));
+    EXPECT_EQ(bytes(u"ADDR.DAD"_s), dataFile(2)) << "the insertion itself writes nothing";
+
+    // Blanks around the address are dropped; an entry without a comma goes in whole.
+    struct Case {
+        int row;
+        QString box;
+    } cases[] = {{4, u"〒105-0011\n東京都港区芝公園別区"_s}, {5, u"〒105-0011\n東京都コンマなし"_s}};
+    for (const Case& c : cases) {
+        win->addressEdit->setPlainText(u"〒105-0011  \n"_s);
+        ylist().showList();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &ylist(); }, 2000));
+        ylist().list().setCurrentIndex(c.row);
+        Q_EMIT ylist().list1->doubleClicked(ylist().list1->model()->index(c.row, 0));
+        EXPECT_EQ(win->addressEdit->toPlainText(), c.box);
+    }
+    // An empty box gets the address alone.
+    EXPECT_EQ(
+        [] {
+            PlainTextBox box;
+            insertpostal(box, sj(u"105-0000,東京都港区"_s));
+            return box.text();
+        }(),
+        sj(u"東京都港区"_s));
+}
+
+TEST_F(YlistTest, AHeldPressDragsTheEntryOntoACardBox) {
+    putPostalFile();
+    openParent(2);
+    lookUp(u"〒100"_s);
+    ASSERT_EQ(current(), 1);
+    std::optional<QByteArray> dragged;
+    bool dropped = false;
+    ylist().execDrag = [&](QDrag& drag) {
+        dragged = postaldrag::entryOf(drag.mimeData());
+        // Dropped on the name box's viewport, as Qt delivers a drop.
+        QWidget* target = win->namaeEdit->viewport();
+        const QPoint at(5, 5);
+        QDragEnterEvent enter(at, Qt::CopyAction, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        dropped = drop.isAccepted();
+        return Qt::CopyAction;
+    };
+    const QRect row = ylist().list1->visualRect(ylist().list1->model()->index(1, 0));
+    QTest::mousePress(ylist().list1->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(ab.presskind, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dragged.has_value(); }, 3000));
+    EXPECT_EQ(*dragged, sj(u"100-0001,東京都千代田区千代田"_s));
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(win->namaeEdit->toPlainText(), memberName(1) + u"\n東京都千代田区千代田"_s);
+
+    // A drag of list entries is not the box's to take.
+    std::unique_ptr<QMimeData> other(listdrag::makeMimeData({listdrag::MainList, 10}));
+    QDropEvent drop(QPointF(5, 5), Qt::MoveAction, other.get(), Qt::LeftButton, Qt::NoModifier);
+    EXPECT_FALSE(postaldrag::dragEvent(&drop, win->namaeEdit, win->namaeBox()));
+}
+
+TEST_F(YlistTest, TheFileIsReadOnceAndSearchOpensTheFindBoxWithTheKey) {
+    putPostalFile();
+    openParent(2);
+    lookUp(u"〒106"_s);
+    EXPECT_EQ(current(), 6);
+    ylist().command1[1]->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return search->findBox().isVisible(); }, 2000));
+    EXPECT_EQ(search->findBox().combo1->currentText(), u"106"_s);
+    ylist().command1[0]->click();
+    EXPECT_FALSE(ylist().isVisible());
+
+    putPostalFile(u"999-9999,別の内容\r\n"_s);
+    lookUp(u"〒100"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return current() == 1; }, 2000));
+    EXPECT_EQ(ylist().loads(), 1);
+    EXPECT_EQ(ylist().list().count(), kFixtureLines + 100);
+    EXPECT_EQ(current(), 1);
+}
+
+TEST_F(YlistTest, AMissingFileIsToldAndTheNextShowingTriesAgain) {
+    openParent(2);
+    win->image2[0]->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scripted.msg.shown.empty(); }, 2000));
+    EXPECT_EQ(scripted.msg.shown[0].text, u"郵便番号データが存在しません:"_s);
+    EXPECT_EQ(scripted.msg.shown[0].style, mb::Exclamation);
+    EXPECT_EQ(scripted.msg.shown[0].title, defaultTitle());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ylist().isVisible(); }, 2000));
+    EXPECT_EQ(ylist().list().count(), 0);
+
+    putPostalFile();
+    win->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == win.get(); }, 2000));
+    win->image2[0]->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ylist().list().count() == kFixtureLines + 100; }, 2000));
+    EXPECT_EQ(scripted.msg.shown.size(), 1u);
+}
+
+}  // namespace
