@@ -62,6 +62,30 @@ TEST(QtListBox, KeepsTheBytesItWasGivenAndShowsThemDecoded) {
     EXPECT_EQ(box.data(-1), 0);
 }
 
+TEST(QtListBox, BatchesAppendInOrderAfterTheEntriesThere) {
+    FiveEntries l;
+    l.box.setCurrentIndex(1);
+    l.box.setSelected(3, true);
+    int inserts = 0;
+    QObject::connect(l.widget.model(), &QAbstractItemModel::rowsInserted, [&] { ++inserts; });
+    const QByteArray broken("\x81\r\x80", 3);
+    {
+        ListBatch batch(l.box);
+        batch.add(sj(QStringLiteral(u"ソ表")), -1);
+        batch.add(broken, 32767);
+        batch.flush();
+        batch.add("z", 7);
+    }  // the rest goes in when the batch ends
+    EXPECT_EQ(inserts, 2);
+    EXPECT_EQ(l.texts(), "abcde" + sj(QStringLiteral(u"ソ表")) + broken + "z");
+    EXPECT_EQ(l.widget.item(5)->text(), QStringLiteral(u"ソ表"));
+    EXPECT_EQ(l.box.data(5), -1);
+    EXPECT_EQ(l.box.data(6), 32767);
+    EXPECT_EQ(l.box.indexOfData(7), 7);
+    EXPECT_EQ(l.box.currentIndex(), 1);
+    EXPECT_EQ(l.box.selectedIndices(), std::vector<int>{3});
+}
+
 TEST(QtListBox, CurrentEntryMovesAsPlainListBoxDoes) {
     FiveEntries l;
     l.box.setCurrentIndex(2);
