@@ -1,10 +1,12 @@
 #include "fconv.h"
 
 #include "convert/csv/csvconvert.h"
+#include "data/datafiles.h"
 #include "data/record.h"
 #include "data/textforms.h"
 #include "platform/core/cp932.h"
 #include "platform/core/eventpump.h"
+#include "platform/core/paths.h"
 #include "platform/core/recordfile.h"
 #include "platform/qt/twips.h"
 
@@ -12,6 +14,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -342,6 +345,12 @@ void FconvWindow::convert() {
             QDialog::reject();
             return;
         }
+        // An order file left from the data file this one replaced names the old members: opened with
+        // it, the new members would be listed in the old file's order or not at all. Without it the
+        // next open lists every new member in record order.
+        const QString order =
+            paths::resolveInDir(QFileInfo(files_.target).path(), orderFileName(files_.targetName));
+        if (QFileInfo(order).isFile()) QFile::remove(order);
     }
     const QString line = QString::number(result.line);
     switch (result.status) {

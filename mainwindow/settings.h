@@ -54,6 +54,9 @@ struct Settings {
     // full-width ("6=on", "7=on"; written only when on).
     bool kanjiDigits = false;
     bool fullKana = false;
+    // [option] 8: the printer and paper chosen in the margin window ("8=NAME, 100, 148"; written only
+    // when chosen).
+    QString printer;
 };
 
 // Reads the settings file's bytes (CP932, lines ending in CR LF, LF or CR, an optional UTF-8 byte-order

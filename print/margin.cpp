@@ -112,6 +112,11 @@ MarginWindow::MarginWindow(QString& margins, QWidget* parent) : QDialog(parent),
     postalcheck->setObjectName(QStringLiteral("postalcheck"));
     postalcheck->setGeometry(twipRect(60, 2460, 2490, 255));
     postalcheck->hide();
+    printerbutton = button("printerbutton", QStringLiteral(u"プリンター..."), twipRect(60, 2460, 1560, 315));
+    printerbutton->hide();
+    connect(printerbutton, &QPushButton::clicked, this, [this] {
+        if (onPrinter_) onPrinter_();
+    });
 
     connect(leftbar, &QScrollBar::valueChanged, this, [this](int v) {
         l_ = v;
@@ -132,8 +137,27 @@ MarginWindow::MarginWindow(QString& margins, QWidget* parent) : QDialog(parent),
 
 void MarginWindow::setPostalBoxes(bool* flag) {
     postalBoxes_ = flag;
-    postalcheck->setVisible(flag != nullptr);
-    setFixedSize(px(2610), px(flag ? 2805 : 2475));
+    fitOptions();
+}
+
+void MarginWindow::setPrinterButton(std::function<void()> onPrinter) {
+    onPrinter_ = std::move(onPrinter);
+    fitOptions();
+}
+
+void MarginWindow::fitOptions() {
+    int top = 2460;
+    postalcheck->setVisible(postalBoxes_ != nullptr);
+    if (postalBoxes_) {
+        postalcheck->setGeometry(twipRect(60, top, 2490, 255));
+        top += 330;
+    }
+    printerbutton->setVisible(bool(onPrinter_));
+    if (onPrinter_) {
+        printerbutton->setGeometry(twipRect(60, top, 1560, 315));
+        top += 390;
+    }
+    setFixedSize(px(2610), px(top == 2460 ? 2475 : top + 15));
 }
 
 void MarginWindow::setVisible(bool visible) {

@@ -34,6 +34,8 @@ class MarginWindow : public QDialog {
     // The postal-code option: shown at every opening, written by "了解" only. Unset, the check box is
     // hidden and the window keeps its designed size.
     void setPostalBoxes(bool* flag);
+    // "プリンター...": shown when set; the window grows by its row.
+    void setPrinterButton(std::function<void()> onPrinter);
 
     // The margins as the window holds them now, in millimetres (typed values are not clamped).
     int leftMargin() const { return l_; }
@@ -56,7 +58,8 @@ class MarginWindow : public QDialog {
     std::array<QRadioButton*, 2> pready{};  // 0 "ON", 1 "OFF"
     std::array<QPushButton*, 2> mokcomm{};  // 0 "了解", 1 "印字位置"
     QPushButton* mcancelcomm = nullptr;
-    QCheckBox* postalcheck = nullptr;  // "郵便番号を枠に印刷"
+    QCheckBox* postalcheck = nullptr;      // "郵便番号を枠に印刷"
+    QPushButton* printerbutton = nullptr;  // "プリンター..."
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -66,9 +69,12 @@ class MarginWindow : public QDialog {
     void opening();
     // A scroll bar that gets the focus pulls its margin into its range and shows it.
     void clampToBar(QScrollBar* bar, QLineEdit* box, int& value);
+    // The designed size, grown by the rows of the options offered.
+    void fitOptions();
 
     QString& margins_;
     bool* postalBoxes_ = nullptr;
+    std::function<void()> onPrinter_;
     // L and T, kept from one opening to the next while the window exists.
     int l_ = 0;
     int t_ = 0;

@@ -3,6 +3,13 @@
 #include "platform/qt/qtprinter.h"
 #include "print/printrun.h"
 
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScreen>
+
+#include <algorithm>
+
 namespace kb {
 
 PrintCommands::PrintCommands(Application& app) : app_(app) {
@@ -21,6 +28,20 @@ PrintCommands::PrintCommands(Application& app) : app_(app) {
 
     w.insatsu->setEnabled(true);
     QObject::connect(w.insatsu, &QPushButton::clicked, &w, [this] { print(); });
+    // 印刷 gives up part of its width to the print preview's button beside it.
+    const QRect insatsu = w.insatsu->geometry();
+    w.insatsu->setGeometry(insatsu.adjusted(0, 0, -insatsu.width() * 2 / 5, 0));
+    printImageButton = new QPushButton(QStringLiteral(u"ｲﾒｰｼﾞ"), w.insatsu->parentWidget());
+    printImageButton->setObjectName(QStringLiteral("printimagebutton"));
+    printImageButton->setToolTip(QStringLiteral(u"印刷イメージ"));
+    printImageButton->setAccessibleName(QStringLiteral(u"印刷イメージ"));
+    printImageButton->setGeometry(insatsu.adjusted(insatsu.width() * 3 / 5 + 2, 0, 0, 0));
+    printImageButton->show();  // the frame may be on the screen already
+    QObject::connect(printImageButton, &QPushButton::clicked, &w, [this] { showPrintImage(); });
+    printImageMenu = new QAction(QStringLiteral(u"印刷イメージ(&V)..."), &w);
+    printImageMenu->setObjectName(QStringLiteral("printimagemenu"));
+    w.fileMenu->insertAction(w.printset, printImageMenu);
+    QObject::connect(printImageMenu, &QAction::triggered, &w, [this] { showPrintImage(); });
     w.myadd->setEnabled(true);
     QObject::connect(w.myadd, &QPushButton::clicked, &w, [this] { editor_->showBesideCard(app_.window()); });
     w.fontmenu->setEnabled(true);
@@ -40,6 +61,7 @@ PrintCommands::~PrintCommands() {
     app_.beforeShutdown = nullptr;
     // The windows are children of the main window; they go before it does.
     margins_.reset();
+    printImage.reset();
     preview_.reset();
     fonts_.reset();
     editor_.reset();
@@ -47,19 +69,36 @@ PrintCommands::~PrintCommands() {
 
 std::unique_ptr<Printer> PrintCommands::defaultPrinter() {
     const QString folder = app_.book().curdir + QStringLiteral("print/");
-    return makeDefaultPrinter(folder, nullptr, [this, folder](const QString& file) {
-        if (toldPdf_ || !app_.book().seams.msg) return;
-        toldPdf_ = true;
-        app_.book().seams.msg->msgbox(
-            QStringLiteral(u"プリンターが設定されていないため，はがきを PDF ファイルにしました．") +
-                QStringLiteral("\r\n") + folder + QStringLiteral("\r\n") +
-                QStringLiteral(u"（最初のファイル: ") + file.mid(folder.size()) + u'）',
-            mb::Information, QStringLiteral(u"印刷"));
-    });
+    return makeDefaultPrinter(
+        folder, nullptr,
+        [this, folder](const QString& file) {
+            if (toldPdf_ || !app_.book().seams.msg) return;
+            toldPdf_ = true;
+            app_.book().seams.msg->msgbox(
+                QStringLiteral(u"プリンターが設定されていないため，はがきを PDF ファイルにしました．") +
+                    QStringLiteral("\r\n") + folder + QStringLiteral("\r\n") +
+                    QStringLiteral(u"（最初のファイル: ") + file.mid(folder.size()) + u'）',
+                mb::Information, QStringLiteral(u"印刷"));
+        },
+        PrinterChoice::fromText(app_.settings().printer));
 }
 
-void PrintCommands::print() {
-    std::unique_ptr<Printer> printer = makePrinter ? makePrinter() : defaultPrinter();
+void PrintCommands::choosePrinter() {
+    const PrinterChoice stored = PrinterChoice::fromText(app_.settings().printer);
+    QPrinterInfo info = stored.name.isEmpty() ? QPrinterInfo() : QPrinterInfo::printerInfo(stored.name);
+    if (info.isNull()) info = QPrinterInfo::defaultPrinter();
+    QPrinter printer(info, QPrinter::HighResolution);
+    if (!info.isNull())
+        printer.setPageSize(cardPaper(info.supportedPageSizes(), stored.paperMm, info.defaultPageSize()));
+    const bool accepted = printDialog ? printDialog(printer)
+                                      : QPrintDialog(&printer, margins_.get()).exec() == QDialog::Accepted;
+    if (!accepted) return;
+    app_.settings().printer =
+        PrinterChoice{printer.printerName(), printer.pageLayout().pageSize().size(QPageSize::Millimeter)}
+            .toText();
+}
+
+PrintRunContext PrintCommands::runContext(Printer* printer) {
     PrintRunContext c;
     c.window = &app_.window();
     c.book = &app_.book();
@@ -67,11 +106,42 @@ void PrintCommands::print() {
     c.layout = preview_->layout();
     c.senderBox = &editor_->textBox();
     c.senderFont = editor_->font();
-    c.printer = printer.get();
+    c.printer = printer;
     c.postalBoxes = app_.settings().postalBoxes;
     c.kanjiDigits = app_.settings().kanjiDigits;
     c.fullKana = app_.settings().fullKana;
+    return c;
+}
+
+void PrintCommands::print() {
+    std::unique_ptr<Printer> printer = makePrinter ? makePrinter() : defaultPrinter();
+    printrun(runContext(printer.get()));
+}
+
+std::vector<QImage> PrintCommands::printImages(double dpi, bool guides) {
+    ImageCardPrinter pictures(dpi, guides ? std::function<void(QPainter&)>(drawCardGuides) : nullptr);
+    PrintRunContext c = runContext(&pictures);
+    c.preview = true;
     printrun(c);
+    return pictures.cards();
+}
+
+void PrintCommands::showPrintImage() {
+    if (!printImage) {
+        printImage = std::make_unique<PrintImageWindow>(&app_.window());
+        printImage->onPrint = [this] { print(); };
+    }
+    printImage->setCards(printImages(kPrintImageDpi, true));
+    // Over the main window's corner, kept on its screen: the window is taller than the main window.
+    printImage->adjustSize();
+    const QRect screen = app_.window().screen()->availableGeometry();
+    QRect place(app_.window().pos(), printImage->frameGeometry().size());
+    place.moveTop(
+        std::clamp(place.top(), screen.top(), std::max(screen.top(), screen.bottom() - place.height())));
+    place.moveLeft(
+        std::clamp(place.left(), screen.left(), std::max(screen.left(), screen.right() - place.width())));
+    printImage->move(place.topLeft());
+    printImage->exec();
 }
 
 void PrintCommands::showMargins() {
@@ -79,6 +149,7 @@ void PrintCommands::showMargins() {
         margins_ = std::make_unique<MarginWindow>(app_.settings().optstr[2], &app_.window());
         margins_->onPreview = [this] { showPreview(); };
         margins_->setPostalBoxes(&app_.settings().postalBoxes);
+        margins_->setPrinterButton([this] { choosePrinter(); });
     }
     margins_->exec();
 }

@@ -8,15 +8,19 @@
 #include "print/margin.h"
 #include "print/myaddress.h"
 #include "print/preview.h"
+#include "print/printimage.h"
+#include "print/printrun.h"
 #include "print/selfont.h"
 
 #include <functional>
 #include <memory>
 
+class QPrinter;
+
 namespace kb {
 
 class PrintCommands {
-public:
+  public:
     // After Application::start(): takes over the open sender file.
     explicit PrintCommands(Application& app);
     ~PrintCommands();
@@ -28,6 +32,10 @@ public:
     void print();
     void showMargins();
     void showPreview();
+    // "印刷イメージ": the cards the print run would print, drawn by the same run onto pictures.
+    void showPrintImage();
+    // The cards the print run would print now, as pictures at dpi (with the preview's guides when asked).
+    std::vector<QImage> printImages(double dpi, bool guides);
 
     SenderEditor& senderEditor() { return *editor_; }
     FontWindow& fontWindow() { return *fonts_; }
@@ -36,8 +44,21 @@ public:
     // Replaces the printer for tests: called once per print run.
     std::function<std::unique_ptr<Printer>()> makePrinter;
 
-private:
+    // The margin window's "プリンター...": the system's print dialog on a printer set up from the stored
+    // choice; when it is accepted, its printer and paper become the stored choice.
+    void choosePrinter();
+    // Shows the print dialog for printer; true when accepted. Tests replace it.
+    std::function<bool(QPrinter& printer)> printDialog;
+
+    // The preview window and its entries: a small button beside 印刷 and the File menu.
+    std::unique_ptr<PrintImageWindow> printImage;
+    QPushButton* printImageButton = nullptr;
+    QAction* printImageMenu = nullptr;
+
+  private:
     std::unique_ptr<Printer> defaultPrinter();
+    // The run's context on printer, as 印刷 would start it.
+    PrintRunContext runContext(Printer* printer);
 
     Application& app_;
     std::unique_ptr<Printer> faces_;  // the face list the font window offers

@@ -46,7 +46,7 @@ CardSource Run::source() const {
 
 // The history line for a printed member, when "通信記録" is ticked: written at once, date untouched.
 void Run::history(int record) {
-    if (!w_.ichk->isChecked()) return;
+    if (!w_.ichk->isChecked() || c_.preview) return;
     ab_.recbuf.set(Field::Comment, commentWithHistory(ab_.recbuf.comment, w_.historyLine(true)));
     ab_.writeRecord(record);
 }
@@ -74,12 +74,14 @@ void Run::go() {
         seams.beep();
         return;
     }
-    if (!seams.msg || seams.msg->msgbox(QStringLiteral(u"プリンターの準備は完了しましたか?"),
-                                        mb::OkCancel + mb::Question, QStringLiteral(u"印刷")) != mb::Ok)
+    // A preview asks nothing: it only draws what the run would print.
+    if (!c_.preview &&
+        (!seams.msg || seams.msg->msgbox(QStringLiteral(u"プリンターの準備は完了しましたか?"),
+                                         mb::OkCancel + mb::Question, QStringLiteral(u"印刷")) != mb::Ok))
         return;
 
     w_.insatsu->setEnabled(false);
-    const bool confirm = confirmationFlag(c_.margins);
+    const bool confirm = !c_.preview && confirmationFlag(c_.margins);
     positions_ = printpositions(w_.ivchk->isChecked(), c_.margins, c_.layout);
     if (w_.myadcheck->isChecked() && c_.senderBox) {
         w_.notetext(c_.senderBox);

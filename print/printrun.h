@@ -25,6 +25,9 @@ struct PrintRunContext {
     bool postalBoxes = false;
     bool kanjiDigits = false;
     bool fullKana = false;
+    // The print preview: the same cards on the same printer layer, without the questions and without
+    // history lines.
+    bool preview = false;
 };
 
 // Runs the print. The caller supplies a fresh context for each run.

@@ -7,6 +7,8 @@
 #include "side/sidewindows.h"
 #include "side/ylist.h"
 
+#include <QApplication>
+
 namespace kb {
 
 SearchCommands::SearchCommands(MainWindow& win, AddressBook& ab, SideWindows& side)
@@ -53,9 +55,12 @@ SearchCommands::~SearchCommands() {
 }
 
 void SearchCommands::showSearch() {
+    // A dialog hidden while it was the active window hears of no activation when shown again.
+    const bool stillActive = QApplication::activeWindow() == dialog_;
     dialog_->show();
     dialog_->raise();
     dialog_->activateWindow();
+    if (stillActive) dialog_->activated();
 }
 
 void SearchCommands::showFind(const QString& text) {

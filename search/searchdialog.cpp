@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace kb {
 
@@ -127,7 +128,9 @@ void SearchDialog::activated() {
         ab_.orderbuf.resize(size_t(n));
         for (int i = 0; i < n; ++i) ab_.orderbuf[size_t(i)] = list.data(i);
     } else {
-        hide();
+        // Hidden once its activation is over: hiding a window inside its own activation can leave no
+        // window active.
+        QTimer::singleShot(0, this, &QWidget::hide);
     }
     sortordername_ = sortopt[1]->isChecked() ? sortopt[1]->text() : sortopt[0]->text();
 }

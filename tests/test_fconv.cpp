@@ -396,10 +396,14 @@ TEST_F(CommandTest, ExistingTargetIsReplacedOnlyAfterYes) {
     EXPECT_EQ(shown, (QStringList{u"fconv1"_s}));
     EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.DAD"_s)), "old");
 
+    // The replaced file's order file named its members (3, 1): it goes with it, so that the next open
+    // lists the new members in record order instead of the old file's.
+    kbtest::writeBytes(tmp.file(u"ADDR.pnt"_s), kbtest::words({3, 1}));
     scripted.msg.answers = {mb::Yes};
     scripted.files.answers = {{tmp.path(), u"ADDR.CSV"_s}};
     command()->fileconv();
     EXPECT_EQ(recordsOf(kbtest::readBytes(tmp.file(u"ADDR.DAD"_s))).size(), 3u);
+    EXPECT_FALSE(QFile::exists(tmp.file(u"ADDR.pnt"_s)));
 }
 
 TEST_F(CommandTest, TheOpenDataFileIsNoTarget) {

@@ -2,11 +2,14 @@
 // sender files it writes.
 #include "data/senderfile.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/postaldrop.h"
+#include "platform/core/cp932.h"
 #include "print/myaddress.h"
 #include "testutil.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -91,6 +94,19 @@ TEST_F(SenderEditorTest, TabLeavesTheTextForTheNextControl) {
     QTest::keyClick(editor->text1, Qt::Key_Tab);
     EXPECT_FALSE(editor->text1->hasFocus());
     EXPECT_EQ(shown(), u"自宅"_s);
+}
+
+TEST_F(SenderEditorTest, APostalEntryDroppedOnTheBoxGoesOnANewLine) {
+    open({{1, u"〒105-0011"_s}});
+    std::unique_ptr<QMimeData> mime(postaldrag::makeMimeData(cp932::encode(u"105-0011,東京都港区芝公園"_s)));
+    QWidget* target = editor->text1->viewport();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(shown(), u"〒105-0011\n東京都港区芝公園"_s);
 }
 
 TEST_F(SenderEditorTest, AddingTwiceGrowsTheFileByOneRecord) {

@@ -1,10 +1,17 @@
 // The printing commands as the user reaches them from the started program: the print button, the
 // sender editor's text on the card, the margins and the layout kept in the settings file.
 #include "platform/core/recordingprinter.h"
+#include "platform/qt/qtprinter.h"
 #include "print/printcommands.h"
 #include "testutil.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +111,134 @@ TEST_F(PrintCommandsTest, AFirstCardBeforeAnyMarginsPrintsWithTheBoxFacesAtMargi
               (QStringList{u"font IPAGothic 12"_s, u"font IPAGothic 20"_s, u"font IPAMincho 9"_s}));
     EXPECT_TRUE(printer->log.contains(u"line 1224,3744 山田太郎"_s))
         << printer->log.join(u'\n').toStdString();
+}
+
+TEST_F(PrintCommandsTest, ThePrinterButtonStoresTheDialogsPrinterAndPaperOnlyWhenAccepted) {
+    // Loads the window, which is modal: closed again as soon as it shows.
+    QTimer::singleShot(0, [] {
+        if (QWidget* w = QApplication::activeModalWidget()) w->close();
+    });
+    printing->showMargins();
+    int asked = 0;
+    bool accept = false;
+    printing->printDialog = [&](QPrinter& printer) {
+        ++asked;
+        printer.setPageSize(QPageSize(QPageSize::A5));
+        return accept;
+    };
+    auto* margin = app->window().findChild<MarginWindow*>();
+    ASSERT_TRUE(margin);
+    ASSERT_FALSE(margin->printerbutton->isHidden());
+    EXPECT_EQ(margin->printerbutton->text(), u"プリンター...");
+    margin->printerbutton->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(app->settings().printer.isEmpty()) << "cancelled: nothing stored";
+    accept = true;
+    margin->printerbutton->click();
+    EXPECT_EQ(PrinterChoice::fromText(app->settings().printer).paperMm.toSize(), QSize(148, 210));
+    app->shutdown();
+    EXPECT_TRUE(kbtest::readBytes(tmp.file(u"SUMIKADO.INI"_s)).contains(", 148, 210\r\n"));
+}
+
+// The print preview's picture and pdftoppm's rendering of the PDF of the same card, both at 100 dpi:
+// the same pixels but for anti-aliasing. Threshold: at most 0.1 % of the pixels differ by more than a
+// quarter of the grey scale from every pixel within one pixel of them in the other picture, and the ink's
+// bounding boxes agree within 2 pixels.
+TEST_F(PrintCommandsTest, ThePrintImageIsThePdfsPicture) {
+    const QString pdftoppm = QStandardPaths::findExecutable(u"pdftoppm"_s);
+    if (pdftoppm.isEmpty()) GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";
+    MainWindow& w = app->window();
+    w.addressEdit->setPlainText(u"〒105-0011\n東京都港区芝公園四丁目二番八号"_s);
+    w.namaeEdit->setPlainText(u"山田 太郎 様"_s);
+    for (const bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        w.ivchk->setChecked(vertical);
+        const std::vector<QImage> images = printing->printImages(100, false);
+        ASSERT_EQ(images.size(), 1u);
+        const QString folder = tmp.file(u"pdf%1/"_s.arg(vertical));
+        printing->makePrinter = [&] { return std::unique_ptr<Printer>(new PdfCardPrinter(folder)); };
+        scripted.msg.answers = {mb::Ok};
+        printing->print();
+        const QStringList files = QDir(folder).entryList({u"*.pdf"_s});
+        ASSERT_EQ(files.size(), 1);
+        QProcess render;
+        render.start(pdftoppm, {u"-r"_s, u"100"_s, u"-gray"_s, u"-singlefile"_s, folder + files[0],
+                                folder + u"card"_s});
+        ASSERT_TRUE(render.waitForFinished(30000));
+        const QImage pdf = QImage(folder + u"card.pgm"_s).convertToFormat(QImage::Format_Grayscale8);
+        const QImage preview = images[0].convertToFormat(QImage::Format_Grayscale8);
+        ASSERT_FALSE(pdf.isNull());
+        ASSERT_LE(std::abs(pdf.width() - preview.width()), 1);
+        ASSERT_LE(std::abs(pdf.height() - preview.height()), 1);
+        const int width = std::min(pdf.width(), preview.width()),
+                  height = std::min(pdf.height(), preview.height());
+        int differing = 0, inked = 0;
+        QRect inkPdf, inkPreview;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const int a = qGray(pdf.pixel(x, y)), b = qGray(preview.pixel(x, y));
+                // Anti-aliasing and sub-pixel placement: a pixel matches when the other picture has a
+                // pixel of about its grey within one pixel of it.
+                int nearest = 255;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        if (preview.rect().contains(x + dx, y + dy))
+                            nearest = std::min(nearest, std::abs(a - qGray(preview.pixel(x + dx, y + dy))));
+                if (nearest > 64) ++differing;
+                if (a < 128) {
+                    ++inked;
+                    inkPdf |= QRect(x, y, 1, 1);
+                }
+                if (b < 128) inkPreview |= QRect(x, y, 1, 1);
+            }
+        }
+        RecordProperty(vertical ? "vertical_differing" : "horizontal_differing", differing);
+        RecordProperty(vertical ? "vertical_inked" : "horizontal_inked", inked);
+        EXPECT_GT(inked, 500) << "the card has ink";
+        EXPECT_LE(differing, width * height / 1000) << differing << " pixels differ";
+        for (int d : {inkPdf.left() - inkPreview.left(), inkPdf.top() - inkPreview.top(),
+                      inkPdf.right() - inkPreview.right(), inkPdf.bottom() - inkPreview.bottom()})
+            EXPECT_LE(std::abs(d), 2);
+    }
+}
+
+TEST_F(PrintCommandsTest, ThePrintImagePagesThroughTheRunsCardsWithoutAskingOrRecording) {
+    QByteArray data;
+    for (const QString& name : {u"一郎"_s, u"二郎"_s, u"三郎"_s}) {
+        AddressRecord r = AddressRecord::placeholder(QDate(2001, 2, 3));
+        r.set(Field::Name, sj(name));
+        r.set(Field::Addr, sj(u"東京都"_s));
+        data += r.pack();
+    }
+    kbtest::writeBytes(tmp.file(u"ADDR.DAD"_s), data);
+    start(u"[font]\r\na=IPAGothic, 12\r\nn=IPAGothic, 20\r\n\r\n"_s);
+    MainWindow& w = app->window();
+    w.iopt[1]->setChecked(true);
+    w.ichk->setChecked(true);
+    w.mainlist().setAllSelected(true);
+    w.readselection(w.mainlist());
+    scripted.msg.shown.clear();
+    const QByteArray before = kbtest::readBytes(tmp.file(u"ADDR.DAD"_s));
+
+    QTimer::singleShot(0, [&] {
+        PrintImageWindow* win = printing->printImage.get();
+        ASSERT_TRUE(win && win->isVisible());
+        EXPECT_EQ(win->windowTitle(), u"印刷イメージ");
+        EXPECT_EQ(win->pages(), 3);
+        EXPECT_EQ(win->pageLabel->text(), u"1 / 3");
+        EXPECT_FALSE(win->prevButton->isEnabled());
+        win->nextButton->click();
+        win->nextButton->click();
+        EXPECT_EQ(win->pageLabel->text(), u"3 / 3");
+        EXPECT_FALSE(win->nextButton->isEnabled());
+        win->closeButton->click();
+    });
+    printing->printImageButton->click();
+    EXPECT_TRUE(scripted.msg.shown.empty()) << "no printer question, no question between cards";
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.DAD"_s)), before) << "no history line";
+    EXPECT_FALSE(printer) << "nothing went to the printer";
+    EXPECT_EQ(printing->printImageMenu->text(), u"印刷イメージ(&V)...");
+    EXPECT_TRUE(w.fileMenu->actions().contains(printing->printImageMenu));
 }
 
 TEST_F(PrintCommandsTest, UncheckedSenderLeavesTheSenderBlockOut) {

@@ -567,6 +567,36 @@ TEST(PdfCardPrinter, AFolderThatCannotBeMadeFailsThePrintWithAMessage) {
     EXPECT_TRUE(p.lastFile().isEmpty());
 }
 
+TEST(SystemPrinter, CardPaperIsTheChosenSizeElseThePostcardElseThePrintersDefault) {
+    const QPageSize a4(QPageSize::A4), a6(QPageSize::A6), postcard(QPageSize::Postcard);
+    const QPageSize sideways(QSizeF(148, 100), QPageSize::Millimeter, QStringLiteral("Hagaki (landscape)"));
+    struct Case {
+        QList<QPageSize> offered;
+        QSizeF chosen;
+        QPageSize expected;
+    } cases[] = {
+        {{a4, postcard, a6}, {}, postcard},
+        {{a4, postcard, a6}, {105, 148}, a6},
+        {{a4, postcard}, {210.2, 296.8}, a4},
+        {{a4, postcard}, {148, 210}, postcard},
+        {{a4, sideways}, {}, sideways},
+        {{a4, a6}, {}, a4},
+        {{}, {100, 148}, a4},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(kb::cardPaper(c.offered, c.chosen, a4).isEquivalentTo(c.expected))
+            << c.chosen.width() << 'x' << c.chosen.height() << " gave "
+            << kb::cardPaper(c.offered, c.chosen, a4).name();
+
+    for (const kb::PrinterChoice& choice :
+         {kb::PrinterChoice{QStringLiteral("PDF"), QSizeF(100, 148)},
+          kb::PrinterChoice{QStringLiteral("Office,2F"), QSizeF(210, 297)},
+          kb::PrinterChoice{QStringLiteral("PDF"), {}}, kb::PrinterChoice{}})
+        EXPECT_EQ(kb::PrinterChoice::fromText(choice.toText()), choice) << choice.toText();
+    EXPECT_EQ((kb::PrinterChoice{QStringLiteral("PDF"), QSizeF(100, 148)}.toText()),
+              QStringLiteral("PDF, 100, 148"));
+}
+
 TEST(SystemPrinter, WithoutADefaultPrinterEveryCardFailsAndTheFactoryWritesPdf) {
     if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "this machine has a default printer";
     kb::SystemPrinter p;

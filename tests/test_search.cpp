@@ -86,6 +86,15 @@ TEST_F(SearchTest, TheDialogOpensModelessAtItsPlaceAndHidesWithFewerThanTwoMembe
     mainlist().remove(1);
     dialog().activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog().isVisible(); }, 2000));
+
+    // With two members again "検索" shows it, snapshot and all.
+    win->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == win.get(); }, 2000));
+    mainlist().append(sj(u"c"_s), 2);
+    ab.orderbuf.clear();
+    showDialog();
+    EXPECT_TRUE(dialog().isVisible());
+    EXPECT_EQ(std::vector<int>(ab.orderbuf.begin(), ab.orderbuf.end()), (std::vector<int>{1, 2}));
 }
 
 TEST_F(SearchTest, AWordOnlyInACommentIsFoundWithNameAndCommentTicked) {

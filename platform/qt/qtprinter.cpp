@@ -13,6 +13,7 @@
 #include <QPrinter>
 
 #include <cmath>
+#include <optional>
 
 namespace kb {
 
@@ -220,7 +221,51 @@ void PainterPrinter::closeDocument() {
 
 // --- the system's default printer
 
-SystemPrinter::SystemPrinter() : info_(QPrinterInfo::defaultPrinter()) {}
+QString PrinterChoice::toText() const {
+    if (paperMm.isEmpty()) return name;
+    return name + QStringLiteral(", %1, %2").arg(paperMm.width()).arg(paperMm.height());
+}
+
+PrinterChoice PrinterChoice::fromText(const QString& text) {
+    // The size is the last two numbers; a queue's name may hold a comma of its own.
+    const QStringList parts = text.split(u',');
+    PrinterChoice c;
+    bool w = false, h = false;
+    if (parts.size() >= 3) {
+        const double width = parts[parts.size() - 2].trimmed().toDouble(&w);
+        const double height = parts.last().trimmed().toDouble(&h);
+        if (w && h && width > 0 && height > 0) {
+            c.paperMm = QSizeF(width, height);
+            c.name = parts.mid(0, parts.size() - 2).join(u',').trimmed();
+            return c;
+        }
+    }
+    c.name = text.trimmed();
+    return c;
+}
+
+QPageSize cardPaper(const QList<QPageSize>& offered, QSizeF chosenMm, const QPageSize& fallback) {
+    auto find = [&](QSizeF mm) -> std::optional<QPageSize> {
+        for (const QPageSize& size : offered) {
+            // Either way up, within half a millimetre (drivers round their sizes).
+            const QSizeF s = size.size(QPageSize::Millimeter);
+            const QSizeF t = s.transposed();
+            for (const QSizeF& c : {s, t})
+                if (std::abs(c.width() - mm.width()) < 0.5 && std::abs(c.height() - mm.height()) < 0.5)
+                    return size;
+        }
+        return std::nullopt;
+    };
+    if (!chosenMm.isEmpty())
+        if (const auto chosen = find(chosenMm)) return *chosen;
+    if (const auto postcard = find(QSizeF(kCardWidthMm, kCardHeightMm))) return *postcard;
+    return fallback;
+}
+
+SystemPrinter::SystemPrinter(const PrinterChoice& choice) : paperMm_(choice.paperMm) {
+    if (!choice.name.isEmpty()) info_ = QPrinterInfo::printerInfo(choice.name);
+    if (info_.isNull()) info_ = QPrinterInfo::defaultPrinter();
+}
 
 SystemPrinter::~SystemPrinter() {
     closeDocument();
@@ -234,6 +279,7 @@ QPaintDevice* SystemPrinter::beginDocument() {
     // A printer of its own per card: each card is one job, and nothing of the last one carries over.
     printer_ = std::make_unique<QPrinter>(info_, QPrinter::HighResolution);
     printer_->setDocName(QStringLiteral("Kaedebox"));
+    printer_->setPageSize(cardPaper(info_.supportedPageSizes(), paperMm_, info_.defaultPageSize()));
     // The page is the upright card in both writings: a vertical card is turned by the painter, never by
     // the paper.
     printer_->setPageOrientation(QPageLayout::Portrait);
@@ -316,11 +362,44 @@ bool PdfCardPrinter::finishDocument(bool painted) {
     return true;
 }
 
+// --- pictures of the cards
+
+ImageCardPrinter::ImageCardPrinter(double dpi, std::function<void(QPainter&)> underlay)
+    : dpi_(dpi), underlay_(std::move(underlay)) {}
+
+ImageCardPrinter::~ImageCardPrinter() {
+    closeDocument();
+}
+
+QPaintDevice* ImageCardPrinter::beginDocument() {
+    const double perMm = dpi_ / 25.4;
+    image_ = QImage(int(std::lround(kCardWidthMm * perMm)), int(std::lround(kCardHeightMm * perMm)),
+                    QImage::Format_RGB32);
+    image_.setDotsPerMeterX(int(std::lround(dpi_ / 0.0254)));
+    image_.setDotsPerMeterY(int(std::lround(dpi_ / 0.0254)));
+    image_.fill(Qt::white);
+    if (underlay_) {
+        QPainter p(&image_);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(image_.logicalDpiX() / 1440.0, image_.logicalDpiY() / 1440.0);
+        underlay_(p);
+    }
+    return &image_;
+}
+
+bool ImageCardPrinter::finishDocument(bool painted) {
+    if (painted) cards_.push_back(image_);
+    image_ = QImage();
+    return painted;
+}
+
 std::unique_ptr<Printer> makeDefaultPrinter(const QString& pdfFolder, bool* isPdf,
-                                            std::function<void(const QString& file)> firstPdf) {
-    const bool pdf = QPrinterInfo::defaultPrinter().isNull();
+                                            std::function<void(const QString& file)> firstPdf,
+                                            const PrinterChoice& choice) {
+    const bool pdf = QPrinterInfo::defaultPrinter().isNull() &&
+                     (choice.name.isEmpty() || QPrinterInfo::printerInfo(choice.name).isNull());
     if (isPdf) *isPdf = pdf;
-    if (!pdf) return std::make_unique<SystemPrinter>();
+    if (!pdf) return std::make_unique<SystemPrinter>(choice);
     auto printer = std::make_unique<PdfCardPrinter>(pdfFolder);
     printer->setFirstFileNotice(std::move(firstPdf));
     return printer;

@@ -8,12 +8,15 @@
 #include <QDateTime>
 #include <QFont>
 #include <QHash>
+#include <QImage>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrinterInfo>
 #include <QRawFont>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QPdfWriter;
 class QPrinter;
@@ -120,11 +123,27 @@ class PainterPrinter : public Printer {
     QString runName_;
 };
 
-// Each card is one job of the default printer, as it was when this printer was made, on a portrait page
-// whatever the printer's orientation setting.
+// The printer and paper the user chose: the queue's name (empty: the system's default printer) and the
+// paper size in millimetres (empty: the postcard when the printer offers it, else its default paper).
+// Kept as text "NAME, 100, 148" (the name alone when no size was chosen).
+struct PrinterChoice {
+    QString name;
+    QSizeF paperMm;
+
+    QString toText() const;
+    static PrinterChoice fromText(const QString& text);
+    bool operator==(const PrinterChoice&) const = default;
+};
+
+// The paper a card prints on, from the sizes a printer offers: the chosen size when it is among them,
+// else the postcard (100 × 148 mm, whatever the driver calls it), else fallback (the printer's default).
+QPageSize cardPaper(const QList<QPageSize>& offered, QSizeF chosenMm, const QPageSize& fallback);
+
+// Each card is one job of the chosen (or the default) printer, as it was when this printer was made, on
+// its card paper (see cardPaper) and a portrait page whatever the printer's orientation setting.
 class SystemPrinter final : public PainterPrinter {
   public:
-    SystemPrinter();
+    explicit SystemPrinter(const PrinterChoice& choice = {});
     ~SystemPrinter() override;
     // False when the system has no default printer: every document then fails.
     bool available() const { return !info_.isNull(); }
@@ -137,6 +156,7 @@ class SystemPrinter final : public PainterPrinter {
 
   private:
     QPrinterInfo info_;
+    QSizeF paperMm_;
     std::unique_ptr<QPrinter> printer_;
 };
 
@@ -171,9 +191,31 @@ class PdfCardPrinter final : public PainterPrinter {
     bool noticed_ = false;
 };
 
-// The system's default printer, or the PDF writer into pdfFolder when there is none (*isPdf tells
-// which); firstPdf is the PDF writer's first-file notice.
+// Each card is a picture of the upright card at dpi, white, with what underlay draws first (in twips
+// from the card's top-left corner: guides such as the card's edge); what the print run prints is painted
+// by the same printer layer as on paper. For the print preview, and for comparing it with the PDF.
+class ImageCardPrinter final : public PainterPrinter {
+  public:
+    explicit ImageCardPrinter(double dpi, std::function<void(QPainter&)> underlay = {});
+    ~ImageCardPrinter() override;
+    // One picture per card finished, in order.
+    const std::vector<QImage>& cards() const { return cards_; }
+
+  protected:
+    QPaintDevice* beginDocument() override;
+    bool finishDocument(bool painted) override;
+
+  private:
+    double dpi_;
+    std::function<void(QPainter&)> underlay_;
+    QImage image_;
+    std::vector<QImage> cards_;
+};
+
+// The chosen printer when it exists, else the system's default printer, or the PDF writer into pdfFolder
+// when there is none (*isPdf tells which); firstPdf is the PDF writer's first-file notice.
 std::unique_ptr<Printer> makeDefaultPrinter(const QString& pdfFolder, bool* isPdf = nullptr,
-                                            std::function<void(const QString& file)> firstPdf = {});
+                                            std::function<void(const QString& file)> firstPdf = {},
+                                            const PrinterChoice& choice = {});
 
 }  // namespace kb

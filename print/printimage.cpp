@@ -1,0 +1,84 @@
+#include "printimage.h"
+
+#include "platform/qt/qtprinter.h"
+#include "print/postalcode.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kb {
+
+void drawCardGuides(QPainter& p) {
+    const double perMm = 1440 / 25.4;
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(0xa0, 0xa0, 0xa0), 15));
+    p.drawRect(QRectF(0, 0, kCardWidthMm * perMm, kCardHeightMm * perMm).adjusted(8, 8, -8, -8));
+    p.setPen(QPen(QColor(0xc0, 0xc0, 0xc0), 12));
+    for (const PostalBoxes* boxes : {&addresseeBoxes(), &senderBoxes()})
+        for (const QRectF& box : *boxes) p.drawRect(QRectF(box.topLeft() * perMm, box.size() * perMm));
+}
+
+PrintImageWindow::PrintImageWindow(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("printimage"));
+    setWindowTitle(QStringLiteral(u"印刷イメージ"));
+    setModal(true);
+    picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("picture"));
+    picture->setAlignment(Qt::AlignCenter);
+    pageLabel = new QLabel(this);
+    pageLabel->setObjectName(QStringLiteral("pageLabel"));
+    auto button = [&](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    prevButton = button("prev", QStringLiteral(u"前"));
+    nextButton = button("next", QStringLiteral(u"次"));
+    printButton = button("print", QStringLiteral(u"印刷"));
+    closeButton = button("close", QStringLiteral(u"閉じる"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(prevButton);
+    buttons->addWidget(pageLabel);
+    buttons->addWidget(nextButton);
+    buttons->addStretch();
+    buttons->addWidget(printButton);
+    buttons->addWidget(closeButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(picture);
+    layout->addLayout(buttons);
+    connect(prevButton, &QPushButton::clicked, this, [this] { showPage(page_ - 1); });
+    connect(nextButton, &QPushButton::clicked, this, [this] { showPage(page_ + 1); });
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(printButton, &QPushButton::clicked, this, [this] {
+        accept();
+        if (onPrint) onPrint();
+    });
+}
+
+void PrintImageWindow::setCards(std::vector<QImage> cards) {
+    cards_ = std::move(cards);
+    page_ = 0;
+    showPage(0);
+}
+
+void PrintImageWindow::showPage(int index) {
+    const int n = pages();
+    page_ = n == 0 ? 0 : std::clamp(index, 0, n - 1);
+    if (n == 0) {
+        picture->setPixmap(QPixmap());
+        picture->setText(QStringLiteral(u"印刷するはがきがありません"));
+    } else {
+        picture->setPixmap(QPixmap::fromImage(cards_[size_t(page_)]));
+    }
+    pageLabel->setText(QStringLiteral("%1 / %2").arg(n == 0 ? 0 : page_ + 1).arg(n));
+    prevButton->setEnabled(page_ > 0);
+    nextButton->setEnabled(page_ + 1 < n);
+    printButton->setEnabled(n > 0);
+}
+
+}  // namespace kb
