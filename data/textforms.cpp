@@ -138,9 +138,11 @@ QByteArray displayform(const QByteArray& text, int mode, const FormBoxes& boxes)
     auto endRun = [&](int end) {
         if (end > run) r.append(s.constData() + run, end - run);
     };
-    for (int i = 0; i < s.size();) {
-        const int len = cp932::charLength(s, i);
+    const int size = int(s.size());
+    for (int i = 0; i < size;) {
         const char c = s[i];
+        // A lead byte with a byte after it is one character, whatever that byte is.
+        const int len = cp932::isLead(uchar(c)) && i + 1 < size ? 2 : 1;
         if (len == 2 || (c != kIndent && c != '\n' && c != '\t' && c != '\r')) {
             i += len;
             continue;

@@ -3,6 +3,7 @@
 #include "platform/qt/qtprinter.h"
 #include "print/printrun.h"
 
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -89,7 +90,8 @@ void PrintCommands::choosePrinter() {
     if (info.isNull()) info = QPrinterInfo::defaultPrinter();
     QPrinter printer(info, QPrinter::HighResolution);
     if (!info.isNull())
-        printer.setPageSize(cardPaper(info.supportedPageSizes(), stored.paperMm, info.defaultPageSize()));
+        printer.setPageSize(cardPaper(info.supportedPageSizes(), stored.paperMm, info.defaultPageSize(),
+                                      info.supportsCustomPageSizes()));
     const bool accepted = printDialog ? printDialog(printer)
                                       : QPrintDialog(&printer, margins_.get()).exec() == QDialog::Accepted;
     if (!accepted) return;
@@ -113,9 +115,59 @@ PrintRunContext PrintCommands::runContext(Printer* printer) {
     return c;
 }
 
+std::unique_ptr<Printer> PrintCommands::pdfPrinter() {
+    const QString folder = app_.book().curdir + QStringLiteral("print/");
+    auto pdf = std::make_unique<PdfCardPrinter>(folder);
+    pdf->setFirstFileNotice([this, folder](const QString& file) {
+        if (!app_.book().seams.msg) return;
+        app_.book().seams.msg->msgbox(QStringLiteral(u"はがきを PDF ファイルにしました．") +
+                                          QStringLiteral("\r\n") + folder + QStringLiteral("\r\n") +
+                                          QStringLiteral(u"（最初のファイル: ") + file.mid(folder.size()) +
+                                          u'）',
+                                      mb::Information, QStringLiteral(u"印刷"));
+    });
+    return pdf;
+}
+
+PrintCommands::Destination PrintCommands::askDestinationBox() {
+    QMessageBox box(QMessageBox::Question, QStringLiteral(u"印刷"),
+                    QStringLiteral(u"プリンターの準備は完了しましたか?"), QMessageBox::NoButton,
+                    &app_.window());
+    QPushButton* toPrinter = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    QPushButton* toPdf = box.addButton(QStringLiteral(u"PDFに保存"), QMessageBox::ActionRole);
+    box.addButton(QStringLiteral(u"キャンセル"), QMessageBox::RejectRole);
+    box.setDefaultButton(toPrinter);
+    box.exec();
+    if (box.clickedButton() == toPrinter) return Destination::Printer;
+    if (box.clickedButton() == toPdf) return Destination::Pdf;
+    return Destination::Cancel;
+}
+
 void PrintCommands::print() {
-    std::unique_ptr<Printer> printer = makePrinter ? makePrinter() : defaultPrinter();
-    printrun(runContext(printer.get()));
+    if (makePrinter) {
+        const std::unique_ptr<Printer> printer = makePrinter();
+        printrun(runContext(printer.get()));
+        return;
+    }
+    const bool printerThere =
+        hasSystemPrinter ? hasSystemPrinter() : !QPrinterInfo::defaultPrinter().isNull();
+    const AddressBook& ab = app_.book();
+    if (!printerThere || !ab.isOpen() || ab.busy) {
+        // No printer: the PDF writer, the run's own question (and its beep when nothing is open).
+        const std::unique_ptr<Printer> printer = defaultPrinter();
+        printrun(runContext(printer.get()));
+        return;
+    }
+    // With a printer, the question offers the PDF writer too; the run then asks nothing more first.
+    const Destination to = askDestination ? askDestination() : askDestinationBox();
+    if (to == Destination::Cancel) {
+        app_.window().list1->setFocus();
+        return;
+    }
+    const std::unique_ptr<Printer> printer = to == Destination::Pdf ? pdfPrinter() : defaultPrinter();
+    PrintRunContext c = runContext(printer.get());
+    c.asked = true;
+    printrun(c);
 }
 
 std::vector<QImage> PrintCommands::printImages(double dpi, bool guides) {

@@ -43,6 +43,11 @@ class PrintCommands {
 
     // Replaces the printer for tests: called once per print run.
     std::function<std::unique_ptr<Printer>()> makePrinter;
+    // Where a run goes when a printer exists: asked in place of the printer question ("OK", "PDFに保存",
+    // "キャンセル"). Tests replace the question and whether a printer exists.
+    enum class Destination { Printer, Pdf, Cancel };
+    std::function<Destination()> askDestination;
+    std::function<bool()> hasSystemPrinter;
 
     // The margin window's "プリンター...": the system's print dialog on a printer set up from the stored
     // choice; when it is accepted, its printer and paper become the stored choice.
@@ -57,6 +62,9 @@ class PrintCommands {
 
   private:
     std::unique_ptr<Printer> defaultPrinter();
+    // The PDF writer into the data directory's "print" folder, chosen with a printer at hand.
+    std::unique_ptr<Printer> pdfPrinter();
+    Destination askDestinationBox();
     // The run's context on printer, as 印刷 would start it.
     PrintRunContext runContext(Printer* printer);
 

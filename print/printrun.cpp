@@ -74,8 +74,9 @@ void Run::go() {
         seams.beep();
         return;
     }
-    // A preview asks nothing: it only draws what the run would print.
-    if (!c_.preview &&
+    // A preview asks nothing: it only draws what the run would print. Nor does a run whose question
+    // was asked with the choice of the PDF writer.
+    if (!c_.preview && !c_.asked &&
         (!seams.msg || seams.msg->msgbox(QStringLiteral(u"プリンターの準備は完了しましたか?"),
                                          mb::OkCancel + mb::Question, QStringLiteral(u"印刷")) != mb::Ok))
         return;

@@ -28,6 +28,8 @@ struct PrintRunContext {
     // The print preview: the same cards on the same printer layer, without the questions and without
     // history lines.
     bool preview = false;
+    // The printer question was asked already (with the choice of the PDF writer): the run starts at once.
+    bool asked = false;
 };
 
 // Runs the print. The caller supplies a fresh context for each run.

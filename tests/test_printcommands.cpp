@@ -241,6 +241,33 @@ TEST_F(PrintCommandsTest, ThePrintImagePagesThroughTheRunsCardsWithoutAskingOrRe
     EXPECT_TRUE(w.fileMenu->actions().contains(printing->printImageMenu));
 }
 
+TEST_F(PrintCommandsTest, WithAPrinterTheQuestionOffersThePdfWriterInstead) {
+    printing->makePrinter = nullptr;
+    printing->hasSystemPrinter = [] { return true; };
+    int asked = 0;
+    PrintCommands::Destination answer = PrintCommands::Destination::Cancel;
+    printing->askDestination = [&] {
+        ++asked;
+        return answer;
+    };
+    const QString folder = tmp.file(u"print/"_s);
+    app->window().insatsu->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(scripted.msg.shown.empty());
+    EXPECT_FALSE(QDir(folder).exists()) << "cancelled: nothing printed";
+
+    answer = PrintCommands::Destination::Pdf;
+    app->window().insatsu->click();
+    EXPECT_EQ(asked, 2);
+    const QStringList files = QDir(folder).entryList({u"*.pdf"_s});
+    ASSERT_EQ(files.size(), 1);
+    // The run asks no printer question of its own; the user is told where the file went.
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_TRUE(scripted.msg.shown[0].text.startsWith(u"はがきを PDF ファイルにしました．"_s))
+        << scripted.msg.shown[0].text.toStdString();
+    EXPECT_TRUE(scripted.msg.shown[0].text.contains(files[0]));
+}
+
 TEST_F(PrintCommandsTest, UncheckedSenderLeavesTheSenderBlockOut) {
     MainWindow& w = app->window();
     w.myadcheck->setChecked(false);
