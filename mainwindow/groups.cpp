@@ -121,14 +121,9 @@ void trackCaret(QListWidget* list, const QPoint& pos, int rowheight) {
 
 int placeMembers(MainWindow& win, AddressBook& ab, int target, const std::vector<int16_t>& records, int at) {
     const ListBox& list = *listOf(ab, target);
-    if (at < 0 || at >= list.count()) {
-        const int first = list.count();
-        for (int16_t r : records) win.addentry(target, r, -1);
-        return first;
-    }
-    // Each entry inserted at the same index pushes the ones inserted before it down: last one first.
-    for (auto r = records.rbegin(); r != records.rend(); ++r) win.addentry(target, *r, at);
-    return at;
+    const int first = (at < 0 || at >= list.count()) ? list.count() : at;
+    win.addentries(target, records, first);
+    return first;
 }
 
 }  // namespace listdrag
@@ -229,11 +224,13 @@ void GroupCommands::deleteMembers() {
         return;
 
     const int target = ab_.groupmode ? listdrag::ParentList : listdrag::DeletedList;
+    // The members go onto the side list from the highest index down, in one insert and one selection.
     const std::vector<int> selected = ab_.selidx;
-    for (auto i = selected.rbegin(); i != selected.rend(); ++i) {
-        win_.addentry(target, list.data(*i), -1);
-        list.remove(*i);
-    }
+    std::vector<int16_t> records;
+    records.reserve(selected.size());
+    for (auto i = selected.rbegin(); i != selected.rend(); ++i) records.push_back(list.data(*i));
+    win_.addentries(target, records, -1);
+    for (auto i = selected.rbegin(); i != selected.rend(); ++i) list.remove(*i);
     win_.readselection(list);
     win_.showmember();
 }

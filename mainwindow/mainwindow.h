@@ -47,8 +47,12 @@ class MainWindow : public QMainWindow {
     void showmember();
     void savemember();
     void readselection(const ListBox& list);
-    // target: -1 main list, 0 parent list, 1 deleted list.
+    // target: -1 main list, 0 parent list, 1 deleted list. Inserts the member's entry before index
+    // position (-1 or beyond the end appends) and selects it.
     void addentry(int target, int record, int position);
+    // The same for several members, in this order, as one insert and one selection of the list: a record
+    // that cannot be read is left out.
+    void addentries(int target, const std::vector<int16_t>& records, int position);
     void addmember();
     void notelist(ListBox* list);
     void notetext(TextBox* box);

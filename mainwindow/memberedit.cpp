@@ -113,12 +113,21 @@ void MainWindow::savemember() {
 }
 
 void MainWindow::addentry(int target, int record, int position) {
-    if (!ab_.readRecord(record)) return;
+    addentries(target, {int16_t(record)}, position);
+}
+
+void MainWindow::addentries(int target, const std::vector<int16_t>& records, int position) {
     ListBox* list = target < 0 ? mainlist_.get() : target == 0 ? ab_.parentlist : ab_.deletedlist;
-    const QByteArray text = target < 0 ? mainEntryText(ab_.recbuf) : sideEntryText(ab_.recbuf);
+    std::vector<ListEntry> entries;
+    entries.reserve(records.size());
+    for (int16_t record : records) {
+        if (!ab_.readRecord(record)) continue;
+        entries.push_back({target < 0 ? mainEntryText(ab_.recbuf) : sideEntryText(ab_.recbuf), record});
+    }
+    if (entries.empty()) return;
     const int at = (position < 0 || position >= list->count()) ? list->count() : position;
-    list->insert(at, text, int16_t(record));
-    list->setSelected(at, true);
+    list->insertMany(at, entries);
+    list->setRangeSelected(at, at + int(entries.size()) - 1, true);
 }
 
 void MainWindow::addmember() {

@@ -131,6 +131,7 @@ void SenderEditor::showsender() {
 
 void SenderEditor::relayStoredText() {
     box_->setText(displayform(myadrec_.senderaddr, SenderBox, ab_.boxes));
+    shownText_ = text1->toPlainText();
 }
 
 void SenderEditor::savesender() {
@@ -140,15 +141,25 @@ void SenderEditor::savesender() {
         return;
     }
     if (settings_.myadindex < 1) return;
+    const QString text = text1->toPlainText();
+    if (text == shownText_) return;
     const QByteArray s = storedform(*box_);
-    if (s.isEmpty() || s == myadrec_.text()) return;
+    if (s.isEmpty()) return;
+    if (s == myadrec_.text()) {
+        shownText_ = text;
+        return;
+    }
     int replaced = 0;
-    cp932::encode(text1->toPlainText(), &replaced);
+    cp932::encode(text, &replaced);
+    const SenderRecord before = myadrec_;
     myadrec_.setText(s);
     if (!file_->write(settings_.myadindex, myadrec_)) {
+        // The entry keeps what is on disk; the box keeps the edit, to be saved on the next occasion.
+        myadrec_ = before;
         message(file_->fileName() + kCrlf + u"に書き込めません．"_s, mb::Exclamation, u"Disk Error"_s);
         return;
     }
+    shownText_ = text;
     if (replaced > 0) {
         ab_.seams.beep();
         message(u"「"_s + kTag + u"」に保存できない文字がありました．"_s + kCrlf +

@@ -39,8 +39,8 @@ class SenderEditor : public QWidget {
 
     // Reads entry myadindex into myadrec and shows it; brings the scroll bar's range and value up to date.
     void showsender();
-    // Writes the box's text into the entry in use when it differs from the stored text. An empty text is
-    // never saved.
+    // Writes the box's text into the entry in use when the user edited it and it differs from the stored
+    // text. An empty text is never saved.
     void savesender();
     // The box shows the stored text of the entry in use again, laid out anew (undo, and after a font
     // change); nothing is read or written.
@@ -94,6 +94,10 @@ class SenderEditor : public QWidget {
     std::unique_ptr<SenderFile> file_;
     std::unique_ptr<QtTextBox> box_;
     SenderRecord myadrec_;
+    // The box's text as last shown or saved, as the widget reports it. While the box still holds it, the
+    // entry's bytes are left alone: re-encoding what is shown would turn bytes CP932 cannot show into 〓
+    // and drop a lone lead byte at the text's end.
+    QString shownText_;
 };
 
 }  // namespace kb

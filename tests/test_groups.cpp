@@ -4,7 +4,6 @@
 
 #include <QFile>
 
-
 using namespace kb;
 using namespace sidetest;
 using namespace Qt::StringLiterals;
@@ -175,6 +174,55 @@ TEST_F(GroupsTest, DeletingMoreThanTheSelectionLimitDeletesEverySelectedMember) 
     ASSERT_EQ(scripted.msg.shown.size(), 1u);
     EXPECT_EQ(entries(mainlist()), std::vector<int>{1}) << "every selected member goes, not the first 10000";
     EXPECT_EQ(ab.deletedlist->count(), n - 1);
+}
+
+TEST_F(GroupsTest, DeletedMembersJoinTheSideListSelectedAfterWhatItHeld) {
+    // The side list already holds a member, selected and current; the deleted ones follow it, taken from
+    // the highest index down, each selected. The member list keeps its current entry where it can.
+    struct Case {
+        bool group;
+        std::vector<int> mainAfter;
+        std::vector<int> sideAfter;
+        int mainCurrent;
+    } cases[] = {
+        {false, {1, 3, 6}, {7, 5, 4, 2}, 1},
+        {true, {1, 3, 6}, {7, 5, 4, 2}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group);
+        if (ab.isOpen()) win->closeData();
+        QFile::remove(tmp.file(u"ADDR.pnt"_s));
+        if (c.group)
+            openGroup(7, {1, 2, 3, 4, 5, 6});
+        else
+            openParent(7, {7});
+        ListBox& sideList = c.group ? *ab.parentlist : *ab.deletedlist;
+        ASSERT_EQ(entries(sideList), std::vector<int>{7});
+        sideList.setSelected(0, true);
+        sideList.setCurrentIndex(0);
+        select(mainlist(), {1, 3, 4});
+        mainlist().setCurrentIndex(2);
+        scripted.msg.answers = {mb::Yes};
+        win->onDeleteMembers();
+
+        EXPECT_EQ(entries(mainlist()), c.mainAfter);
+        EXPECT_EQ(mainlist().selectedIndices(), std::vector<int>{});
+        EXPECT_EQ(mainlist().currentIndex(), c.mainCurrent);
+        EXPECT_EQ(win->namaeEdit->toPlainText(), memberName(c.mainAfter[size_t(c.mainCurrent)]));
+        EXPECT_EQ(entries(sideList), c.sideAfter);
+        EXPECT_EQ(sideList.selectedIndices(), (std::vector<int>{0, 1, 2, 3}));
+        EXPECT_EQ(sideList.currentIndex(), 0);
+        EXPECT_EQ(sideList.text(1), kbtest::sj(memberName(5) + u"/ 住所5"_s));
+
+        win->periodicSave();
+        if (c.group) {
+            EXPECT_EQ(bytes(u"GRP.GAD"_s), groupBytes({1, 3, 6}));
+            EXPECT_EQ(bytes(u"ADDR.DAD"_s), dataFile(7));
+        } else {
+            EXPECT_EQ(orderFile(), c.mainAfter);
+            EXPECT_EQ(bytes(u"ADDR.DAD"_s), dataFile(7, {2, 4, 5, 7}));
+        }
+    }
 }
 
 TEST_F(GroupsTest, DeletingEveryMemberOfAGroupDeletesTheGroupFile) {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -66,9 +67,11 @@ struct SenderEditorTest : ::testing::Test {
     }
 
     // The sender file SENDER.MYD holding entries, in use at entry index, in a shown and active editor.
-    void open(const Entries& entries, int index = 1) {
+    void open(const Entries& entries, int index = 1) { openBytes(senderRecords(entries), index); }
+    // The same for a sender file of these bytes.
+    void openBytes(const QByteArray& content, int index = 1) {
         editor.reset();
-        kbtest::writeBytes(senderPath(), senderRecords(entries));
+        kbtest::writeBytes(senderPath(), content);
         settings.myadfile = senderPath();
         settings.myadindex = index;
         auto file = SenderFile::open(ab.seams, senderPath());
@@ -325,6 +328,58 @@ TEST_F(SenderEditorTest, TextCp932CannotHoldIsSavedAsGetaAndTheUserIsTold) {
     ASSERT_EQ(scripted.msg.shown.size(), 1u);
     EXPECT_TRUE(scripted.msg.shown[0].text.contains(u"〓")) << scripted.msg.shown[0].text.toStdString();
     EXPECT_EQ(scripted.beeper.count, 1);
+}
+
+// An entry holding bytes the codec cannot show, as the file format allows: 80, A0, FD to FF, an
+// unassigned pair (85 40), and a lone lead byte (82) as the very last byte of the text.
+QByteArray hostileSender() {
+    SenderRecord r;
+    r.senderno = 1;
+    r.setText(sj(u"東京都"_s) + "\x80\xA0\xFD\xFE\xFF\r\n" + "\x85\x40" + sj(u"山田"_s));
+    QByteArray bytes = r.pack();
+    bytes[kSenderRecordLength - 1] = '\x82';
+    return bytes;
+}
+
+TEST_F(SenderEditorTest, LeavingAnUneditedEntryKeepsItsBytes) {
+    const QByteArray second = senderRecords({{2, u"会社"_s}});
+    struct Action {
+        const char* what;
+        std::function<void()> run;
+    } actions[] = {
+        {"Ctrl+Down", [&] { ctrl(Qt::Key_Down); }},
+        {"focus leaving the box",
+         [&] {
+             editor->text1->setFocus();
+             editor->command2[1]->setFocus();
+             QCoreApplication::processEvents();
+         }},
+        {"追加", [&] { editor->command2[0]->click(); }},
+        {"Ctrl+U, then Ctrl+Down",
+         [&] {
+             editor->text1->setPlainText(u"書きかけ"_s);
+             ctrl(Qt::Key_U);
+             ctrl(Qt::Key_Down);
+         }},
+    };
+    for (const Action& a : actions) {
+        SCOPED_TRACE(a.what);
+        openBytes(hostileSender() + second);
+        scripted.msg.shown.clear();
+        a.run();
+        EXPECT_EQ(bytes().left(2 * kSenderRecordLength), hostileSender() + second);
+        EXPECT_TRUE(scripted.msg.shown.empty()) << "no warning for an entry nobody edited";
+    }
+
+    // Edited, the entry is saved with 〓 in place of what cannot be shown, and the user is told.
+    openBytes(hostileSender() + second);
+    scripted.msg.shown.clear();
+    editor->text1->setPlainText(shown().replace(u"山田"_s, u"山本"_s));
+    ctrl(Qt::Key_Down);
+    EXPECT_EQ(bytes().left(kSenderRecordLength), senderRecords({{1, u"東京都〓〓〓〓〓\r\n〓山本"_s}}));
+    EXPECT_EQ(bytes().mid(kSenderRecordLength), second);
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_TRUE(scripted.msg.shown[0].text.contains(u"〓")) << scripted.msg.shown[0].text.toStdString();
 }
 
 TEST_F(SenderEditorTest, FocusColoursTheBoxAndLeavingItSaves) {

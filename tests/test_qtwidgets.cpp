@@ -131,6 +131,37 @@ TEST(QtListBox, SelectionTravelsWithItsEntries) {
     EXPECT_TRUE(l.box.selectedIndices().empty());
 }
 
+TEST(QtListBox, ManyInsertedBeforeAnEntryAndARangeSelectedAsPlainListBoxDoes) {
+    // The same steps on both kinds of list, which must end alike.
+    auto steps = [](ListBox& box) {
+        for (int i = 0; i < 5; ++i) box.append(QByteArray(1, char('a' + i)), int16_t(i + 1));
+        box.setCurrentIndex(3);
+        box.setSelected(4, true);
+        box.insertMany(1, {{"x", 7}, {"y", 8}});  // before the current entry
+        box.insertMany(-1, {{"z", 9}});
+        box.insertMany(2, {});
+        box.setRangeSelected(1, 2, true);
+        box.setRangeSelected(8, 9, true);   // beyond the end: nothing
+        box.setRangeSelected(7, 12, true);  // "z", up to the end
+        box.setRangeSelected(-3, 0, true);
+        box.setRangeSelected(2, 2, false);
+    };
+    FiveEntries qt;
+    qt.box.clear();
+    steps(qt.box);
+    PlainListBox plain;
+    steps(plain);
+    for (const ListBox* box : {static_cast<const ListBox*>(&qt.box), static_cast<const ListBox*>(&plain)}) {
+        QByteArray texts;
+        for (int i = 0; i < box->count(); ++i) texts += box->text(i);
+        EXPECT_EQ(texts, "axybcdez");
+        EXPECT_EQ(box->data(2), 8);
+        EXPECT_EQ(box->data(7), 9);
+        EXPECT_EQ(box->currentIndex(), 5);
+        EXPECT_EQ(box->selectedIndices(), (std::vector<int>{0, 1, 6, 7}));
+    }
+}
+
 namespace {
 
 // A shown (off-screen) edit box in IPA Gothic, whose half-width characters are all one cell wide and

@@ -9,8 +9,13 @@ int ListBox::indexOfData(int16_t value) const {
     return -1;
 }
 
-void ListBox::appendMany(const std::vector<ListEntry>& entries) {
-    for (const ListEntry& e : entries) append(e.text, e.data);
+void ListBox::insertMany(int i, const std::vector<ListEntry>& entries) {
+    int at = (i < 0 || i >= count()) ? count() : i;
+    for (const ListEntry& e : entries) insert(at++, e.text, e.data);
+}
+
+void ListBox::setRangeSelected(int first, int last, bool on) {
+    for (int i = std::max(first, 0); i <= last && i < count(); ++i) setSelected(i, on);
 }
 
 void ListBatch::flush() {
@@ -19,9 +24,13 @@ void ListBatch::flush() {
     entries_.clear();
 }
 
-void PlainListBox::appendMany(const std::vector<ListEntry>& entries) {
-    entries_.reserve(entries_.size() + entries.size());
-    for (const ListEntry& e : entries) entries_.push_back({e.text, e.data});
+void PlainListBox::insertMany(int i, const std::vector<ListEntry>& entries) {
+    const bool append = i < 0 || i >= count();
+    std::vector<Entry> added;
+    added.reserve(entries.size());
+    for (const ListEntry& e : entries) added.push_back({e.text, e.data});
+    entries_.insert(append ? entries_.end() : entries_.begin() + i, added.begin(), added.end());
+    if (!append && current_ >= i) current_ += int(added.size());
 }
 
 void PlainListBox::insert(int i, const QByteArray& text, int16_t data) {

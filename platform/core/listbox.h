@@ -35,6 +35,8 @@ class ListBox {
     virtual void setCurrentIndex(int i) = 0;
     virtual bool isSelected(int i) const = 0;
     virtual void setSelected(int i, bool on) = 0;
+    // Entries first to last (inclusive), as one change of the selection where the list can do that.
+    virtual void setRangeSelected(int first, int last, bool on);
     virtual void setAllSelected(bool on) = 0;
     // Ascending indices of the selected entries, at most max of them.
     virtual std::vector<int> selectedIndices(int max = kMaxSelection) const = 0;
@@ -44,8 +46,10 @@ class ListBox {
     virtual int topIndex() const = 0;
 
     void append(const QByteArray& text, int16_t data) { insert(-1, text, data); }
-    // Appends the entries in order, as one change of the list where the list can do that.
-    virtual void appendMany(const std::vector<ListEntry>& entries);
+    // Inserts the entries in order before index i (i below 0 or at or beyond count() appends), as one
+    // change of the list where the list can do that.
+    virtual void insertMany(int i, const std::vector<ListEntry>& entries);
+    void appendMany(const std::vector<ListEntry>& entries) { insertMany(-1, entries); }
     // Index of the first entry whose data is value, -1 when none.
     int indexOfData(int16_t value) const;
 };
@@ -74,7 +78,7 @@ class PlainListBox final : public ListBox {
     QByteArray text(int i) const override { return valid(i) ? entries_[size_t(i)].text : QByteArray(); }
     int16_t data(int i) const override { return valid(i) ? entries_[size_t(i)].data : int16_t(0); }
     void insert(int i, const QByteArray& text, int16_t data) override;
-    void appendMany(const std::vector<ListEntry>& entries) override;
+    void insertMany(int i, const std::vector<ListEntry>& entries) override;
     void remove(int i) override;
     void setText(int i, const QByteArray& text) override {
         if (valid(i)) entries_[size_t(i)].text = text;

@@ -33,13 +33,13 @@ void QtListBox::insert(int i, const QByteArray& text, int16_t data) {
         widget_->addItem(makeItem(text, data));
 }
 
-void QtListBox::appendMany(const std::vector<ListEntry>& entries) {
+void QtListBox::insertMany(int i, const std::vector<ListEntry>& entries) {
     if (entries.empty()) return;
     QStringList labels;
     labels.reserve(qsizetype(entries.size()));
     for (const ListEntry& e : entries) labels << cp932::decode(e.text);
-    const int first = widget_->count();
-    widget_->addItems(labels);
+    const int first = valid(i) ? i : widget_->count();
+    widget_->insertItems(first, labels);
     // The roles beside the shown text change nothing a view draws: the model keeps quiet while they
     // are set, rather than reporting each entry on its own.
     const QSignalBlocker quiet(widget_->model());
@@ -79,6 +79,15 @@ bool QtListBox::isSelected(int i) const {
 
 void QtListBox::setSelected(int i, bool on) {
     if (valid(i)) widget_->item(i)->setSelected(on);
+}
+
+void QtListBox::setRangeSelected(int first, int last, bool on) {
+    first = std::max(first, 0);
+    last = std::min(last, count() - 1);
+    if (first > last) return;
+    const QAbstractItemModel* model = widget_->model();
+    widget_->selectionModel()->select(QItemSelection(model->index(first, 0), model->index(last, 0)),
+                                      on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
 }
 
 void QtListBox::setAllSelected(bool on) {

@@ -24,7 +24,7 @@ class QtListBox final : public ListBox {
     int16_t data(int i) const override { return entry(i).data; }
     void insert(int i, const QByteArray& text, int16_t data) override;
     // All the entries in one insert of the widget's model.
-    void appendMany(const std::vector<ListEntry>& entries) override;
+    void insertMany(int i, const std::vector<ListEntry>& entries) override;
     void remove(int i) override;
     void setText(int i, const QByteArray& text) override;
     void clear() override { widget_->clear(); }
@@ -33,6 +33,9 @@ class QtListBox final : public ListBox {
     void setCurrentIndex(int i) override;
     bool isSelected(int i) const override;
     void setSelected(int i, bool on) override;
+    // One range of the selection model: selecting entries one by one adds a range each, and every
+    // further change of the selection then costs more.
+    void setRangeSelected(int first, int last, bool on) override;
     void setAllSelected(bool on) override;
     std::vector<int> selectedIndices(int max = kMaxSelection) const override;
     void scrollToTop(int i) override;
