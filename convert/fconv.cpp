@@ -279,7 +279,12 @@ bool FconvWindow::load(const FconvFiles& files) {
     count_ = int(first.items.size());
     columns_.assign(size_t(count_), 0);
     buildRows(count_);
-    for (int c = 0; c < count_; ++c) rows[size_t(c)].text1->setText(itemText(first.items[c]));
+    for (int c = 0; c < count_; ++c) {
+        QLineEdit* box = rows[size_t(c)].text1;
+        box->setText(itemText(first.items[c]));
+        // The beginning of an item tells which column it is; a line edit would show its end.
+        box->setCursorPosition(0);
+    }
     rows[0].text1->setFocus();
     return true;
 }

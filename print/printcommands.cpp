@@ -90,7 +90,8 @@ void PrintCommands::choosePrinter() {
     if (info.isNull()) info = QPrinterInfo::defaultPrinter();
     QPrinter printer(info, QPrinter::HighResolution);
     if (!info.isNull())
-        printer.setPageSize(cardPaper(info.supportedPageSizes(), stored.paperMm, info.defaultPageSize()));
+        printer.setPageSize(cardPaper(info.supportedPageSizes(), stored.paperMm, info.defaultPageSize(),
+                                      info.supportsCustomPageSizes()));
     const bool accepted = printDialog ? printDialog(printer)
                                       : QPrintDialog(&printer, margins_.get()).exec() == QDialog::Accepted;
     if (!accepted) return;

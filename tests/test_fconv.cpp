@@ -139,6 +139,8 @@ TEST_F(FconvTest, ImportOfTheExportGivesTheSingleLineTextsDatedToday) {
     EXPECT_EQ(w->fconvcount(), 4);
     EXPECT_EQ(w->label2->text(), u"ADDR.CSV -> OUT.DAD"_s);
     EXPECT_EQ(w->rows[1].text1->text(), u"\"山田\" 太郎, 様"_s);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(w->rows[size_t(c)].text1->cursorPosition(), 0) << "a long item shows its beginning";
     w->okcomm->click();
     EXPECT_TRUE(scripted.msg.shown.empty()) << lastMessage().toStdString();
     const std::vector<AddressRecord> recs = recordsOf(kbtest::readBytes(tmp.file(u"OUT.DAD"_s)));

@@ -570,23 +570,29 @@ TEST(PdfCardPrinter, AFolderThatCannotBeMadeFailsThePrintWithAMessage) {
 TEST(SystemPrinter, CardPaperIsTheChosenSizeElseThePostcardElseThePrintersDefault) {
     const QPageSize a4(QPageSize::A4), a6(QPageSize::A6), postcard(QPageSize::Postcard);
     const QPageSize sideways(QSizeF(148, 100), QPageSize::Millimeter, QStringLiteral("Hagaki (landscape)"));
+    const QPageSize custom(QSizeF(100, 148), QPageSize::Millimeter);
     struct Case {
         QList<QPageSize> offered;
         QSizeF chosen;
+        bool customSizes;
         QPageSize expected;
     } cases[] = {
-        {{a4, postcard, a6}, {}, postcard},
-        {{a4, postcard, a6}, {105, 148}, a6},
-        {{a4, postcard}, {210.2, 296.8}, a4},
-        {{a4, postcard}, {148, 210}, postcard},
-        {{a4, sideways}, {}, sideways},
-        {{a4, a6}, {}, a4},
-        {{}, {100, 148}, a4},
+        {{a4, postcard, a6}, {}, false, postcard},
+        {{a4, postcard, a6}, {105, 148}, false, a6},
+        {{a4, postcard}, {210.2, 296.8}, false, a4},
+        {{a4, postcard}, {148, 210}, false, postcard},
+        {{a4, sideways}, {}, false, sideways},
+        {{a4, a6}, {}, false, a4},
+        {{}, {100, 148}, false, a4},
+        // A driver that takes any size but lists no postcard gets a page the size of the card.
+        {{a4, a6}, {}, true, custom},
+        {{a4, a6}, {105, 148}, true, a6},
     };
-    for (const Case& c : cases)
-        EXPECT_TRUE(kb::cardPaper(c.offered, c.chosen, a4).isEquivalentTo(c.expected))
-            << c.chosen.width() << 'x' << c.chosen.height() << " gave "
-            << kb::cardPaper(c.offered, c.chosen, a4).name();
+    for (const Case& c : cases) {
+        const QPageSize got = kb::cardPaper(c.offered, c.chosen, a4, c.customSizes);
+        EXPECT_EQ(got.size(QPageSize::Millimeter), c.expected.size(QPageSize::Millimeter))
+            << c.chosen.width() << 'x' << c.chosen.height() << " gave " << got.name().toStdString();
+    }
 
     for (const kb::PrinterChoice& choice :
          {kb::PrinterChoice{QStringLiteral("PDF"), QSizeF(100, 148)},

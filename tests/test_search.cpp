@@ -291,6 +291,8 @@ TEST_F(FindTest, InTheMainListTheFoundEntryIsTheTopLineAndTheCardShowsIt) {
     open100();
     showFindFor(win->list1);
     EXPECT_EQ(find().windowTitle(), u"文字検索"_s);
+    EXPECT_EQ(find().label1->text(), u"検索語を入力してください"_s)
+        << "the search word, not \"after the search\"";
     const QRect main = win->frameGeometry();
     EXPECT_EQ(find().pos(), QPoint(main.x() + win->list1->x(), main.y() + main.height() * 2 / 3));
 
@@ -362,6 +364,12 @@ struct QuickTest : SearchTest {
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Escape);
         ASSERT_TRUE(QTest::qWaitFor([&] { return quick().isVisible(); }, 3000));
+    }
+    // The events a real double-click brings: a click, then the second press as a double-click.
+    static void doubleClick(QListWidget* list, int row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowPoint(list, row));
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowPoint(list, row));
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, rowPoint(list, row));
     }
     void chooseByEnter(int form, int item) {
         quick().list1[size_t(form)]->setCurrentRow(item);
@@ -439,6 +447,23 @@ TEST_F(QuickTest, AHeldRightButtonOnTheMainListOffersTheListCommandsAtThePointer
     EXPECT_EQ(entries(mainlist()), (std::vector<int>{1, 2, 3}));
     holdRight(win->list1, 0);
     chooseByEnter(1, QuickList::FindInList);
+    EXPECT_TRUE(search->findBox().isVisible());
+}
+
+TEST_F(QuickTest, ADoubleClickChoosesLikeEnter) {
+    open({{u"b"_s, u""_s, u""_s}, {u"c"_s, u""_s, u""_s}, {u"a"_s, u""_s, u""_s}});
+    holdRight(win->list1, 0);
+    QTest::mouseRelease(win->list1->viewport(), Qt::RightButton, {}, rowPoint(win->list1, 0));
+    QListWidget* commands = quick().list1[1];
+    doubleClick(commands, QuickList::NameDescending);
+    EXPECT_FALSE(quick().isVisible());
+    EXPECT_EQ(entries(mainlist()), (std::vector<int>{2, 1, 3}));
+
+    holdRight(win->list1, 0);
+    QTest::mouseRelease(win->list1->viewport(), Qt::RightButton, {}, rowPoint(win->list1, 0));
+    doubleClick(commands, QuickList::FindInList);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &search->findBox(); }, 2000));
+    QTest::qWait(100);
     EXPECT_TRUE(search->findBox().isVisible());
 }
 

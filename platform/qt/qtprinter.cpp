@@ -244,7 +244,8 @@ PrinterChoice PrinterChoice::fromText(const QString& text) {
     return c;
 }
 
-QPageSize cardPaper(const QList<QPageSize>& offered, QSizeF chosenMm, const QPageSize& fallback) {
+QPageSize cardPaper(const QList<QPageSize>& offered, QSizeF chosenMm, const QPageSize& fallback,
+                    bool customSizes) {
     auto find = [&](QSizeF mm) -> std::optional<QPageSize> {
         for (const QPageSize& size : offered) {
             // Either way up, within half a millimetre (drivers round their sizes).
@@ -259,6 +260,10 @@ QPageSize cardPaper(const QList<QPageSize>& offered, QSizeF chosenMm, const QPag
     if (!chosenMm.isEmpty())
         if (const auto chosen = find(chosenMm)) return *chosen;
     if (const auto postcard = find(QSizeF(kCardWidthMm, kCardHeightMm))) return *postcard;
+    // A driver that lists no postcard but takes any size (a PDF queue, many label printers) still gets
+    // a page the size of the card, not its default A4 with the card in a corner.
+    if (customSizes)
+        return QPageSize(QSizeF(kCardWidthMm, kCardHeightMm), QPageSize::Millimeter, QStringLiteral("Postcard"));
     return fallback;
 }
 
@@ -279,7 +284,8 @@ QPaintDevice* SystemPrinter::beginDocument() {
     // A printer of its own per card: each card is one job, and nothing of the last one carries over.
     printer_ = std::make_unique<QPrinter>(info_, QPrinter::HighResolution);
     printer_->setDocName(QStringLiteral("Kaedebox"));
-    printer_->setPageSize(cardPaper(info_.supportedPageSizes(), paperMm_, info_.defaultPageSize()));
+    printer_->setPageSize(cardPaper(info_.supportedPageSizes(), paperMm_, info_.defaultPageSize(),
+                                    info_.supportsCustomPageSizes()));
     // The page is the upright card in both writings: a vertical card is turned by the painter, never by
     // the paper.
     printer_->setPageOrientation(QPageLayout::Portrait);

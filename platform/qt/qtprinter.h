@@ -136,8 +136,10 @@ struct PrinterChoice {
 };
 
 // The paper a card prints on, from the sizes a printer offers: the chosen size when it is among them,
-// else the postcard (100 × 148 mm, whatever the driver calls it), else fallback (the printer's default).
-QPageSize cardPaper(const QList<QPageSize>& offered, QSizeF chosenMm, const QPageSize& fallback);
+// else the postcard (100 × 148 mm, whatever the driver calls it), else a postcard-sized custom page when
+// the printer takes custom sizes, else fallback (the printer's default).
+QPageSize cardPaper(const QList<QPageSize>& offered, QSizeF chosenMm, const QPageSize& fallback,
+                    bool customSizes = false);
 
 // Each card is one job of the chosen (or the default) printer, as it was when this printer was made, on
 // its card paper (see cardPaper) and a portrait page whatever the printer's orientation setting.
