@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -266,6 +267,34 @@ TEST_F(PrintCommandsTest, WithAPrinterTheQuestionOffersThePdfWriterInstead) {
     EXPECT_TRUE(scripted.msg.shown[0].text.startsWith(u"はがきを PDF ファイルにしました．"_s))
         << scripted.msg.shown[0].text.toStdString();
     EXPECT_TRUE(scripted.msg.shown[0].text.contains(files[0]));
+}
+
+// The sender block prints the lines the editor's box shows at its own size, soft wraps included,
+// whether or not the editor was ever on the screen.
+TEST_F(PrintCommandsTest, TheSenderPrintsAsItsBoxWrapsItWhetherTheEditorWasShownOrNot) {
+    SenderRecord me = SenderRecord::placeholder(1);
+    me.setText(sj(u"東京都千代田区千代田一丁目二番三号四五六七八九十一二三四五六七八九十一号"_s));
+    kbtest::writeBytes(tmp.file(u"ME.MYD"_s), me.pack());
+    start(u"[font]\r\na=IPAGothic, 12\r\nn=IPAGothic, 20\r\nc=IPAGothic, 10\r\ns=IPAMincho, 9\r\n\r\n"_s);
+    auto senderLines = [this] {
+        printer = nullptr;
+        app->window().insatsu->click();
+        EXPECT_TRUE(printer);
+        QStringList lines;
+        if (!printer) return lines;
+        const qsizetype from = printer->log.indexOf(u"font IPAMincho 9"_s);
+        for (qsizetype i = from + 1; from >= 0 && i < printer->log.size(); ++i)
+            if (printer->log[i].startsWith(u"line "_s)) lines << printer->log[i].section(u' ', 2);
+        return lines;
+    };
+    const QStringList neverShown = senderLines();
+    EXPECT_GT(neverShown.size(), 1) << neverShown.join(u'|').toStdString();
+    app->window().myadd->click();
+    QApplication::processEvents();
+    QWidget* editor = app->window().findChild<QPlainTextEdit*>(u"text1"_s)->window();
+    ASSERT_TRUE(editor->isVisible());
+    editor->hide();
+    EXPECT_EQ(senderLines(), neverShown);
 }
 
 TEST_F(PrintCommandsTest, UncheckedSenderLeavesTheSenderBlockOut) {

@@ -302,13 +302,31 @@ TEST(QtTextBox, EveryKindOfLineEndStartsALine) {
     EXPECT_EQ(s.box.lineLength(0), 0);
 }
 
-TEST(QtTextBox, ABoxNeverShownHasOneLinePerTypedLine) {
-    QPlainTextEdit edit;
-    QtTextBox box(&edit, QStringLiteral(u"氏名"));
-    box.setText(QByteArray(300, 'x') + "\r\ny");
-    EXPECT_EQ(box.lineCount(), 2);
-    EXPECT_EQ(box.lineStart(1), 302);
-    EXPECT_EQ(box.tag(), QStringLiteral(u"氏名"));
+// A box that was never on the screen (or was resized while hidden) wraps as it would when shown.
+TEST(QtTextBox, ABoxNeverShownWrapsAtItsOwnWidthAsWhenShown) {
+    const QByteArray text = QByteArray(300, 'x') + "\r\ny";
+    auto linesOf = [](const QtTextBox& box) {
+        std::vector<std::pair<int, int>> out;
+        for (int i = 0; i < box.lineCount(); ++i)
+            out.push_back({box.lineStart(i), box.lineLength(box.lineStart(i))});
+        return out;
+    };
+    QPlainTextEdit hidden, shown;
+    QtTextBox hiddenBox(&hidden, QStringLiteral(u"氏名")), shownBox(&shown, QStringLiteral(u"氏名"));
+    for (QPlainTextEdit* e : {&hidden, &shown}) e->resize(200, 100);
+    hiddenBox.setText(text);
+    shownBox.setText(text);
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    EXPECT_GT(shownBox.lineCount(), 2);
+    EXPECT_EQ(linesOf(hiddenBox), linesOf(shownBox));
+    EXPECT_EQ(hiddenBox.boxWidth(), shownBox.boxWidth());
+    EXPECT_EQ(hiddenBox.lineStart(hiddenBox.lineCount() - 1), 302);
+    EXPECT_EQ(hiddenBox.tag(), QStringLiteral(u"氏名"));
+
+    const int narrow = hiddenBox.lineCount();
+    hidden.resize(400, 100);
+    EXPECT_LT(hiddenBox.lineCount(), narrow);
 }
 
 TEST(QtMessageBox, StyleGivesButtonsIconDefaultAndEscape) {

@@ -3,7 +3,9 @@
 #include "platform/core/cp932.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QResizeEvent>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
@@ -112,7 +114,21 @@ int QtTextBox::positionOfByte(int byte) const {
     return b.position + b.chars[lastAtMost(b.charBytes, local)];
 }
 
+void QtTextBox::layOutHidden() const {
+    // A widget that is not on the screen gets its resize events only when shown. Until then the
+    // viewport keeps a default size and the document is laid out without a width (every typed line one
+    // line). The events are sent here as showing would send them: the box first, which sizes its
+    // viewport, then the viewport, whose resize gives the document the width it wraps at.
+    for (QWidget* w : {static_cast<QWidget*>(edit_), edit_->viewport()}) {
+        if (!w->testAttribute(Qt::WA_PendingResizeEvent)) continue;
+        QResizeEvent resize(w->size(), QSize());
+        QCoreApplication::sendEvent(w, &resize);
+        w->setAttribute(Qt::WA_PendingResizeEvent, false);
+    }
+}
+
 std::vector<QtTextBox::Line> QtTextBox::lines() const {
+    layOutHidden();
     const auto& all = blocks();
     QAbstractTextDocumentLayout* layout = edit_->document()->documentLayout();
     std::vector<Line> out;
@@ -123,7 +139,7 @@ std::vector<QtTextBox::Line> QtTextBox::lines() const {
         layout->blockBoundingRect(tb);
         const QTextLayout* tl = tb.layout();
         const int n = tl ? tl->lineCount() : 0;
-        if (n == 0) {  // not laid out (a widget never shown): the block is one line
+        if (n == 0) {  // not laid out: the block is one line
             out.push_back({b.byteStart, int(b.bytes.size())});
             continue;
         }
@@ -203,6 +219,7 @@ int QtTextBox::textWidth(const QByteArray& text) const {
 }
 
 int QtTextBox::boxWidth() const {
+    layOutHidden();
     // What the document layout wraps at: the viewport's width less the document margin on both sides.
     return int(std::floor(edit_->viewport()->width() - 2 * edit_->document()->documentMargin()));
 }

@@ -61,6 +61,8 @@ class QtTextBox final : public TextBox {
     struct Line {
         int start, length;
     };
+    // Gives a widget never shown (or resized while hidden) the sizes it would have on the screen.
+    void layOutHidden() const;
     const std::vector<Block>& blocks() const;
     std::vector<Line> lines() const;
     int lineIndex(const std::vector<Line>& all, int offset) const;
