@@ -150,7 +150,15 @@ bool writedelmarks(AddressBook& ab) {
     const QByteArray mark = le16(-1);
     for (int i = 0; i < ab.deletedlist->count(); ++i) {
         const int rec = ab.deletedlist->data(i);
-        if (rec < 1 || rec > ab.reccount || !ab.datafile->writeAt(rec, 0, mark)) ok = false;
+        if (rec < 1 || rec > ab.reccount) {
+            ok = false;
+            continue;
+        }
+        // A member that came onto the list already marked keeps its mark as stored: any negative mark
+        // means deleted, and a file's own value (a foreign or damaged one) is no edit of the user's.
+        char stored[2];
+        if (ab.datafile->readPart(rec, 0, 2, stored) && readLe16(stored) < 0) continue;
+        if (!ab.datafile->writeAt(rec, 0, mark)) ok = false;
     }
     return ok;
 }

@@ -40,7 +40,8 @@ bool readgrouphead(AddressBook& ab);
 // (the old file is then left as it was).
 bool savelistorder(AddressBook& ab);
 
-// Sets the deletion mark of every member on the deleted list to -1 in the data file, without touching recbuf.
+// Sets the deletion mark of every member on the deleted list to -1 in the data file, without touching
+// recbuf; a mark already negative on disk is left as it is.
 bool writedelmarks(AddressBook& ab);
 
 // The whole list state: savelistorder, then writedelmarks.

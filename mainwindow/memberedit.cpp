@@ -9,6 +9,8 @@
 #include <QClipboard>
 #include <QMimeData>
 
+#include <vector>
+
 namespace kb {
 
 void MainWindow::notelist(ListBox* list) {
@@ -82,10 +84,14 @@ void MainWindow::savemember() {
     struct Box {
         QtTextBox* box;
         Field field;
+        int form;
+        const QByteArray AddressRecord::* stored;
     };
-    const Box boxes[] = {
-        {address_.get(), Field::Addr}, {namae_.get(), Field::Name}, {comments_.get(), Field::Comment}};
+    const Box boxes[] = {{address_.get(), Field::Addr, AddressBox, &AddressRecord::addr},
+                         {namae_.get(), Field::Name, NameBox, &AddressRecord::name},
+                         {comments_.get(), Field::Comment, CommentBox, &AddressRecord::comment}};
     QStringList lossy;
+    std::vector<int> lossyBoxes;
     for (int i = 0; i < 3; ++i) {
         const Box& b = boxes[i];
         // A box the user did not edit keeps its field byte for byte, however the codec would
@@ -97,7 +103,10 @@ void MainWindow::savemember() {
         if (stored == ab_.recbuf.trimmed(b.field)) continue;
         int replaced = 0;
         cp932::encode(text, &replaced);
-        if (replaced > 0) lossy << b.box->tag();
+        if (replaced > 0) {
+            lossy << b.box->tag();
+            lossyBoxes.push_back(i);
+        }
         ab_.recbuf.set(b.field, stored);
         // Only a new address moves the last-change date.
         if (b.field == Field::Addr) {
@@ -109,6 +118,15 @@ void MainWindow::savemember() {
     // A member that did not reach the disk keeps its old entry: the list shows what is stored.
     if (!ab_.writeRecord(mainlist_->data(current))) return;
     mainlist_->setText(current, mainEntryText(ab_.recbuf));
+    // A box whose text was stored with 〓 in place of some characters shows what was stored. The
+    // caret keeps its byte offset: a character CP932 cannot hold counts as the two bytes of 〓.
+    for (int i : lossyBoxes) {
+        const Box& b = boxes[i];
+        const int start = b.box->selectionStart(), length = b.box->selectionLength();
+        b.box->setText(displayform(ab_.recbuf.*b.stored, b.form, ab_.boxes));
+        b.box->setSelection(start, length);
+        noteShown(i);
+    }
     if (!lossy.isEmpty()) warnUnencodable(u'「' + lossy.join(QStringLiteral(u"」「")) + u'」');
 }
 

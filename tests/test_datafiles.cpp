@@ -235,20 +235,24 @@ TEST_F(LoadData, RefusalsLeaveTheOpenFileAsItWas) {
         (QStringList{QStringLiteral("ADDR.DAD"), QStringLiteral("ADDR.pnt"), QStringLiteral("OTHER.MAD")}));
 }
 
-TEST_F(LoadData, DeletionMarksAreWrittenBackForTheDeletedListOnly) {
-    QByteArray data = dataFile(3);
-    putLe16(data.data() + kRecordLength, -2);  // record 2: any negative mark means deleted
+TEST_F(LoadData, DeletionMarksAreWrittenForMembersNewlyDeletedOnly) {
+    // Records 2 and 4 are stored deleted with marks other than FF FF (any negative mark means deleted);
+    // the user deletes record 3. Only record 3's mark changes on disk, to FF FF.
+    QByteArray data = dataFile(4);
+    putLe16(data.data() + kRecordLength, -2);
+    data[3 * kRecordLength] = char(0xE9);
+    data[3 * kRecordLength + 1] = char(0xD2);
     put(u"ADDR.DAD"_s, data);
     put(u"ADDR.pnt"_s, words({1, 3}));
     ASSERT_TRUE(loaddata(ab, file(u"ADDR.DAD"_s), 0));
-    EXPECT_EQ(entries(*ab.deletedlist), std::vector<int>{2});
+    EXPECT_EQ(entries(*ab.deletedlist), (std::vector<int>{2, 4}));
     ab.deletedlist->append("M3", 3);
-    main.remove(2);
+    main.remove(1);
     ASSERT_TRUE(saveliststate(ab));
-    EXPECT_EQ(delmarkOf(u"ADDR.DAD"_s, 2), -1);
-    EXPECT_EQ(delmarkOf(u"ADDR.DAD"_s, 3), -1);
-    EXPECT_EQ(delmarkOf(u"ADDR.DAD"_s, 1), 0);
-    EXPECT_EQ(bytes(u"ADDR.DAD"_s).mid(2, kRecordLength - 2), data.mid(2, kRecordLength - 2));
+    QByteArray expected = data;
+    expected[2 * kRecordLength] = char(0xFF);
+    expected[2 * kRecordLength + 1] = char(0xFF);
+    EXPECT_EQ(bytes(u"ADDR.DAD"_s).toHex(' '), expected.toHex(' '));
 }
 
 TEST_F(LoadData, AMarkedMemberStillInTheOrderFileLoadsAsDeletedAndTheOthersKeepTheirPlaces) {

@@ -113,11 +113,20 @@ TEST_F(MainWindowTest, SavingEachBoxAndOnlyTheAddressMovesTheDate) {
 TEST_F(MainWindowTest, TextThatCp932CannotHoldIsSavedAsGetaAndTheUserIsTold) {
     openThree();
     win->namaeEdit->setPlainText(u"森鷗外 😀"_s);
+    QTextCursor caret = win->namaeEdit->textCursor();
+    caret.setPosition(2);  // after 鷗
+    win->namaeEdit->setTextCursor(caret);
     win->command2->click();
     EXPECT_EQ(stored(1).trimmed(Field::Name), sj(u"森"_s) + "\x81\xAC" + sj(u"外 "_s) + "\x81\xAC");
     ASSERT_EQ(scripted.msg.shown.size(), 1u);
     EXPECT_TRUE(scripted.msg.shown[0].text.contains(u"〓")) << scripted.msg.shown[0].text.toStdString();
     EXPECT_EQ(stored(1).trimmed(Field::Addr), sj(u"〒105\r\n東京都港区"_s));
+    // The box shows what was stored, as the list does, with the caret where it was in the text.
+    EXPECT_EQ(win->namaeEdit->toPlainText(), u"森〓外 〓"_s);
+    EXPECT_EQ(win->namaeEdit->textCursor().position(), 2);
+    EXPECT_EQ(win->mainlist().text(0), sj(u"森〓外 〓"_s));
+    win->command2->click();
+    EXPECT_EQ(scripted.msg.shown.size(), 1u) << "the card matches the file: nothing more to save or tell";
 }
 
 // A record whose fields hold bytes the codec cannot show, as the record format allows: 80, A0, FD to FF,
