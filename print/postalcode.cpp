@@ -22,11 +22,11 @@ PostalBoxes row(double left, double top, double width, double height, const std:
 }  // namespace
 
 // The postcard (通常はがき, 100 × 148 mm) as the postal operator lays out its postal-code boxes, in mm.
-// Addressee: the operator's published specification of the boxes (郵便番号枠の仕様): each box 5.7 wide
+// Addressee: the box layout the operator publishes (郵便番号枠の仕様): each box 5.7 wide
 // and 8.0 high; gaps 1.3 between the first three, 1.9 between the third and the fourth (the hyphen's
 // place) and 1.1 between the last four, 47.7 in all; top edge 12.0 below the card's top edge, right end
 // 8.0 from its right edge (so the first box begins 44.3 from the left edge).
-// Sender: that specification fixes no boxes for the sender; these are the small boxes printed at the
+// Sender: that publication fixes no boxes for the sender; these are the small boxes printed at the
 // bottom left of the operator's own postcards: each 4.0 wide and 6.5 high, side by side, 1.0 between the
 // third and the fourth, the first 5.2 from the card's left edge, top edge 122.5 below its top edge.
 const PostalBoxes& addresseeBoxes() {
