@@ -167,7 +167,8 @@ TEST(QtListBox, ManyInsertedBeforeAnEntryAndARangeSelectedAsPlainListBoxDoes) {
 // edge, and the list shows as many lines as with short entries only.
 TEST(QtListBox, LongEntriesAreCutAndNeverBringAHorizontalScrollBar) {
     const QByteArray shortName = kbtest::sj(QStringLiteral(u"山田 太郎"));
-    const QByteArray longName = kbtest::sj(QStringLiteral(u"東京都千代田区千代田一丁目一番一号 山田 太郎 様方"));
+    const QByteArray longName =
+        kbtest::sj(QStringLiteral(u"東京都千代田区千代田一丁目一番一号 山田 太郎 様方"));
     struct Case {
         const char* what;
         std::vector<QByteArray> entries;
