@@ -174,7 +174,19 @@ void GroupCommands::saveGroup() {
     const QString name = paths::withExtension(c.name, QStringLiteral("gad")).toUpper();
 
     // A group file lies beside its parent data, whatever directory the dialog ended in.
-    if (paths::existsInDir(ab_.curdir, name) && overwriteask(ab_.seams, ab_.curdir + name) != mb::Yes) return;
+    const QString target = paths::resolveInDir(ab_.curdir, name);
+    switch (paths::kindOf(target)) {
+        case paths::PathKind::Other:
+            // A dangling link, a directory or a FIFO at the name is not replaced: writing through a
+            // dangling link would make the file outside the folder.
+            notfoundmsg(ab_.seams, ab_.curdir + name);
+            return;
+        case paths::PathKind::Regular:
+            if (overwriteask(ab_.seams, ab_.curdir + name) != mb::Yes) return;
+            break;
+        case paths::PathKind::Missing:
+            break;
+    }
     // The file is replaced whole or not at all: on an error the old one stays, and nothing is said.
     if (!writegroupfile(ab_, name, selectedOnly)) return;
     if (selectedOnly) {

@@ -93,6 +93,9 @@ case "${1:-}" in
         install_missing
         build="${KAEDEBOX_DEB_BUILD_DIR:-$here/build-deb}"
         cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKAEDEBOX_TESTS=OFF -DKAEDEBOX_BENCH=OFF >/dev/null
+        cmake --build "$build" -j"$(nproc)" >/dev/null
+        # The postal dictionary goes into the package when it can be built.
+        build_postal_dictionary
         cmake --build "$build" -j"$(nproc)" --target package >/dev/null
         ls -1 "$build"/kaedebox_*.deb
         ;;

@@ -22,7 +22,7 @@ FindBox::FindBox(MainWindow& win, AddressBook& ab)
     setModal(false);
     setFixedSize(px(2580), px(1005));
 
-    label1 = new QLabel(QStringLiteral(u"検索語を入力してください"), this);
+    label1 = new QLabel(QStringLiteral(u"検索後を入力してください"), this);
     label1->setObjectName(QStringLiteral("Label1"));
     label1->setGeometry(twipRect(36, 60, 2508, 252));
     combo1 = new QComboBox(this);

@@ -133,6 +133,32 @@ TEST_F(GroupsTest, AFailedSaveLeavesTheOldFileAndSaysNothing) {
     EXPECT_EQ(ab.selidx, (std::vector<int>{0, 1})) << "the selection stays when nothing was saved";
 }
 
+TEST_F(GroupsTest, ATargetThatIsNoRegularFileIsNotFoundAndNothingIsWritten) {
+    kbtest::TempDir outside;
+    openParent(3);
+    QFile::link(outside.file(u"ELSEWHERE.GAD"_s), tmp.file(u"LOST.GAD"_s));
+    QFile::link(tmp.file(u"LOOP.GAD"_s), tmp.file(u"LOOP.GAD"_s));
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(u"DIR.GAD"_s));
+    kbtest::FifoGuard fifo(tmp.file(u"PIPE.GAD"_s));
+    const char* typed[] = {"lost", "loop", "dir", "pipe"};
+    for (const char* t : typed) {
+        SCOPED_TRACE(t);
+        const QString name = QString::fromLatin1(t).toUpper() + u".GAD"_s;
+        scripted.msg.shown.clear();
+        scripted.msg.answers = {mb::Ok, mb::Yes};  // an overwrite question would be answered Yes
+        scripted.files.answers = {FileChoice{tmp.path(), QString::fromLatin1(t)}};
+        win->saveext->trigger();
+        ASSERT_EQ(scripted.msg.shown.size(), 2u);
+        EXPECT_EQ(scripted.msg.shown[1].text, tmp.file(name) + u"\r\nは見つかりません"_s);
+        EXPECT_EQ(scripted.msg.shown[1].style, mb::OkOnly + mb::Exclamation);
+        EXPECT_EQ(scripted.msg.shown[1].title, u"File Open Error"_s);
+        EXPECT_TRUE(QDir(outside.path()).isEmpty()) << "nothing is made outside the folder";
+    }
+    EXPECT_TRUE(QFileInfo(tmp.file(u"LOST.GAD"_s)).isSymLink());
+    EXPECT_TRUE(QFileInfo(tmp.file(u"DIR.GAD"_s)).isDir());
+    EXPECT_FALSE(fifo.fired()) << "the FIFO was not opened";
+}
+
 // Deleting members.
 
 TEST_F(GroupsTest, DeletingWithNothingSelectedTakesTheMemberShown) {

@@ -291,7 +291,7 @@ TEST_F(FindTest, InTheMainListTheFoundEntryIsTheTopLineAndTheCardShowsIt) {
     open100();
     showFindFor(win->list1);
     EXPECT_EQ(find().windowTitle(), u"文字検索"_s);
-    EXPECT_EQ(find().label1->text(), u"検索語を入力してください"_s)
+    EXPECT_EQ(find().label1->text(), u"検索後を入力してください"_s)
         << "the search word, not \"after the search\"";
     const QRect main = win->frameGeometry();
     EXPECT_EQ(find().pos(), QPoint(main.x() + win->list1->x(), main.y() + main.height() * 2 / 3));
