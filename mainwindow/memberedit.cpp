@@ -85,7 +85,7 @@ void MainWindow::savemember() {
         QtTextBox* box;
         Field field;
         int form;
-        const QByteArray AddressRecord::* stored;
+        const QByteArray AddressRecord::*stored;
     };
     const Box boxes[] = {{address_.get(), Field::Addr, AddressBox, &AddressRecord::addr},
                          {namae_.get(), Field::Name, NameBox, &AddressRecord::name},

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -159,6 +160,41 @@ TEST(QtListBox, ManyInsertedBeforeAnEntryAndARangeSelectedAsPlainListBoxDoes) {
         EXPECT_EQ(box->data(7), 9);
         EXPECT_EQ(box->currentIndex(), 5);
         EXPECT_EQ(box->selectedIndices(), (std::vector<int>{0, 1, 6, 7}));
+    }
+}
+
+// A member list never scrolls sideways, whichever entry is long: a long entry is cut at the list's
+// edge, and the list shows as many lines as with short entries only.
+TEST(QtListBox, LongEntriesAreCutAndNeverBringAHorizontalScrollBar) {
+    const QByteArray shortName = kbtest::sj(QStringLiteral(u"山田 太郎"));
+    const QByteArray longName =
+        kbtest::sj(QStringLiteral(u"東京都千代田区千代田一丁目一番一号 山田 太郎 様方"));
+    struct Case {
+        const char* what;
+        std::vector<QByteArray> entries;
+    };
+    const Case cases[] = {{"long first", {longName, shortName, shortName}},
+                          {"long later", {shortName, shortName, longName}},
+                          {"short only", {shortName, shortName, shortName}}};
+    int viewportHeight = -1;
+    for (const Case& c : cases) {
+        QListWidget widget;
+        QtListBox list(&widget);
+        widget.resize(100, 160);
+        for (const QByteArray& e : c.entries) list.insert(list.count(), e, 1);
+        widget.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+        QApplication::processEvents();
+        EXPECT_FALSE(widget.horizontalScrollBar()->isVisible()) << c.what;
+        EXPECT_LE(widget.horizontalScrollBar()->maximum(), 0) << c.what;
+        if (viewportHeight < 0) viewportHeight = widget.viewport()->height();
+        EXPECT_EQ(widget.viewport()->height(), viewportHeight) << c.what;
+        for (int i = 0; i < list.count(); ++i) {  // each entry spans the list, and no more
+            const QRect r = widget.visualItemRect(widget.item(i));
+            EXPECT_LE(r.right(), widget.viewport()->width()) << c.what;
+            EXPECT_GE(r.width(), widget.viewport()->width() - 2 * widget.spacing()) << c.what;
+        }
+        EXPECT_EQ(widget.textElideMode(), Qt::ElideNone) << c.what;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QItemSelectionModel>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -15,11 +16,25 @@ QListWidgetItem* makeItem(const QByteArray& text, int16_t data) {
     item->setData(QtListBox::EntryRole, QVariant::fromValue(ListEntry{text, data}));
     return item;
 }
+
+// Entries as wide as the list, however long their text: the list then has nothing to scroll sideways,
+// and a long entry is cut at the list's edge, whichever entry the uniform item size is taken from.
+class ListWidthDelegate final : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {1, QStyledItemDelegate::sizeHint(option, index).height()};
+    }
+};
 }  // namespace
 
 QtListBox::QtListBox(QListWidget* widget) : widget_(widget) {
     widget_->setUniformItemSizes(true);
     widget_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // As a classic list box: no horizontal scroll bar, long entries cut (not elided) at the edge.
+    widget_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    widget_->setTextElideMode(Qt::ElideNone);
+    widget_->setItemDelegate(new ListWidthDelegate(widget_));
 }
 
 ListEntry QtListBox::entry(int i) const {

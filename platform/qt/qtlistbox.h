@@ -15,8 +15,9 @@ class QtListBox final : public ListBox {
     // a list (each role set on an item is an entry of its own in the item).
     static constexpr int EntryRole = Qt::UserRole;
 
-    // Sets the widget up for member lists: uniform item sizes (filling is several times faster) and
-    // extended multiple selection. The widget stays owned by its parent.
+    // Sets the widget up for member lists: uniform item sizes (filling is several times faster),
+    // extended multiple selection, and no horizontal scroll bar (entries as wide as the list, a long
+    // one cut at its edge). The widget stays owned by its parent.
     explicit QtListBox(QListWidget* widget);
 
     int count() const override { return widget_->count(); }
