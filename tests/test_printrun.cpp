@@ -65,14 +65,19 @@ struct PrintRunTest : ::testing::Test {
         for (int r : rows) win->mainlist().setSelected(r, true);
         win->readselection(win->mainlist());
     }
-    void run(const QString& margins = u" 0, 0,off,s"_s) {
+    // The run as the print command starts it, on the recording printer unless another is given.
+    PrintRunContext context(const QString& margins, Printer* to = nullptr) {
         PrintRunContext c;
         c.window = win.get();
         c.book = &ab;
         c.margins = margins;
         c.senderBox = &sender;
         c.senderFont = FontSpec{u"IPAMincho"_s, 9, false};
-        c.printer = &printer;
+        c.printer = to ? to : &printer;
+        return c;
+    }
+    void run(const QString& margins = u" 0, 0,off,s"_s) {
+        PrintRunContext c = context(margins);
         printrun(c);
     }
     // The names printed, card by card.
@@ -230,14 +235,8 @@ TEST_F(PrintRunTest, CardThroughThePdfWriterLandsWhereTheLayoutSays) {
         win->addressEdit->setPlainText(c.address);
         win->namaeEdit->setPlainText(c.name);
         PdfCardPrinter pdf(tmp.file(u"print"_s));
-        PrintRunContext context;
-        context.window = win.get();
-        context.book = &ab;
-        context.margins = u" 0, 0,off,s"_s;
-        context.senderBox = &sender;
-        context.senderFont = FontSpec{u"IPAMincho"_s, 9, false};
-        context.printer = &pdf;
-        printrun(context);
+        PrintRunContext job = context(u" 0, 0,off,s"_s, &pdf);
+        printrun(job);
         ASSERT_FALSE(pdf.lastFile().isEmpty()) << pdf.errorText().toStdString();
         PDF_TEXT_OR_SKIP(text, pdf.lastFile());
         EXPECT_NEAR(text.width * 20, cardRight, 20);
@@ -290,14 +289,8 @@ TEST_F(PrintRunTest, AGroupRunToPdfIsOneFileOfOnePagePerCard) {
     const QString folder = tmp.file(u"print/"_s);
     auto runToPdf = [&](const QString& margins) {
         PdfCardPrinter pdf(folder);
-        PrintRunContext context;
-        context.window = win.get();
-        context.book = &ab;
-        context.margins = margins;
-        context.senderBox = &sender;
-        context.senderFont = FontSpec{u"IPAMincho"_s, 9, false};
-        context.printer = &pdf;
-        printrun(context);
+        PrintRunContext job = context(margins, &pdf);
+        printrun(job);
         return pdf.lastFile();
     };
     const QString file = runToPdf(u" 0, 0,off,s"_s);
@@ -332,15 +325,9 @@ TEST_F(PrintRunTest, PostalCodesThroughThePdfWriterStandInTheirBoxes) {
         SCOPED_TRACE(vertical ? "vertical" : "horizontal");
         win->ivchk->setChecked(vertical);
         PdfCardPrinter pdf(tmp.file(u"print"_s));
-        PrintRunContext context;
-        context.window = win.get();
-        context.book = &ab;
-        context.margins = u" 0, 0,off,s"_s;
-        context.senderBox = &sender;
-        context.senderFont = FontSpec{u"IPAMincho"_s, 9, false};
-        context.printer = &pdf;
-        context.postalBoxes = true;
-        printrun(context);
+        PrintRunContext job = context(u" 0, 0,off,s"_s, &pdf);
+        job.postalBoxes = true;
+        printrun(job);
         ASSERT_FALSE(pdf.lastFile().isEmpty()) << pdf.errorText().toStdString();
         PDF_TEXT_OR_SKIP(text, pdf.lastFile());
         // pdftotext may join neighbouring digits into one word: each character takes an equal share.
