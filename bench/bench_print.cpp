@@ -16,6 +16,18 @@
 
 namespace {
 
+// One print run, as the print command starts it, at margins 0, 0.
+void printTo(kb::MainWindow& window, kb::AddressBook& ab, kb::TextBox& sender, kb::Printer& printer) {
+    kb::PrintRunContext context;
+    context.window = &window;
+    context.book = &ab;
+    context.margins = QStringLiteral(" 0, 0,off,s");
+    context.senderBox = &sender;
+    context.senderFont = kb::FontSpec{QStringLiteral("IPAMincho"), 9, false};
+    context.printer = &printer;
+    kb::printrun(context);
+}
+
 void BM_PrintGroupOf100CardsToPdf(benchmark::State& state) {
     QTemporaryDir dir;
     const QString base = dir.path() + u'/';
@@ -52,15 +64,8 @@ void BM_PrintGroupOf100CardsToPdf(benchmark::State& state) {
     int run = 0;
     for (auto _ : state) {
         kb::PdfCardPrinter pdf(base + QStringLiteral("print%1").arg(++run));
-        kb::PrintRunContext context;
-        context.window = &window;
-        context.book = &ab;
-        context.margins = QStringLiteral(" 0, 0,off,s");
-        context.senderBox = &sender;
-        context.senderFont = kb::FontSpec{QStringLiteral("IPAMincho"), 9, false};
-        context.printer = &pdf;
         window.ivchk->setChecked(state.range(0) == 1);
-        kb::printrun(context);
+        printTo(window, ab, sender, pdf);
     }
     const QStringList files = QDir(base + QStringLiteral("print1")).entryList(QDir::Files);
     if (files.size() != 1 || !files[0].startsWith(u"G-"))
@@ -95,14 +100,7 @@ void BM_PrintTheCurrentCardToPdf(benchmark::State& state) {
     window.ivchk->setChecked(state.range(0) == 1);
     kb::PdfCardPrinter pdf(base + QStringLiteral("print"));
     for (auto _ : state) {
-        kb::PrintRunContext context;
-        context.window = &window;
-        context.book = &ab;
-        context.margins = QStringLiteral(" 0, 0,off,s");
-        context.senderBox = &sender;
-        context.senderFont = kb::FontSpec{QStringLiteral("IPAMincho"), 9, false};
-        context.printer = &pdf;
-        kb::printrun(context);
+        printTo(window, ab, sender, pdf);
     }
     if (QDir(base + QStringLiteral("print")).entryList(QDir::Files).size() != qsizetype(state.iterations()))
         state.SkipWithError("not every card made its file");
