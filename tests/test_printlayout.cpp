@@ -209,14 +209,25 @@ TEST(PostalCode, AFirstLineOfACodeIsTakenOutAndOtherLinesAreNot) {
     }
 }
 
+// Every box's left edge, written out from the published figures (mm from the card's left and top edges):
+// addressee boxes 5.7 × 8.0 at 12.0 from the top, gaps 1.3, 1.3, 1.9, 1.1, 1.1, 1.1, the last ending
+// 8.0 from the right edge; sender boxes 4.0 × 6.5 at 122.5, side by side but for 1.0 after the third.
 TEST(PostalCode, BoxesAreTheStandardPostcardsSeven) {
-    const PostalBoxes& a = addresseeBoxes();
-    EXPECT_DOUBLE_EQ(a[0].top(), 12.0);
-    EXPECT_NEAR(a[6].right(), 100 - 8.0, 1e-9);
-    EXPECT_NEAR(a[6].right() - a[0].left(), 47.7, 1e-9);
-    EXPECT_NEAR(a[3].left() - a[2].right(), 1.9, 1e-9);
-    for (const QRectF& r : a) EXPECT_EQ(r.size(), QSizeF(5.7, 8.0));
-    for (const QRectF& r : senderBoxes()) EXPECT_LT(r.bottom(), 148);
+    const double addressee[7] = {44.3, 51.3, 58.3, 65.9, 72.7, 79.5, 86.3};
+    const double sender[7] = {5.2, 9.2, 13.2, 18.2, 22.2, 26.2, 30.2};
+    for (size_t i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        const QRectF a = addresseeBoxes()[i], s = senderBoxes()[i];
+        EXPECT_NEAR(a.left(), addressee[i], 1e-9);
+        EXPECT_NEAR(a.top(), 12.0, 1e-9);
+        EXPECT_NEAR(a.width(), 5.7, 1e-9);
+        EXPECT_NEAR(a.height(), 8.0, 1e-9);
+        EXPECT_NEAR(s.left(), sender[i], 1e-9);
+        EXPECT_NEAR(s.top(), 122.5, 1e-9);
+        EXPECT_NEAR(s.width(), 4.0, 1e-9);
+        EXPECT_NEAR(s.height(), 6.5, 1e-9);
+    }
+    EXPECT_NEAR(addresseeBoxes()[6].right(), 100 - 8.0, 1e-9);
 }
 
 // Where the recording printer drew each digit, as the centre of its em box on the upright card.
