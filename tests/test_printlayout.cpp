@@ -186,6 +186,23 @@ TEST_F(PrintCardTest, AFontThePrinterRejectsShowsTheMessage) {
     EXPECT_TRUE(printer.log.filter(u"line"_s).isEmpty());
 }
 
+// The digits the postal boxes print, for every digit in both widths and every hyphen form.
+TEST(PostalCode, EveryDigitAndHyphenFormIsRead) {
+    const struct {
+        QString line;
+        QString digits;
+    } cases[] = {
+        {u"〒０１２－３４５６"_s, u"0123456"_s}, {u"〒７８９－０１２３"_s, u"7890123"_s},
+        {u"〒456-7890"_s, u"4567890"_s},         {u"〒９８０‐０８１９"_s, u"9800819"_s},
+        {u"〒980ー0819"_s, u"9800819"_s},       {u"〒980\u22120819"_s, u"9800819"_s},
+    };
+    for (const auto& c : cases) {
+        QString lines = c.line + u"\r\n仙台市"_s;
+        EXPECT_EQ(takePostalCode(lines), c.digits) << c.line.toStdString();
+        EXPECT_EQ(lines, u"仙台市"_s);
+    }
+}
+
 TEST(PostalCode, AFirstLineOfACodeIsTakenOutAndOtherLinesAreNot) {
     struct Case {
         QString lines;
