@@ -330,6 +330,10 @@ TEST(VerticalConversions, KanjiDigitsAndHyphensBetweenDigitsOnly) {
         {u"3-12 B-2 A-B 5-"_s, u"三ー一二 B-二 A-B 五-"_s},
         {u"-1"_s, u"-一"_s},
         {u"東京都"_s, u"東京都"_s},
+        // Every digit in both widths, and every hyphen form between two digits.
+        {u"0123456789"_s, u"〇一二三四五六七八九"_s},
+        {u"０１２３４５６７８９"_s, u"〇一二三四五六七八九"_s},
+        {u"1-2－3\u22124\u20105"_s, u"一ー二ー三ー四ー五"_s},
     };
     for (const auto& c : cases) EXPECT_EQ(kanjidigits(c.in), c.out) << c.in.toStdString();
 }
