@@ -124,6 +124,32 @@ TEST_F(Logic, SortsByCodeOrderWithEqualKeysInRecordOrderAndDescendingIsTheExactR
     EXPECT_EQ(main.text(0), sj(u"ー"_s));
 }
 
+// Ties break by record number whatever order the list had before, for lists long enough that an
+// unstable sort or one that keeps the old order would show: 60 members under three names, listed in
+// reverse record order.
+TEST_F(Logic, TiesInALongListFollowRecordNumbersNotTheOldListOrder) {
+    const QString names[] = {u"佐藤"_s, u"鈴木"_s, u"高橋"_s};
+    std::vector<Member> members;
+    for (int i = 0; i < 60; ++i) members.push_back({names[(i * 7) % 3], QString(), QString()});
+    open(members);
+    QByteArray reversed;
+    for (int r = 60; r >= 1; --r) reversed += kbtest::words({r});
+    kbtest::writeBytes(tmp.file(u"ADDR.pnt"_s), reversed);
+    closedata(ab);
+    ASSERT_TRUE(loaddata(ab, tmp.file(u"ADDR.DAD"_s), 0));
+    ASSERT_EQ(main.data(0), 60);
+
+    // Code order of the names: 佐藤 8D B2, 鈴木 97 E9, 高橋 8D 82: 高橋, 佐藤, 鈴木.
+    std::vector<int> ascending;
+    for (int name : {2, 0, 1})
+        for (int r = 1; r <= 60; ++r)
+            if (((r - 1) * 7) % 3 == name) ascending.push_back(r);
+    EXPECT_TRUE(sortlist(ab, main, KeyName, SortAscending));
+    EXPECT_EQ(entries(main), ascending);
+    EXPECT_TRUE(sortlist(ab, main, KeyName, SortDescending));
+    EXPECT_EQ(entries(main), std::vector<int>(ascending.rbegin(), ascending.rend()));
+}
+
 TEST_F(Logic, TheCurrentMemberStaysCurrentAndIsTheOnlySelectedEntry) {
     open({{u"c"_s, u""_s, u""_s}, {u"a"_s, u""_s, u""_s}, {u"b"_s, u""_s, u""_s}});
     main.setCurrentIndex(0);
