@@ -2,6 +2,7 @@
 #include "data/datafiles.h"
 #include "data/fileops.h"
 #include "platform/core/cp932.h"
+#include "platform/core/paths.h"
 #include "records.h"
 #include "testutil.h"
 
@@ -377,6 +378,24 @@ TEST_F(LoadData, ParentNamedInUpperCaseIsFoundInLowerCase) {
     EXPECT_EQ(entries(main), std::vector<int>{2});
     ASSERT_TRUE(savelistorder(ab));
     EXPECT_FALSE(QFile::exists(file(u"ADDR.DAD"_s)));
+}
+
+// A bare name is looked up exactly first, then in any mix of cases: a lookup that only tried the
+// upper- or the lower-case form would miss a file spelt "Addr.Dad".
+TEST_F(LoadData, ANameIsFoundInAnyCaseAndAnExactSpellingComesFirst) {
+    put(u"Addr.Dad"_s, dataFile(1));
+    put(u"x.dad"_s, dataFile(1));
+    put(u"X.DAD"_s, dataFile(2));
+    const struct {
+        QString asked, found;
+    } cases[] = {
+        {u"ADDR.DAD"_s, u"Addr.Dad"_s}, {u"addr.dad"_s, u"Addr.Dad"_s}, {u"aDDR.dAD"_s, u"Addr.Dad"_s},
+        {u"Addr.Dad"_s, u"Addr.Dad"_s}, {u"x.dad"_s, u"x.dad"_s},       {u"X.DAD"_s, u"X.DAD"_s},
+        {u"NONE.DAD"_s, QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(paths::findInDir(tmp.path(), c.asked), c.found.isEmpty() ? QString() : file(c.found))
+            << c.asked.toStdString();
 }
 
 TEST_F(LoadData, DataFileOfMoreThan32767RecordsIsRefused) {
