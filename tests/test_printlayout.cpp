@@ -247,6 +247,10 @@ TEST(PostalCode, BoxesAreTheStandardPostcardsSeven) {
     EXPECT_NEAR(addresseeBoxes()[6].right(), 100 - 8.0, 1e-9);
 }
 
+// The digits' sizes as designed: 14 pt (4.9 mm) in the 5.7 mm addressee boxes, 10 pt (3.5 mm) in the
+// 4.0 mm sender boxes.
+constexpr double kBoxDigitPoints = 14, kSmallBoxDigitPoints = 10;
+
 // Where the recording printer drew each digit, as the centre of its em box on the upright card.
 std::vector<QPointF> digitCentres(const QStringList& log, double points) {
     std::vector<QPointF> centres;
@@ -277,14 +281,16 @@ TEST_F(PrintCardTest, PostalCodesLandInTheCentresOfTheirBoxesInBothDirectionsAnd
         const PrintPositions p = printpositions(c.vertical, c.margins, CardLayout());
         ASSERT_TRUE(
             printcard(printer, p, sj(u"〒１２３－４５６７\r\n差出人\r\n"_s), source, scripted.seams()));
-        const std::vector<QPointF> centres = digitCentres(printer.log, kAddresseeDigitPoints);
+        const std::vector<QPointF> centres = digitCentres(printer.log, kBoxDigitPoints);
+        EXPECT_EQ(printer.log.filter(QRegularExpression(u"^font .* 14$"_s)).size(), 1);
+        EXPECT_EQ(printer.log.filter(QRegularExpression(u"^font .* 10$"_s)).size(), 1);
         ASSERT_EQ(centres.size(), 14u) << printer.log.join(u'\n').toStdString();
         for (size_t i = 0; i < 7; ++i) {
             const QPointF a = (addresseeBoxes()[i].center() + c.shift) * perMm;
             EXPECT_NEAR(centres[i].x(), a.x(), 0.3 * perMm) << i;
             EXPECT_NEAR(centres[i].y(), a.y(), 0.3 * perMm) << i;
         }
-        const std::vector<QPointF> sender = digitCentres(printer.log, kSenderDigitPoints);
+        const std::vector<QPointF> sender = digitCentres(printer.log, kSmallBoxDigitPoints);
         for (size_t i = 0; i < 7; ++i) {
             const QPointF s = (senderBoxes()[i].center() + c.shift) * perMm;
             EXPECT_NEAR(sender[7 + i].x(), s.x(), 0.3 * perMm) << i;
@@ -363,7 +369,7 @@ TEST_F(PrintCardTest, VerticalConversionsApplyToTheirBlocksAfterTheCodeIsTakenOu
     EXPECT_TRUE(printer.log.contains(u"line 2088,666 港区芝公園四ー二ー八 ビル"_s)) << log.toStdString();
     EXPECT_TRUE(printer.log.contains(u"line 2088,2250 山田 ガク ２世"_s)) << "the name keeps its digits";
     EXPECT_TRUE(printer.log.contains(u"line 3744,3546 芝五ー一"_s)) << log.toStdString();
-    EXPECT_EQ(digitCentres(printer.log, kAddresseeDigitPoints).size(), 14u) << "the codes stay digits";
+    EXPECT_EQ(digitCentres(printer.log, kBoxDigitPoints).size(), 14u) << "the codes stay digits";
     // Horizontal cards are left as they are.
     printer.log.clear();
     ASSERT_TRUE(printcard(printer, printpositions(false, u" 0, 0,on,s"_s, CardLayout()), sj(u"芝5-1\r\n"_s),
