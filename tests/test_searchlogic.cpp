@@ -63,6 +63,10 @@ TEST(Foldcase, FoldsWholeLatinLettersOnly) {
         {u"Aア"_s, u"aア"_s},
         // Full-width capitals fold to full-width small letters, never to half-width ones.
         {u"ＡＢＣＺ"_s, u"ａｂｃｚ"_s},
+        // Every letter of both alphabets, and the signs either side of them that are no letters.
+        {u"@ABCDEFGHIJKLMNOPQRSTUVWXYZ[`"_s, u"@abcdefghijklmnopqrstuvwxyz[`"_s},
+        {u"＠ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＷＸＹＺ［"_s,
+         u"＠ａｂｃｄｅｆｇｈｉｊｋｌｍｎｏｐｑｒｓｔｕｖｗｘｙｚ［"_s},
         {u"ａｂ"_s, u"ａｂ"_s},
         // Half-width katakana are single bytes above 7F; digits and signs stay.
         {u"ｱｲｳ 1993-10 @"_s, u"ｱｲｳ 1993-10 @"_s},
