@@ -257,17 +257,6 @@ TEST_F(LoadData, DeletionMarksAreWrittenForMembersNewlyDeletedOnly) {
     EXPECT_EQ(bytes(u"ADDR.DAD"_s).toHex(' '), expected.toHex(' '));
 }
 
-// Every write to disk, in order, as "write NAME", "sync NAME" or "replace NAME" (bare file names).
-struct FileOpLog final : FileOpObserver {
-    QStringList ops;
-    FileOpObserver* before = setFileOpObserver(this);
-    ~FileOpLog() override { setFileOpObserver(before); }
-    void fileOp(FileOp op, const QString& path) override {
-        static const char* const names[] = {"write", "sync", "replace"};
-        ops << QString::fromLatin1(names[int(op)]) + u' ' + QFileInfo(path).fileName();
-    }
-};
-
 // A run ended between two writes must leave every member as before or as after: the deletion marks are
 // on the storage device before the order (or group) file that no longer lists those members replaces
 // the old one, and a new file's first record exists before an order file names it.
@@ -280,7 +269,7 @@ TEST_F(LoadData, DeletionMarksReachTheDiskBeforeTheListFileIsReplaced) {
         ASSERT_TRUE(loaddata(ab, file(open), 0));
         const QString list = open == u"G.GAD"_s ? open : u"ADDR.pnt"_s;
         {
-            FileOpLog log;
+            kbtest::FileOpLog log;
             ASSERT_TRUE(saveliststate(ab));
             EXPECT_EQ(log.ops, QStringList{u"replace "_s + list}) << "nothing deleted: no mark, no sync";
         }
@@ -288,14 +277,14 @@ TEST_F(LoadData, DeletionMarksReachTheDiskBeforeTheListFileIsReplaced) {
         main.remove(2);
         ab.deletedlist->append("M2", 2);
         main.remove(1);
-        FileOpLog log;
+        kbtest::FileOpLog log;
         ASSERT_TRUE(saveliststate(ab));
         EXPECT_EQ(log.ops, (QStringList{u"write ADDR.DAD"_s, u"write ADDR.DAD"_s, u"sync ADDR.DAD"_s,
                                         u"replace "_s + list}));
         closedata(ab);
     }
 
-    FileOpLog log;
+    kbtest::FileOpLog log;
     ASSERT_TRUE(loaddata(ab, file(u"NEW.DAD"_s), -1));
     EXPECT_EQ(log.ops, (QStringList{u"write NEW.DAD"_s, u"replace NEW.pnt"_s}));
 }
