@@ -146,7 +146,8 @@ GroupCommands::~GroupCommands() {
     win_.deldata->setEnabled(false);
 }
 
-GroupSaved savegroupsteps(AddressBook& ab, const std::vector<int16_t>& listed, const std::vector<int16_t>& selected) {
+GroupSaved savegroupsteps(AddressBook& ab, const std::vector<int16_t>& listed,
+                          const std::vector<int16_t>& selected) {
     bool selectedOnly = false;
     if (selected.size() > 1) {
         const QString text = QStringLiteral(u"選択されているメンバーを，") + kCrlf +

@@ -77,8 +77,8 @@ bool Run::leaveOutMourning(std::vector<int>& records) {
             kept.push_back(record);
     }
     if (mourning.empty() || !ab_.seams.msg) return true;
-    switch (ab_.seams.msg->msgbox(newyear::mourningQuestion(int(mourning.size())), mb::YesNoCancel + mb::Question,
-                                  QStringLiteral(u"印刷"))) {
+    const QString question = newyear::mourningQuestion(int(mourning.size()));
+    switch (ab_.seams.msg->msgbox(question, mb::YesNoCancel + mb::Question, QStringLiteral(u"印刷"))) {
         case mb::Yes:
             records = std::move(kept);
             skipped_ = std::move(mourning);
