@@ -143,9 +143,12 @@ void NewYearWindow::refresh() {
     if (lists_.tooEarly) {
         // Until the cards of the first week have come, a card not yet come is no card that did not come.
         heading[NotArrived]->setText(listCaption(NotArrived));
-        auto* note = new QListWidgetItem(QStringLiteral(u"まだ早すぎます（%1年1月8日から）").arg(year));
-        note->setFlags(Qt::NoItemFlags);
-        list1[NotArrived]->addItem(note);
+        // Two short lines, to fit the narrow column.
+        for (const QString& text : {QStringLiteral(u"まだ早すぎます"), QStringLiteral(u"（1月8日から）")}) {
+            auto* note = new QListWidgetItem(text);
+            note->setFlags(Qt::NoItemFlags);
+            list1[NotArrived]->addItem(note);
+        }
     }
 }
 

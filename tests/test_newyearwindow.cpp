@@ -96,7 +96,7 @@ TEST_F(NewYearWindowTest, TheFileMenuCommandOpensTheWindowBesideTheMainWindow) {
     EXPECT_EQ(texts(w.list1[NewYearWindow::Sent]), QStringList{u"一郎"_s});
     EXPECT_EQ(texts(w.list1[NewYearWindow::ReplyDue]), (QStringList{u"二郎"_s, u"五郎"_s}));
     EXPECT_EQ(texts(w.list1[NewYearWindow::NotArrived]),
-              QStringList{u"まだ早すぎます（2027年1月8日から）"_s});
+              (QStringList{u"まだ早すぎます"_s, u"（1月8日から）"_s}));
     EXPECT_EQ(texts(w.list1[NewYearWindow::Mourning]), (QStringList{u"三郎"_s, u"六郎"_s, u"八郎"_s}));
 }
 
