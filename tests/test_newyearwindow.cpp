@@ -3,7 +3,9 @@
 // the history command that neither repeats a line nor cuts one off.
 #include "data/datafiles.h"
 #include "mainwindow/mainwindow.h"
+#include "platform/core/recordingprinter.h"
 #include "platform/qt/twips.h"
+#include "print/printrun.h"
 #include "round/newyearwindow.h"
 #include "roundbook.h"
 
@@ -212,6 +214,37 @@ TEST_F(NewYearWindowTest, TheHistoryCommandNeitherRepeatsNorCutsOffALine) {
     EXPECT_EQ(scripted.msg.shown[0].style, mb::Exclamation);
     EXPECT_EQ(win->commentsEdit->toPlainText(), box);
     EXPECT_EQ(stored(5).trimmed(Field::Comment), roundbook::members()[4].comment);
+}
+
+// After New Year's Day the replies are a group like any other: saved from the window, opened, printed
+// with the history line, and gone from the list of replies due.
+TEST_F(NewYearWindowTest, TheRepliesArePrintedAsAGroup) {
+    scripted.clock.date = QDate(2027, 1, 5);
+    win->initrireki(scripted.clock.date);
+    open();
+    scripted.files.answers = {FileChoice{tmp.path(), u"REPLY"_s}};
+    shown().savegroup->click();
+    ASSERT_TRUE(win->openPath(tmp.file(u"REPLY.GAD"_s), 0));
+    win->iopt[1]->setChecked(true);
+    win->ichk->setChecked(true);
+    RecordingPrinter printer;
+    PrintRunContext c;
+    c.window = win.get();
+    c.book = &ab;
+    c.margins = u" 0, 0,off,s"_s;
+    c.printer = &printer;
+    printrun(c);
+    EXPECT_EQ(printer.documents, 2);
+    const QByteArray line = sj(u"送信:年賀状/"_s + win->rirekidate->text() + u"\r\n"_s);
+    EXPECT_EQ(stored(2).trimmed(Field::Comment), roundbook::members()[1].comment + "\r\n" + line);
+
+    NewYearWindow& w = commands->window();
+    w.refresh();
+    EXPECT_EQ(texts(w.list1[NewYearWindow::Sent]), QStringList{u"二郎"_s});
+    // 五郎's comment is full: the card went, the line could not, and the user was told so.
+    EXPECT_EQ(texts(w.list1[NewYearWindow::ReplyDue]), QStringList{u"五郎"_s});
+    EXPECT_EQ(scripted.msg.shown.back().text,
+              u"コメント欄がいっぱいのため，通信記録を追加できなかったメンバー（1 人）:\r\n五郎"_s);
 }
 
 }  // namespace
