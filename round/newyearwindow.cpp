@@ -117,6 +117,18 @@ void NewYearWindow::placeBesideMain() {
     move(at);
 }
 
+QString NewYearWindow::openFile() const {
+    return ab_.isOpen() ? ab_.curdir + ab_.openName() : QString();
+}
+
+bool NewYearWindow::stale() {
+    if (readFrom_ == openFile()) return false;
+    // Record numbers of another file would name other members: the lists are read again, and the
+    // command that found them stale does nothing.
+    refresh();
+    return true;
+}
+
 void NewYearWindow::fill(int list, const std::vector<newyear::RoundMember>& members) {
     QListWidget* l = list1[size_t(list)];
     l->clear();
@@ -133,6 +145,7 @@ void NewYearWindow::refresh() {
     if (ab_.busy) return;
     const int year = yearbox->value();
     lists_ = newyear::roundlists(ab_, year, today());
+    readFrom_ = openFile();
     spanlabel->setText(
         QStringLiteral(u"年賀状 %1年10月～%2年3月，喪中 %1年6月～%2年1月").arg(year - 1).arg(year));
     fill(Sent, lists_.sent);
@@ -166,9 +179,10 @@ void NewYearWindow::showEntry(int list, int row) {
     QListWidgetItem* item = list >= 0 && list < ListCount ? list1[size_t(list)]->item(row) : nullptr;
     if (!item || !(item->flags() & Qt::ItemIsEnabled)) return;
     ListBox& main = win_.mainlist();
-    // The open list may have changed since this window last read it.
-    const int at = ab_.isOpen() ? main.indexOfData(int16_t(item->data(kRecordRole).toInt())) : -1;
-    if (at < 0 || ab_.busy) {
+    // The open list may have changed since this window last read it: the member must still be in it.
+    const QString text = item->text();
+    const int at = stale() ? -1 : main.indexOfData(int16_t(item->data(kRecordRole).toInt()));
+    if (at < 0 || ab_.busy || cp932::decode(main.text(at)) != text) {
         ab_.seams.beep();
         return;
     }
@@ -189,7 +203,7 @@ void NewYearWindow::saveAsGroup() {
         listed.push_back(record);
         if (item->isSelected()) selected.push_back(record);
     }
-    if (!ab_.isOpen() || ab_.busy || listed.empty()) {
+    if (!ab_.isOpen() || ab_.busy || listed.empty() || stale()) {
         ab_.seams.beep();
         return;
     }

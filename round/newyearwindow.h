@@ -62,12 +62,16 @@ class NewYearWindow : public QWidget {
 
   private:
     void placeBesideMain();
+    // The open file the lists were read from; another file opened since makes them stale.
+    QString openFile() const;
+    bool stale();
     void fill(int list, const std::vector<newyear::RoundMember>& members);
     QDate today() const;
 
     MainWindow& win_;
     AddressBook& ab_;
     newyear::RoundLists lists_;
+    QString readFrom_;
     int chosen_ = ReplyDue;
     bool shownOnce_ = false;
 };

@@ -131,6 +131,17 @@ TEST_F(NewYearWindowTest, ADoubleClickShowsTheMemberOnTheCard) {
     win->mainlist().remove(4);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(scripted.beeper.count, 1);
+
+    // Another file opened since the lists were read: its record numbers name other members. The lists
+    // are read again, and the double-click does nothing else.
+    kbtest::writeBytes(tmp.file(u"G.GAD"_s), groupFileBytes(u"ADDR.DAD"_s, {8, 2}));
+    ASSERT_TRUE(win->openPath(tmp.file(u"G.GAD"_s), 0));
+    const QPoint first = list->visualItemRect(list->item(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first, QApplication::doubleClickInterval() + 10);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first);
+    EXPECT_EQ(scripted.beeper.count, 2);
+    EXPECT_EQ(win->mainlist().currentIndex(), 0);
+    EXPECT_EQ(texts(list), QStringList{u"二郎"_s});
 }
 
 TEST_F(NewYearWindowTest, AListIsSavedAsAGroupThroughTheUsualSteps) {
