@@ -493,6 +493,56 @@ TEST(PdfCardPrinter, TurnedCardPrintsUprightColumnsTopToBottomRightToLeft) {
     EXPECT_NEAR(w->yMin * 20, 2088, 20);
 }
 
+// Ink of a grey page picture inside a rectangle of pixels.
+InkBox inkBoxIn(const QImage& page, const QRect& r) {
+    return inkBox(page, r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+}
+
+// A character that the face has no vertical form of but that is set sideways in vertical text (the
+// full-width hyphen, arrows, the comparison signs) lies along the column, a quarter turn clockwise from
+// upright, as in a browser's vertical text; "６－７８" then reads as 6-78, not as 6一78. Dashes and the
+// like that have vertical forms stand along the column too. Read from the PDF as Poppler renders it.
+TEST(PdfCardPrinter, SidewaysCharactersWithoutAVerticalFormLieAlongTheColumn) {
+    kbtest::TempDir dir;
+    kb::PdfCardPrinter p(dir.path());
+    p.setCardTurned(true);
+    ASSERT_TRUE(p.setFont(VMincho, 24));
+    const double em = 480, x = 1440, y = 1440;
+    p.setOrigin(x);
+    p.setPosition(x, y);
+    // － ⇒ ＜ ： have no vertical form in IPA Mincho; ＝ ～ ＿ … ‥ ― have one.
+    const QString line = QStringLiteral(u"６－７８⇒＜：＝～＿…‥―");
+    ASSERT_TRUE(p.print(line + Crlf));
+    ASSERT_TRUE(p.endDoc()) << p.errorText();
+
+    const int dpi = 288;  // 1 pixel = 5 twips
+    const QImage page = kbtest::pdfPage(p.lastFile(), 1, dpi);
+    if (page.isNull()) GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";
+    const auto px = [&](double twips) { return int(std::lround(twips * dpi / 1440)); };
+    // The column: one em per character down the card from x, its right edge y from the card's right edge.
+    const int right = px(CardRight - y) + 4, left = px(CardRight - y - p.lineHeight()) - 4;
+    struct Expected {
+        QChar c;
+        bool tall;  // ink taller than wide on the card
+    };
+    const Expected expected[] = {{u'６', true},  {u'－', true}, {u'⇒', true},  {u'＜', false},
+                                 {u'：', false}, {u'＝', true}, {u'～', true}, {u'＿', true},
+                                 {u'…', true},   {u'‥', true},  {u'―', true}};
+    for (const Expected& e : expected) {
+        const qsizetype i = line.indexOf(e.c);
+        const InkBox ink =
+            inkBoxIn(page, QRect(QPoint(left, px(x + i * em) + 1), QPoint(right, px(x + (i + 1) * em) - 1)));
+        ASSERT_GE(ink.right, ink.left) << "no ink for " << QString(e.c);
+        const int w = ink.right - ink.left + 1, h = ink.bottom - ink.top + 1;
+        if (e.tall)
+            EXPECT_GT(h, w) << QString(e.c) << " is " << w << " wide and " << h << " tall";
+        else
+            EXPECT_GT(w, h) << QString(e.c) << " is " << w << " wide and " << h << " tall";
+        // Inside its own em cell across the column too.
+        EXPECT_GE(ink.left, px(CardRight - y - em) - 4) << QString(e.c);
+    }
+}
+
 TEST(PdfCardPrinter, OneFilePerCardNamedByTimeAndRunningNumberAndOneNotice) {
     kbtest::TempDir dir;
     const QString folder = dir.path() + QStringLiteral("print/");

@@ -163,12 +163,30 @@ double PainterPrinter::drawVertical(const QString& text) {
             continue;
         }
         flush();
+        const QList<quint32> glyphs = raw_.glyphIndexesForString(one);
+        const bool inFace = glyphs.size() == 1 && glyphs[0] != 0;
+        if (!(inFace && forms.contains(glyphs[0])) && vertical::isSideways(c)) {
+            // Unturned along the line, centred in its em: on the card a quarter turn clockwise, as
+            // sideways characters are set in vertical text (the hyphen stands along the column).
+            if (inFace) {
+                const QList<QPointF> advances = raw_.advancesForGlyphIndexes(glyphs);
+                const double advance = advances.isEmpty() ? em_ : advances[0].x();
+                QGlyphRun run;
+                run.setRawFont(raw_);
+                run.setGlyphIndexes(glyphs);
+                run.setPositions({QPointF(x + (em_ - advance) / 2, baseline)});
+                painter_.drawGlyphRun(QPointF(), run);
+            } else {
+                painter_.drawText(QPointF(x + (em_ - metrics.horizontalAdvance(one)) / 2, baseline), one);
+            }
+            x += em_;
+            continue;
+        }
         // About the centre of the em box, with the glyph's advance centred on it.
         painter_.save();
         painter_.translate(x + em_ / 2, baseline - centre_);
         painter_.rotate(-90);
-        const QList<quint32> glyphs = raw_.glyphIndexesForString(one);
-        if (glyphs.size() == 1 && glyphs[0] != 0) {
+        if (inFace) {
             const quint32 glyph = forms.value(glyphs[0], glyphs[0]);
             const QList<QPointF> advances = raw_.advancesForGlyphIndexes(QList<quint32>{glyph});
             const double advance = advances.isEmpty() ? em_ : advances[0].x();
@@ -263,7 +281,8 @@ QPageSize cardPaper(const QList<QPageSize>& offered, QSizeF chosenMm, const QPag
     // A driver that lists no postcard but takes any size (a PDF queue, many label printers) still gets
     // a page the size of the card, not its default A4 with the card in a corner.
     if (customSizes)
-        return QPageSize(QSizeF(kCardWidthMm, kCardHeightMm), QPageSize::Millimeter, QStringLiteral("Postcard"));
+        return QPageSize(QSizeF(kCardWidthMm, kCardHeightMm), QPageSize::Millimeter,
+                         QStringLiteral("Postcard"));
     return fallback;
 }
 
