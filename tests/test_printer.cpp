@@ -543,6 +543,50 @@ TEST(PdfCardPrinter, SidewaysCharactersWithoutAVerticalFormLieAlongTheColumn) {
     }
 }
 
+// The page is the postcard to the hundredth of a point, as pdfinfo reports it, on every page of a run;
+// what is printed lies where the card's corner says, measured as the preview's picture of the same card.
+TEST(PdfCardPrinter, ThePageIsExactlyThePostcard) {
+    kbtest::TempDir dir;
+    kb::PdfCardPrinter pdf(dir.path());
+    kb::ImageCardPrinter image(600);
+    pdf.beginRun(QStringLiteral("RUN"));
+    for (int card = 0; card < 2; ++card) {
+        for (kb::PainterPrinter* p :
+             {static_cast<kb::PainterPrinter*>(&pdf), static_cast<kb::PainterPrinter*>(&image)}) {
+            p->setCardTurned(card == 1);
+            ASSERT_TRUE(p->setFont(card == 1 ? VMincho : Mincho, 36));
+            // ┼ fills its em box: its ink shows where the cell lies.
+            // One in the card's top half, one in its bottom half.
+            for (const QPointF at :
+                 {QPointF(1440, 1440), card == 1 ? QPointF(7000, 3000) : QPointF(3000, 7000)}) {
+                p->setPosition(at.x(), at.y());
+                ASSERT_TRUE(p->print(QStringLiteral(u"┼") + Crlf));
+            }
+            ASSERT_TRUE(p->endDoc()) << p->errorText();
+        }
+    }
+    ASSERT_TRUE(pdf.endRun()) << pdf.errorText();
+    for (int page = 1; page <= 2; ++page) {
+        const QString size = kbtest::pdfPageSize(pdf.lastFile(), page);
+        if (size.isEmpty()) GTEST_SKIP() << "pdfinfo (poppler-utils) is missing";
+        EXPECT_EQ(size, QStringLiteral("283.46 x 419.53 pts")) << page;
+        const QImage rendered = kbtest::pdfPage(pdf.lastFile(), page, 600);
+        ASSERT_FALSE(rendered.isNull());
+        const QImage& preview = image.cards().at(size_t(page - 1));
+        EXPECT_NEAR(rendered.width(), preview.width(), 1);
+        EXPECT_NEAR(rendered.height(), preview.height(), 1);
+        for (const QRect half : {QRect(0, 0, preview.width(), preview.height() / 2),
+                                 QRect(0, preview.height() / 2, preview.width(), preview.height() / 2)}) {
+            const InkBox a = inkBoxIn(rendered, half), b = inkBoxIn(preview, half);
+            ASSERT_GE(b.right, b.left) << page;
+            EXPECT_NEAR(a.left, b.left, 1) << page;
+            EXPECT_NEAR(a.top, b.top, 1) << page;
+            EXPECT_NEAR(a.right, b.right, 1) << page;
+            EXPECT_NEAR(a.bottom, b.bottom, 1) << page;
+        }
+    }
+}
+
 TEST(PdfCardPrinter, OneFilePerCardNamedByTimeAndRunningNumberAndOneNotice) {
     kbtest::TempDir dir;
     const QString folder = dir.path() + QStringLiteral("print/");
