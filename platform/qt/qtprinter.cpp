@@ -281,8 +281,7 @@ QPageSize cardPaper(const QList<QPageSize>& offered, QSizeF chosenMm, const QPag
     // A driver that lists no postcard but takes any size (a PDF queue, many label printers) still gets
     // a page the size of the card, not its default A4 with the card in a corner.
     if (customSizes)
-        return QPageSize(QSizeF(kCardWidthMm, kCardHeightMm), QPageSize::Millimeter,
-                         QStringLiteral("Postcard"));
+        return QPageSize(QSizeF(kCardWidthMm, kCardHeightMm), QPageSize::Millimeter, QStringLiteral("Postcard"));
     return fallback;
 }
 

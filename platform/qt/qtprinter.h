@@ -40,8 +40,10 @@ inline constexpr double kCardWidthMm = 100, kCardHeightMm = 148;
 // An "@" face lays each line along the layout's x axis. Every full-width character takes one em along the
 // line and is turned a quarter turn counter-clockwise about the centre of its em box, using the
 // font's own vertical form (GSUB 'vert') where it has one, so that on the upright card it stands upright
-// in a column read top to bottom; half-width characters are drawn unturned with their own widths (they
-// lie on their side on the card, as with the native vertical faces).
+// in a column read top to bottom. A full-width character set sideways in vertical text (the hyphen,
+// dashes, arrows: vertical::isSideways) that has no vertical form is drawn unturned in its em, so that
+// on the card it lies a quarter turn clockwise along the column. Half-width characters are drawn
+// unturned with their own widths (they lie on their side on the card, as with the native vertical faces).
 //
 // A document (one card) begins on the device at the first print and ends at endDoc.
 class PainterPrinter : public Printer {
@@ -163,8 +165,8 @@ class SystemPrinter final : public PainterPrinter {
 };
 
 // Each card is one PDF file, page 100 × 148 mm portrait without margins (283.46 × 419.53 points, not
-// Qt's whole points), in folder (made when the first
-// file is): "yyyyMMdd-HHmmss-NNN.pdf" from the time the card began and a running number of this run
+// Qt's whole points), in folder (made when the first file is): "yyyyMMdd-HHmmss-NNN.pdf" from the time
+// the card began and a running number of this run
 // (from 001; a number whose file exists already is passed over). A run of several cards is one file of
 // one page per card, "NAME-yyyyMMdd.pdf" after the run's name and the day it began ("NAME-yyyyMMdd-2.pdf"
 // and so on when that exists).

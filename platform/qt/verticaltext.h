@@ -17,7 +17,8 @@ namespace kb::vertical {
 QHash<quint32, quint32> substitutions(const QByteArray& gsub);
 
 // Half-width characters (the single-byte ones of CP932: ASCII and half-width katakana) stay unturned on
-// a vertical line, sideways on the card; every other character is turned to stand upright.
+// a vertical line, sideways on the card; every other character is turned to stand upright, unless it is
+// one set sideways (isSideways) that the font has no vertical form of.
 bool isHalfWidth(char32_t c);
 
 // Whether Unicode gives c the vertical orientation R or Tr (UAX #50): set sideways in vertical text, a
