@@ -335,6 +335,10 @@ TEST(VerticalConversions, KanjiDigitsAndHyphensBetweenDigitsOnly) {
         {u"１０５－００１１"_s, u"一〇五ー〇〇一一"_s},
         {u"3-12 B-2 A-B 5-"_s, u"三ー一二 B-二 A-B 五-"_s},
         {u"-1"_s, u"-一"_s},
+        // A hyphen the wrap put at the start or the end of a line.
+        {u"博多駅前１２\r\n－３４"_s, u"博多駅前一二\r\nー三四"_s},
+        {u"１２－\r\n３４"_s, u"一二ー\r\n三四"_s},
+        {u"１２\r\n－Ａ"_s, u"一二\r\n－Ａ"_s},
         {u"東京都"_s, u"東京都"_s},
         // Every digit in both widths, and every hyphen form between two digits.
         {u"0123456789"_s, u"〇一二三四五六七八九"_s},
@@ -376,6 +380,23 @@ TEST_F(PrintCardTest, VerticalConversionsApplyToTheirBlocksAfterTheCodeIsTakenOu
                           source, scripted.seams()));
     EXPECT_TRUE(printer.log.contains(u"line 1224,2088 港区芝公園4-2-8 ﾋﾞﾙ"_s))
         << printer.log.join(u'\n').toStdString();
+}
+
+// The box wraps "博多駅前１２－３４" before the hyphen: it still becomes the long vowel mark, at the top of
+// the second column.
+TEST_F(PrintCardTest, AHyphenTheWrapPutsAtTheTopOfAColumnIsStillBetweenDigits) {
+    PlainTextBox narrow(12);
+    narrow.setFont(FontSpec{u"IPAMincho"_s, 12, false});
+    narrow.setText(sj(u"博多駅前１２－３４"_s));
+    ASSERT_EQ(narrow.lineCount(), 2);
+    source.address = &narrow;
+    source.kanjiDigits = true;
+    ASSERT_TRUE(printcard(printer, printpositions(true, u" 0, 0,on,s"_s, CardLayout()), QByteArray(), source,
+                          scripted.seams()));
+    const QStringList lines = printer.log.filter(QRegularExpression(u"^line 2088,"_s));
+    ASSERT_GE(lines.size(), 2) << printer.log.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].endsWith(u" 博多駅前一二"_s)) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(u" ー三四"_s)) << lines[1].toStdString();
 }
 
 TEST(BoxLines, EmptyBoxGivesOneEmptyLine) {

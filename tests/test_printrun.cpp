@@ -269,8 +269,8 @@ TEST_F(PrintRunTest, CardThroughThePdfWriterLandsWhereTheLayoutSays) {
         }
         for (const QString& block : {c.address, c.name, u"差出人東京都港区芝公園４－２－８"_s})
             for (const QChar ch : block) {
-                // The full-width hyphen's vertical form carries no text.
-                if (ch == u'\n' || ch == u'－') continue;
+                // The full-width hyphen lies along the column in its own glyph, text and all.
+                if (ch == u'\n') continue;
                 EXPECT_TRUE(printed.contains(ch)) << QString(ch).toStdString();
             }
     }
