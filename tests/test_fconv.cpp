@@ -376,6 +376,29 @@ TEST_F(CommandTest, AsksAgainUntilTheNameIsOfTheRightKindAndBuildsTheTargetName)
     EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.CSV"_s)), sampleText());
 }
 
+// A text file with a long name is read; the data file made from it is asked for, as its name would be
+// too long for a data file.
+TEST_F(CommandTest, ALongTextFileNameIsReadAndTheDataFileNameAskedFor) {
+    kbtest::writeBytes(tmp.file(u"contacts_2026.csv"_s), sampleText());
+    scripted.files.answers = {{tmp.path(), u"contacts_2026.csv"_s},
+                              {tmp.path(), u"contacts.txt"_s},
+                              {tmp.path(), u"contacts.dad"_s}};
+    command()->fileconv();
+    ASSERT_EQ(scripted.files.asked.size(), 3u);
+    EXPECT_EQ(scripted.files.asked[1].prompt, u"変換先データファイル名の入力"_s);
+    EXPECT_EQ(scripted.files.asked[1].pattern, u"*.dad"_s);
+    EXPECT_EQ(scripted.files.asked[1].curdir, tmp.path());
+    EXPECT_EQ(recordsOf(kbtest::readBytes(tmp.file(u"CONTACTS.DAD"_s))).size(), 3u);
+    EXPECT_FALSE(QFile::exists(tmp.file(u"CONTACTS_2026.DAD"_s)));
+
+    // Cancelled there: nothing is converted.
+    scripted.files.asked.clear();
+    scripted.files.answers = {{tmp.path(), u"contacts_2026.csv"_s}};
+    command()->fileconv();
+    EXPECT_EQ(scripted.files.asked.size(), 2u);
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files).size(), 2);
+}
+
 TEST_F(CommandTest, MissingSourceAndCancelledDirectionEndTheCommand) {
     scripted.files.answers = {{tmp.path(), u"none.csv"_s}};
     command()->fileconv();
