@@ -206,7 +206,11 @@ void FconvWindow::buildRows(int count) {
             row.options->addButton(b, field);
             ++field;
         }
-        connect(row.options, &QButtonGroup::idClicked, this, [this, r](int id) { setColumn(r, id); });
+        // An option counts once it is checked, however that came about: a click, a key, or a screen
+        // reader's toggle, which checks the button without a click.
+        connect(row.options, &QButtonGroup::idToggled, this, [this, r](int id, bool checked) {
+            if (checked) setColumn(r, id);
+        });
         row.optoff = new QPushButton(QStringLiteral("Off"), content);
         row.optoff->setObjectName(QStringLiteral("optoff%1").arg(r));
         row.optoff->setGeometry(twipRect(4125, 90 + top, 495, 300));

@@ -7,6 +7,7 @@
 #include "records.h"
 #include "testutil.h"
 
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
@@ -191,6 +192,29 @@ TEST_F(FconvTest, NoColumnAssignedBeepsAndConvertsNothing) {
     EXPECT_EQ(w->focusWidget(), w->rows[0].option1);
     EXPECT_EQ(w->cancelcomm->text(), u"Cancel"_s);
     EXPECT_FALSE(QFile::exists(tmp.file(u"OUT.DAD"_s)));
+}
+
+// A screen reader checks an option through its accessible toggle action, without a click; a program
+// may call setChecked. Either assigns the column, and OK converts.
+TEST_F(FconvTest, AnOptionCheckedWithoutAClickAssignsItsColumn) {
+    kbtest::writeBytes(tmp.file(u"A.CSV"_s), "a,b,c\r\n");
+    auto w = loaded(u"A.CSV"_s, {});
+    w->show();
+    QAccessibleInterface* option = QAccessible::queryAccessibleInterface(w->rows[1].option2);
+    ASSERT_TRUE(option && option->actionInterface());
+    ASSERT_TRUE(
+        option->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    option->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(w->rows[1].option2->isChecked());
+    w->rows[2].option3->setChecked(true);
+    w->rows[2].option1->setChecked(true);
+    EXPECT_EQ(w->fconvcolumns(), (std::vector<int>{0, 2, 1}));
+    w->okcomm->click();
+    EXPECT_EQ(scripted.beeper.count, 0);
+    const auto records = recordsOf(kbtest::readBytes(tmp.file(u"OUT.DAD"_s)));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].trimmed(Field::Name), "b\r\n");
+    EXPECT_EQ(records[0].trimmed(Field::Addr), "c\r\n");
 }
 
 TEST_F(FconvTest, ShortLineStopsWithItsLineNumberAndKeepsTheMembersBefore) {
