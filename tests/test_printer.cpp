@@ -557,6 +557,33 @@ TEST(PdfCardPrinter, ARunIsOneFileWithAPagePerCardNamedAfterTheRunAndTheDay) {
     EXPECT_EQ(p.lastFile(), folder + QStringLiteral("20261220-031500-001.pdf"));
 }
 
+// The names' date and time fields are zero-padded to their full width in every position: a month, a day,
+// an hour, a minute and a second of one digit.
+TEST(PdfCardPrinter, NamesPadEveryDateAndTimeField) {
+    const struct {
+        QDateTime at;
+        QString card, run;
+    } cases[] = {
+        {QDateTime(QDate(2027, 1, 5), QTime(7, 8, 9)), QStringLiteral(u"20270105-070809-001.pdf"), QStringLiteral(u"ADDR-20270105.pdf")},
+        {QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58)), QStringLiteral(u"20261231-235958-001.pdf"),
+         QStringLiteral(u"ADDR-20261231.pdf")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.card.toStdString());
+        kbtest::TempDir dir;
+        const QString folder = dir.path() + QStringLiteral(u"print/");
+        kb::PdfCardPrinter p(folder, [&] { return c.at; });
+        ASSERT_TRUE(p.print(QStringLiteral(u"様") + Crlf));
+        ASSERT_TRUE(p.endDoc()) << p.errorText();
+        EXPECT_EQ(p.lastFile(), folder + c.card);
+        p.beginRun(QStringLiteral(u"ADDR"));
+        ASSERT_TRUE(p.print(QStringLiteral(u"様") + Crlf));
+        ASSERT_TRUE(p.endDoc()) << p.errorText();
+        ASSERT_TRUE(p.endRun()) << p.errorText();
+        EXPECT_EQ(p.lastFile(), folder + c.run);
+    }
+}
+
 TEST(PdfCardPrinter, AFolderThatCannotBeMadeFailsThePrintWithAMessage) {
     kbtest::TempDir dir;
     kbtest::writeBytes(dir.file(QStringLiteral("file")), "x");
