@@ -10,6 +10,7 @@
 #include "print/preview.h"
 #include "print/printimage.h"
 #include "print/selfont.h"
+#include "round/newyearwindow.h"
 #include "search/findbox.h"
 #include "search/quicklist.h"
 #include "search/searchdialog.h"
@@ -186,6 +187,8 @@ TEST_F(CaptionsTest, EveryCaptionOfEveryWindowIsShownWhole) {
     check(&fonts, "fonts");
     SenderEditor sender(ab, settings, nullptr);
     check(&sender, "sender editor");
+
+    check(new NewYearWindow(*win, ab), "New Year round");
 }
 
 }  // namespace
