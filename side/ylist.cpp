@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -118,17 +119,28 @@ void YlistWindow::place() {
 }
 
 void YlistWindow::fitToEntries() {
-    // The widest entry without measuring all of them: a full-width character is two bytes and one em,
-    // and no half-width one is wider than an em, so an entry of fewer than half the bytes of the
-    // longest cannot be wider than it.
+    // The widest entry without measuring all 150,000: a full-width character is two bytes and one em
+    // and a half-width one (digits, the hyphen, half-width kana) one byte and about half an em, so an
+    // entry of fewer than half the bytes of the longest is narrower than it. The candidates are
+    // measured as the sum of their characters' advances, each character measured once: shaping every
+    // candidate whole cost more than reading the file.
     const std::vector<QByteArray>& lines = list_->lines();
     qsizetype most = 0;
     for (const QByteArray& line : lines) most = std::max(most, line.size());
     const QFontMetrics metrics = list1->fontMetrics();
+    QHash<char32_t, int> advances;
     int widest = 0;
-    for (const QByteArray& line : lines)
-        if (line.size() * 2 >= most)
-            widest = std::max(widest, metrics.horizontalAdvance(cp932::decode(line)));
+    for (const QByteArray& line : lines) {
+        if (line.size() * 2 < most) continue;
+        int sum = 0;
+        for (char32_t c : cp932::decode(line).toUcs4()) {
+            auto found = advances.constFind(c);
+            if (found == advances.constEnd())
+                found = advances.insert(c, metrics.horizontalAdvance(QString::fromUcs4(&c, 1)));
+            sum += *found;
+        }
+        widest = std::max(widest, sum);
+    }
     int w = std::max(width(), listWidthFor(widest));
     if (const QRect r = room(); r.isValid()) w = std::min(w, r.width() - (frameGeometry().width() - width()));
     if (w == width()) return;
