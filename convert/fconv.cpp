@@ -206,7 +206,12 @@ void FconvWindow::buildRows(int count) {
             row.options->addButton(b, field);
             ++field;
         }
-        connect(row.options, &QButtonGroup::idClicked, this, [this, r](int id) { setColumn(r, id); });
+        fitOptions(row);
+        // An option counts once it is checked, however that came about: a click, a key, or a screen
+        // reader's toggle, which checks the button without a click.
+        connect(row.options, &QButtonGroup::idToggled, this, [this, r](int id, bool checked) {
+            if (checked) setColumn(r, id);
+        });
         row.optoff = new QPushButton(QStringLiteral("Off"), content);
         row.optoff->setObjectName(QStringLiteral("optoff%1").arg(r));
         row.optoff->setGeometry(twipRect(4125, 90 + top, 495, 300));
@@ -242,6 +247,27 @@ void FconvWindow::buildRows(int count) {
     order << okcomm << cancelcomm << skipFirst;
     for (const Row& row : rows) order << row.optoff;
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+// The three options keep their designed places while their captions fit there; where one does not (the
+// designed 1100 twips cut "Comments" in some faces), they share the frame by their captions' widths.
+void FconvWindow::fitOptions(Row& row) {
+    const QList<QRadioButton*> options = {row.option1, row.option2, row.option3};
+    int need = 0;
+    bool fits = true;
+    for (QRadioButton* b : options) {
+        need += b->sizeHint().width();
+        fits = fits && b->sizeHint().width() <= b->width();
+    }
+    if (fits) return;
+    const int left = options[0]->x();
+    const int room = row.frame1->contentsRect().right() + 1 - left;
+    const int gap = std::max(0, (room - need) / int(options.size()));
+    int x = left;
+    for (QRadioButton* b : options) {
+        b->setGeometry(x, b->y(), b->sizeHint().width(), b->height());
+        x += b->width() + gap;
+    }
 }
 
 bool FconvWindow::load(const FconvFiles& files) {
@@ -417,7 +443,8 @@ FconvProgress::FconvProgress(const Seams& seams, QWidget* parent) : QDialog(pare
     fixedDialog(this, 3525, 960);
     label1 = new QLabel(this);
     label1->setObjectName(QStringLiteral("Label1"));
-    label1->setGeometry(twipRect(72, 156, 3420, 324));
+    // Two lines ("Converting Now:" and the file names): the designed 324 twips showed one and a half.
+    label1->setGeometry(twipRect(72, 72, 3420, 480));
     command1 = new QPushButton(QStringLiteral("Break"), this);
     command1->setObjectName(QStringLiteral("Command1"));
     command1->setGeometry(twipRect(900, 576, 1692, 312));

@@ -94,6 +94,7 @@ class FconvWindow : public QDialog {
 
   private:
     void buildRows(int count);
+    void fitOptions(Row& row);
     void setColumn(int row, int field);
     void okClicked();
     void convert();

@@ -1,5 +1,6 @@
 #include "fileconversion.h"
 
+#include "convert/filenames.h"
 #include "data/fileops.h"
 #include "platform/core/paths.h"
 
@@ -52,11 +53,22 @@ bool FileConversion::chooseFiles(FconvFiles& files) {
 
     fconvtarget = paths::upperName(
         paths::withExtension(name, fconvmode == 1 ? QStringLiteral("DAD") : QStringLiteral("CSV")));
+    // A text file may have a long name; the data file made from it keeps to the short-name rule, so
+    // a name too long for one is asked for.
+    QString targetDir = dir;
+    while (fconvmode == 1 && !isValidShortName(fconvtarget)) {
+        const FileChoice target = seams.files->newfile(QStringLiteral(u"変換先データファイル名の入力"),
+                                                       QStringLiteral("*.dad"), dir);
+        if (target.cancelled()) return false;
+        if (target.name.right(4).compare(QStringLiteral(".dad"), Qt::CaseInsensitive) != 0) continue;
+        targetDir = paths::withSeparator(target.path);
+        fconvtarget = paths::upperName(target.name);
+    }
     files.sourceName = name;
     files.targetName = fconvtarget;
-    files.target = paths::findInDir(dir, fconvtarget);
+    files.target = paths::findInDir(targetDir, fconvtarget);
     if (files.target.isEmpty()) {
-        files.target = dir + fconvtarget;
+        files.target = targetDir + fconvtarget;
         return true;
     }
     // Replacing the data file that is open would pull it from under the program: its edits would go

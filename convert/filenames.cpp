@@ -1,5 +1,6 @@
 #include "filenames.h"
 
+#include <QFile>
 #include <QList>
 #include <QRegularExpression>
 
@@ -22,6 +23,18 @@ bool isValidShortName(const QString& name) {
         if (name.contains(c)) return false;
     }
     return true;
+}
+
+bool isFileSystemName(const QString& name) {
+    if (name.isEmpty() || name == u"." || name == u"..") return false;
+    if (name.contains(u'/') || name.contains(QChar(0))) return false;
+    return QFile::encodeName(name).size() <= 255;
+}
+
+bool isAcceptedName(const QString& name, const QString& pattern) {
+    const bool csv =
+        pattern.compare(u"*.csv", Qt::CaseInsensitive) == 0 && name.endsWith(u".csv", Qt::CaseInsensitive);
+    return csv ? isFileSystemName(name) : isValidShortName(name);
 }
 
 QString fileKindLabel(const QString& name) {

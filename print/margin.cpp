@@ -91,12 +91,13 @@ MarginWindow::MarginWindow(QString& margins, QWidget* parent) : QDialog(parent),
     leftbar->setAccessibleName(QStringLiteral(u"左端位置"));
     topbar = bar("topbar", Qt::Vertical, kTopMax, twipRect(2280, 75, 255, 1725));
     topbar->setAccessibleName(QStringLiteral(u"上端位置"));
-    label2 = label("Label2", QStringLiteral(u"葉書位置："), twipRect(72, 468, 1452, 228));
+    // Labels one line of the program's face high: the designed 228 and 240 twips clipped the line.
+    label2 = label("Label2", QStringLiteral(u"葉書位置："), twipRect(72, 456, 1452, 255));
     lablmargin = label("lablmargin", QStringLiteral(u"左端位置/mm"), twipRect(60, 720, 1536, 252));
     lmargin = box("lmargin", QStringLiteral(u"左端位置/mm"), twipRect(1620, 648, 552, 324));
     labtmargin = label("labtmargin", QStringLiteral(u"上端位置/mm"), twipRect(60, 1125, 1530, 255));
     tmargin = box("tmargin", QStringLiteral(u"上端位置/mm"), twipRect(1620, 1050, 555, 324));
-    label1 = label("Label1", QStringLiteral(u"印刷時の確認:"), twipRect(60, 1560, 2175, 240));
+    label1 = label("Label1", QStringLiteral(u"印刷時の確認:"), twipRect(60, 1545, 2175, 255));
     pready[0] = new QRadioButton(QStringLiteral("ON"), this);
     pready[0]->setObjectName(QStringLiteral("pready0"));
     pready[0]->setGeometry(twipRect(60, 1800, 975, 255));

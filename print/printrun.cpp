@@ -1,5 +1,6 @@
 #include "printrun.h"
 
+#include "data/senderfile.h"
 #include "platform/core/cp932.h"
 #include "round/core/newyearround.h"
 
@@ -126,6 +127,14 @@ void Run::go() {
     if (!c_.preview && !c_.asked &&
         (!seams.msg || seams.msg->msgbox(QStringLiteral(u"プリンターの準備は完了しましたか?"),
                                          mb::OkCancel + mb::Question, QStringLiteral(u"印刷")) != mb::Ok))
+        return;
+
+    // A sender block that still holds a new entry's text would print it on every card: asked once,
+    // before the first card.
+    if (!c_.preview && w_.myadcheck->isChecked() && c_.senderBox &&
+        c_.senderBox->text().trimmed() == senderPlaceholder() &&
+        (!seams.msg || seams.msg->msgbox(QStringLiteral(u"差出人住所が未入力です。このまま印刷しますか?"),
+                                         mb::YesNo + mb::Exclamation, QStringLiteral(u"印刷")) != mb::Yes))
         return;
 
     w_.insatsu->setEnabled(false);

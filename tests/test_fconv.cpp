@@ -7,6 +7,7 @@
 #include "records.h"
 #include "testutil.h"
 
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
@@ -193,6 +194,29 @@ TEST_F(FconvTest, NoColumnAssignedBeepsAndConvertsNothing) {
     EXPECT_FALSE(QFile::exists(tmp.file(u"OUT.DAD"_s)));
 }
 
+// A screen reader checks an option through its accessible toggle action, without a click; a program
+// may call setChecked. Either assigns the column, and OK converts.
+TEST_F(FconvTest, AnOptionCheckedWithoutAClickAssignsItsColumn) {
+    kbtest::writeBytes(tmp.file(u"A.CSV"_s), "a,b,c\r\n");
+    auto w = loaded(u"A.CSV"_s, {});
+    w->show();
+    QAccessibleInterface* option = QAccessible::queryAccessibleInterface(w->rows[1].option2);
+    ASSERT_TRUE(option && option->actionInterface());
+    ASSERT_TRUE(
+        option->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    option->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(w->rows[1].option2->isChecked());
+    w->rows[2].option3->setChecked(true);
+    w->rows[2].option1->setChecked(true);
+    EXPECT_EQ(w->fconvcolumns(), (std::vector<int>{0, 2, 1}));
+    w->okcomm->click();
+    EXPECT_EQ(scripted.beeper.count, 0);
+    const auto records = recordsOf(kbtest::readBytes(tmp.file(u"OUT.DAD"_s)));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].trimmed(Field::Name), "b\r\n");
+    EXPECT_EQ(records[0].trimmed(Field::Addr), "c\r\n");
+}
+
 TEST_F(FconvTest, ShortLineStopsWithItsLineNumberAndKeepsTheMembersBefore) {
     kbtest::writeBytes(tmp.file(u"OUT.DAD"_s), "old");
     kbtest::writeBytes(tmp.file(u"A.CSV"_s), "a,b\r\n\"c\r\nd\",e\r\nf\r\ng,h\r\n");
@@ -374,6 +398,29 @@ TEST_F(CommandTest, AsksAgainUntilTheNameIsOfTheRightKindAndBuildsTheTargetName)
     EXPECT_EQ(scripted.files.asked[0].pattern, u"*.dad"_s);
     EXPECT_EQ(shown, (QStringList{u"fconv1"_s, u"fconv3"_s}));
     EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.CSV"_s)), sampleText());
+}
+
+// A text file with a long name is read; the data file made from it is asked for, as its name would be
+// too long for a data file.
+TEST_F(CommandTest, ALongTextFileNameIsReadAndTheDataFileNameAskedFor) {
+    kbtest::writeBytes(tmp.file(u"contacts_2026.csv"_s), sampleText());
+    scripted.files.answers = {{tmp.path(), u"contacts_2026.csv"_s},
+                              {tmp.path(), u"contacts.txt"_s},
+                              {tmp.path(), u"contacts.dad"_s}};
+    command()->fileconv();
+    ASSERT_EQ(scripted.files.asked.size(), 3u);
+    EXPECT_EQ(scripted.files.asked[1].prompt, u"変換先データファイル名の入力"_s);
+    EXPECT_EQ(scripted.files.asked[1].pattern, u"*.dad"_s);
+    EXPECT_EQ(scripted.files.asked[1].curdir, tmp.path());
+    EXPECT_EQ(recordsOf(kbtest::readBytes(tmp.file(u"CONTACTS.DAD"_s))).size(), 3u);
+    EXPECT_FALSE(QFile::exists(tmp.file(u"CONTACTS_2026.DAD"_s)));
+
+    // Cancelled there: nothing is converted.
+    scripted.files.asked.clear();
+    scripted.files.answers = {{tmp.path(), u"contacts_2026.csv"_s}};
+    command()->fileconv();
+    EXPECT_EQ(scripted.files.asked.size(), 2u);
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files).size(), 2);
 }
 
 TEST_F(CommandTest, MissingSourceAndCancelledDirectionEndTheCommand) {

@@ -182,7 +182,8 @@ TEST_F(MainWindowTest, EditingOneBoxOfAMemberWithUnshowableBytesKeepsTheOthersAn
     win->namaeEdit->setPlainText(win->namaeEdit->toPlainText() + u"様"_s);
     win->command2->click();
     ASSERT_EQ(scripted.msg.shown.size(), 1u);
-    EXPECT_TRUE(scripted.msg.shown[0].text.contains(u"「氏名」"_s)) << scripted.msg.shown[0].text.toStdString();
+    EXPECT_TRUE(scripted.msg.shown[0].text.contains(u"「氏名」"_s))
+        << scripted.msg.shown[0].text.toStdString();
     EXPECT_EQ(stored(1).addr, before.addr);
 }
 
@@ -221,6 +222,52 @@ TEST_F(MainWindowTest, InsertMakesTheNewMemberInADeletedSlot) {
     EXPECT_EQ(win->addressEdit->toPlainText(), u"宛先住所");
     EXPECT_EQ(win->timestamp->text(), u"2026-12-20");
     EXPECT_EQ(QApplication::focusWidget(), win->addressEdit);
+}
+
+// A click below the last entry unselects every entry but leaves member 3 current and on the card: Ctrl+M
+// adds the new member after it, and what is typed next goes to the new member, not over member 3.
+TEST_F(MainWindowTest, CtrlMWithNothingSelectedAddsAfterTheCurrentMember) {
+    openThree();
+    const QByteArray before = bytes(u"ADDR.DAD"_s);
+    QListWidget* list = win->list1;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return win->namaeEdit->toPlainText() == u"鈴木一郎"_s; }, 2000));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, list->viewport()->height() - 3));
+    QTest::qWait(20);
+    ASSERT_TRUE(win->mainlist().selectedIndices().empty());
+    ASSERT_EQ(ab.selcount(), 0);
+    ASSERT_EQ(win->mainlist().currentIndex(), 2);
+    ASSERT_EQ(win->namaeEdit->toPlainText(), u"鈴木一郎"_s);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scripted.beeper.count, 0);
+    ASSERT_EQ(bytes(u"ADDR.DAD"_s).size(), 4 * kRecordLength);
+    EXPECT_EQ(bytes(u"ADDR.DAD"_s).left(3 * kRecordLength), before);
+    EXPECT_EQ(win->mainlist().data(3), 4);
+    EXPECT_EQ(win->mainlist().currentIndex(), 3);
+    EXPECT_EQ(win->mainlist().selectedIndices(), std::vector<int>{3});
+    EXPECT_EQ(win->namaeEdit->toPlainText(), u"氏名"_s);
+    EXPECT_EQ(QApplication::focusWidget(), win->addressEdit);
+    win->namaeEdit->setPlainText(u"新人"_s);
+    QTest::keyClick(win->namaeEdit, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(stored(4).trimmed(Field::Name), sj(u"新人"_s));
+    EXPECT_EQ(bytes(u"ADDR.DAD"_s).left(3 * kRecordLength), before);
+
+    // A list still being filled refuses the new member, and says so.
+    ab.busy = true;
+    win->newregist->trigger();
+    ab.busy = false;
+    EXPECT_EQ(bytes(u"ADDR.DAD"_s).size(), 4 * kRecordLength);
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(scripted.msg.shown[0].style, mb::Exclamation);
+
+    // With no file open there is only the beep.
+    win->closeData();
+    scripted.beeper.count = 0;
+    win->newregist->trigger();
+    EXPECT_EQ(scripted.beeper.count, 1);
+    EXPECT_EQ(scripted.msg.shown.size(), 1u);
 }
 
 TEST_F(MainWindowTest, AnUntouchedPlaceholderIsReusedNotMadeAgain) {
