@@ -17,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace kb;
@@ -328,37 +330,165 @@ TEST_F(AutoCardTest, NothingOverlapsInEitherWriting) {
 
 // --- end to end on the PDF
 
-struct Household {
-    const char* file;
-    bool vertical;
-    QString address, name, sender;
-};
-
 QString cardsFolder() {
     return qEnvironmentVariable("KAEDEBOX_CARD_DIR");
 }
 
+constexpr double kPtPerMm = 72 / 25.4;
+
+// Where a word of a vertical card lies: the addressee's address (right of the name), the name (large, in
+// the middle), the sender (lower left), outside the postal-code rows.
+enum class Area { Address, Name, Sender };
+
+bool inArea(const kbtest::Word& w, Area area) {
+    const double x = (w.xMin + w.xMax) / 2 / kPtPerMm, y = (w.yMin + w.yMax) / 2 / kPtPerMm;
+    if (y < 22 || y > 122) return false;
+    switch (area) {
+        case Area::Address:
+            return x > 65 && w.yMax - w.yMin < 15;
+        case Area::Name:
+            return x > 25 && x < 75 && w.yMax - w.yMin >= 15;
+        case Area::Sender:
+            return x < 35 && w.yMax - w.yMin < 15;
+    }
+    return false;
+}
+
+// The words that are exactly text in area, top to bottom, right to left column by column.
+std::vector<const kbtest::Word*> words(const kbtest::PdfText& pdf, const QString& text, Area area) {
+    std::vector<const kbtest::Word*> out;
+    for (const kbtest::Word& w : pdf.words)
+        if (w.text == text && inArea(w, area)) out.push_back(&w);
+    std::sort(out.begin(), out.end(), [](const kbtest::Word* a, const kbtest::Word* b) {
+        return a->xMin != b->xMin ? a->xMin > b->xMin : a->yMin < b->yMin;
+    });
+    return out;
+}
+
+const kbtest::Word& word(const kbtest::PdfText& pdf, const QString& text, Area area, size_t index = 0) {
+    const auto found = words(pdf, text, area);
+    static const kbtest::Word none{};
+    if (found.size() <= index) {
+        ADD_FAILURE() << "no word " << text.toStdString() << " #" << index;
+        return none;
+    }
+    return *found[index];
+}
+
+// The words that are exactly text, anywhere (horizontal cards), in reading order.
+std::vector<const kbtest::Word*> words(const kbtest::PdfText& pdf, const QString& text) {
+    std::vector<const kbtest::Word*> out;
+    for (const kbtest::Word& w : pdf.words)
+        if (w.text == text) out.push_back(&w);
+    std::sort(out.begin(), out.end(), [](const kbtest::Word* a, const kbtest::Word* b) {
+        return a->yMin != b->yMin ? a->yMin < b->yMin : a->xMin < b->xMin;
+    });
+    return out;
+}
+
+const kbtest::Word& word(const kbtest::PdfText& pdf, const QString& text, size_t index = 0) {
+    const auto found = words(pdf, text);
+    static const kbtest::Word none{};
+    if (found.size() <= index) {
+        ADD_FAILURE() << "no word " << text.toStdString() << " #" << index;
+        return none;
+    }
+    return *found[index];
+}
+
 TEST_F(AutoCardTest, PdfCardsOfAHouseholdsRound) {
     kbtest::TempDir tmp;
+    source.metrics = nullptr;  // the fonts' own
     const QString sender = u"〒150-0001\n東京都渋谷区神宮前5-6-7\n鈴木　一郎"_s;
-    const Household cards[] = {
-        {"renmei", true, u"〒100-0001\n東京都千代田区千代田1-1"_s, u"山田　太郎\n花子"_s, sender},
+    const QString street40 = u"北海道札幌市中央区北一条西二十丁目大通公園前交差点北側1-23"_s;
+    using Check = std::function<void(const kbtest::PdfText&)>;
+    const struct {
+        const char* file;
+        bool vertical;
+        QString address, name;
+        Check check;
+    } cards[] = {
+        {"household", true, u"〒100-0001\n東京都千代田区千代田1-1"_s, u"山田　太郎\n花子"_s,
+         [](const kbtest::PdfText& t) {
+             const kbtest::Word &taro = word(t, u"太"_s, Area::Name), &hana = word(t, u"花"_s, Area::Name);
+             // 花子 in its own column to the left, 花 level with 太; 様 after each, at one height.
+             EXPECT_NEAR(hana.yMin, taro.yMin, 0.5);
+             EXPECT_LT(hana.xMax, taro.xMin);
+             ASSERT_EQ(words(t, u"様"_s, Area::Name).size(), 2u);
+             EXPECT_NEAR(word(t, u"様"_s, Area::Name, 0).yMin, word(t, u"様"_s, Area::Name, 1).yMin, 0.5);
+             // The two columns centred on the card's centre line, as large as fits: 40 pt.
+             EXPECT_NEAR((hana.xMin + taro.xMax) / 2, 50 * kPtPerMm, 0.5);
+             EXPECT_NEAR(taro.yMax - taro.yMin, 40, 0.5);
+         }},
         {"building", true, u"〒530-0001\n大阪府大阪市北区梅田1-2-3梅田スカイハイツ805"_s, u"佐藤　一郎"_s,
-         sender},
-        {"company", true, u"〒105-0011\n東京都港区芝公園4-2-8"_s, u"株式会社山田商事　御中"_s, sender},
-        {"twodigit", true, u"〒160-0023\n東京都新宿区西新宿12-34"_s, u"高橋　次郎　様"_s, sender},
-        {"long", true,
-         u"〒060-0001\n北海道札幌市中央区北一条西二十丁目大通公園前交差点北側横断歩道渡った所"_s,
-         u"田中　三郎"_s, sender},
+         [](const kbtest::PdfText& t) {
+             // A name typed without a title gets 様 below it.
+             EXPECT_GT(word(t, u"様"_s, Area::Name).yMin, word(t, u"郎"_s, Area::Name).yMax);
+             // Broken before the building, the street's numbers in its column, the building's in its own,
+             // starting two ems (at 12 pt) lower.
+             const kbtest::Word& first = word(t, u"大"_s, Area::Address);
+             for (const QString& digit : {u"１"_s, u"２"_s, u"３"_s})
+                 EXPECT_NEAR(word(t, digit, Area::Address).xMin, first.xMin, 0.5) << digit.toStdString();
+             const kbtest::Word& building = word(t, u"梅"_s, Area::Address, 1);
+             EXPECT_LT(building.xMax, first.xMin);
+             EXPECT_NEAR(building.yMin, first.yMin + 24, 0.5);
+             for (const QString& c : {u"ツ"_s, u"８"_s, u"０"_s, u"５"_s})
+                 EXPECT_NEAR(word(t, c, Area::Address).xMin, building.xMin, 0.5) << c.toStdString();
+             EXPECT_NEAR(first.xMax, 92 * kPtPerMm, 0.5);
+         }},
+        {"company", true, u"〒105-0011\n東京都港区芝公園4-2-8"_s, u"株式会社山田商事　御中"_s,
+         [](const kbtest::PdfText& t) {
+             EXPECT_TRUE(words(t, u"様"_s).empty());
+             const kbtest::Word &o = word(t, u"御"_s, Area::Name), &chu = word(t, u"中"_s, Area::Name);
+             EXPECT_NEAR(chu.xMin, o.xMin, 0.5);
+             EXPECT_NEAR(chu.yMin, o.yMax, 0.5);
+             EXPECT_NEAR(o.xMin, word(t, u"株"_s, Area::Name).xMin, 0.5);
+         }},
+        {"twodigit", true, u"〒160-0023\n東京都新宿区西新宿12-34"_s, u"高橋　次郎　様"_s,
+         [](const kbtest::PdfText& t) {
+             // Each pair one upright word in one em of the column, under 宿.
+             const kbtest::Word& above = word(t, u"宿"_s, Area::Address, 1);
+             for (const QString& pair : {u"12"_s, u"34"_s}) {
+                 const kbtest::Word& w = word(t, pair, Area::Address);
+                 EXPECT_NEAR((w.xMin + w.xMax) / 2, (above.xMin + above.xMax) / 2, 0.5);
+                 EXPECT_NEAR(w.xMax - w.xMin, 12, 0.5);
+             }
+             EXPECT_NEAR(word(t, u"12"_s, Area::Address).yMin, above.yMax, 0.5);
+             ASSERT_EQ(words(t, u"様"_s).size(), 1u);  // typed, not doubled
+         }},
+        {"long", true, u"〒060-0001\n"_s + street40 + u"札幌グランドハイツ"_s, u"田中　三郎"_s,
+         [](const kbtest::PdfText& t) {
+             // Forty characters: smaller than the box's 12 pt, the long column ending 4 mm above the
+             // card's foot at most.
+             const kbtest::Word& first = word(t, u"北"_s, Area::Address);
+             EXPECT_NEAR(first.yMax - first.yMin, 11.5, 0.3);
+             for (const kbtest::Word& w : t.words)
+                 EXPECT_LE(w.yMax, 144 * kPtPerMm + 0.5) << w.text.toStdString();
+             const kbtest::Word& last = word(t, u"ツ"_s, Area::Address);
+             EXPECT_NEAR(last.yMax - last.yMin, 11.5, 0.3);
+         }},
         {"horizontal", false, u"〒100-0001\n東京都千代田区千代田1-1千代田ハイツ101号室"_s,
-         u"山田　太郎\n花子"_s, sender},
+         u"山田　太郎\n花子"_s,
+         [](const kbtest::PdfText& t) {
+             const kbtest::Word &street = word(t, u"東京都千代田区千代田1-1"_s),
+                                &building = word(t, u"千代田ハイツ101号室"_s);
+             EXPECT_NEAR(street.xMin, 12 * kPtPerMm, 0.5);
+             EXPECT_NEAR(building.xMin, street.xMin, 0.5);
+             EXPECT_GT(building.yMin, street.yMax);
+             const kbtest::Word &surname = word(t, u"山田"_s), &taro = word(t, u"太郎"_s),
+                                &hana = word(t, u"花子"_s);
+             EXPECT_NEAR(hana.xMin, taro.xMin, 0.5);
+             EXPECT_GT(hana.yMin, taro.yMax);
+             EXPECT_NEAR((surname.xMin + word(t, u"様"_s).xMax) / 2, 50 * kPtPerMm, 1);
+             EXPECT_NEAR(word(t, u"様"_s, 1).xMin, word(t, u"様"_s, 0).xMin, 0.5);
+         }},
     };
-    for (const Household& c : cards) {
+    for (const auto& c : cards) {
         SCOPED_TRACE(c.file);
         setCard(c.address, c.name);
         PdfCardPrinter pdf(tmp.file(u"print"_s));
         const PrintPositions p = printpositions(c.vertical, u" 0, 0,off,s"_s, CardLayout());
-        ASSERT_TRUE(printcard(pdf, p, sj(c.sender + u"\r\n"_s), source, scripted.seams()));
+        ASSERT_TRUE(printcard(pdf, p, sj(sender + u"\r\n"_s), source, scripted.seams()));
         ASSERT_TRUE(pdf.endDoc()) << pdf.errorText().toStdString();
         if (!cardsFolder().isEmpty()) {
             const QString to = QDir(cardsFolder()).filePath(QString::fromLatin1(c.file) + u".pdf"_s);
@@ -366,7 +496,21 @@ TEST_F(AutoCardTest, PdfCardsOfAHouseholdsRound) {
             QFile::copy(pdf.lastFile(), to);
         }
         PDF_TEXT_OR_SKIP(text, pdf.lastFile());
-        EXPECT_GT(text.words.size(), 0u);
+        c.check(text);
+        // The sender's code in its boxes, its name ending 2 mm above them.
+        const kbtest::Word& code = word(text, u"１５０"_s);
+        EXPECT_GT(code.xMin, 5.2 * kPtPerMm);
+        EXPECT_LT(code.xMax, 18.2 * kPtPerMm);
+        EXPECT_GT(code.yMin, 122.5 * kPtPerMm);
+        EXPECT_LT(code.yMax, 129 * kPtPerMm);
+        if (c.vertical) {
+            const kbtest::Word& last = word(text, u"郎"_s, Area::Sender);
+            EXPECT_NEAR(last.yMax, 120.5 * kPtPerMm, 0.5);
+            EXPECT_LT(word(text, u"鈴"_s, Area::Sender).xMax, word(text, u"東"_s, Area::Sender).xMin);
+        } else {
+            EXPECT_NEAR(words(text, u"一郎"_s).back()->yMax, 120.5 * kPtPerMm, 1.5);
+        }
+        EXPECT_TRUE(scripted.msg.shown.empty());
     }
 }
 
