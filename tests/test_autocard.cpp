@@ -291,6 +291,40 @@ TEST_F(AutoCardTest, TwoDigitRunsStandUprightInOneEmAndKanjiNumeralsNeedNone) {
     EXPECT_TRUE(find(d, u"東京都新宿区西新宿一二ー三四五"_s));
 }
 
+TEST_F(AutoCardTest, MarginsMoveTheWholeCardAsInTheFixedLayout) {
+    setCard(u"〒100-0001\n東京都千代田区神田1-2-3千代田ハイツ101号室"_s, u"山田　太郎\n花子"_s);
+    const QString sender = u"〒150-0001\r\n東京都渋谷区神宮前5-6-7\r\n鈴木　一郎\r\n"_s;
+    for (const bool vertical : {true, false}) {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        const auto plain = print(vertical, sender);
+        const auto moved = print(vertical, sender, u" 10, 5,off,s"_s);
+        ASSERT_EQ(plain.size(), moved.size());
+        // Left 10 mm and top 5 mm at 56.7 twips a millimetre; a vertical card takes them along its
+        // turned axes (the left margin down the card, the top one leftwards), as its fixed blocks do.
+        const QPointF shift = vertical ? QPointF(-283.5, 567) : QPointF(567, 283.5);
+        for (size_t i = 0; i < plain.size(); ++i) {
+            EXPECT_EQ(moved[i].text, plain[i].text);
+            EXPECT_NEAR(moved[i].rect.left() - plain[i].rect.left(), shift.x(), 0.01)
+                << plain[i].text.toStdString();
+            EXPECT_NEAR(moved[i].rect.top() - plain[i].rect.top(), shift.y(), 0.01)
+                << plain[i].text.toStdString();
+            EXPECT_EQ(moved[i].points, plain[i].points);
+        }
+    }
+}
+
+TEST_F(AutoCardTest, TheTensFormAlsoServesTheFixedLayoutWhenChosen) {
+    setCard(u"西新宿12-345"_s, u"山田"_s);
+    source.autoLayout = false;
+    source.kanjiDigits = true;
+    print(true);
+    EXPECT_TRUE(printer.log.contains(u"line 2088,666 西新宿一二ー三四五"_s))
+        << printer.log.join(u'\n').toStdString();
+    source.kanjiTens = true;
+    print(true);
+    EXPECT_TRUE(printer.log.contains(u"line 2088,666 西新宿十二ー三百四十五"_s));
+}
+
 TEST_F(AutoCardTest, NothingOverlapsInEitherWriting) {
     const QString sender = u"〒150-0001\r\n東京都渋谷区神宮前5-6-7コーポ神宮201\r\n鈴木　一郎\r\n"_s;
     const struct {
