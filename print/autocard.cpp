@@ -88,7 +88,8 @@ bool printautocard(Printer& printer, const PrintPositions& positions, const QByt
     options.vertical = vertical;
     options.honorific = source.honorific;
     options.pairs = source.pairs;
-    static const QtTextMetrics fontMetrics;
+    // Per card: the fonts it caches go with it.
+    const QtTextMetrics fontMetrics;
     const al::CardLayoutResult card =
         al::layoutCard(text, faces, options, source.metrics ? *source.metrics : fontMetrics);
 
