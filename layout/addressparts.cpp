@@ -176,7 +176,10 @@ NameLine splitName(const QString& line, bool honorific) {
         if (!isBlank(n.name[i])) continue;
         qsizetype j = i;
         while (j < n.name.size() && isBlank(n.name[j])) ++j;
-        n.given = j;
+        // One blank between surname and given name, the first typed (blanks typed to line names up
+        // by hand are not needed any more).
+        n.name.remove(i + 1, j - i - 1);
+        n.given = i + 1;
         break;
     }
     return n;

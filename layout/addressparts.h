@@ -25,12 +25,13 @@ QStringList addressParts(const QString& line);
 // The columns (or lines) of an address: the lines as typed; a single line broken into its parts.
 QStringList addressColumns(const QStringList& lines);
 
-// A name line with its title: the name as typed (blanks inside kept) and the title it ends in (様, 殿,
-// 御中, 先生, 君, くん, ちゃん, さん, 各位), or, with none and honorific set, 様.
+// A name line with its title: the name as typed (a run of blanks inside it kept as its first blank) and
+// the title it ends in (様, 殿, 御中, 先生, 君, くん, ちゃん, さん, 各位), or, with none and honorific
+// set, 様.
 struct NameLine {
     QString name;
     QString title;
-    // Where the given name begins in name (after the first run of blanks); -1 without a blank.
+    // Where the given name begins in name (after its blank); -1 without a blank.
     qsizetype given = -1;
 };
 NameLine splitName(const QString& line, bool honorific);

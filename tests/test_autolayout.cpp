@@ -55,6 +55,7 @@ TEST(SplitName, TitlesAreKeptOrAddedAndTheGivenNameFound) {
     } cases[] = {
         {u"山田　太郎"_s, true, u"山田　太郎"_s, u"様"_s, 3},
         {u"山田 太郎"_s, true, u"山田 太郎"_s, u"様"_s, 3},
+        {u"山田　　 太郎"_s, true, u"山田　太郎"_s, u"様"_s, 3},
         {u"山田　太郎　様"_s, true, u"山田　太郎"_s, u"様"_s, 3},
         {u"山田太郎様"_s, false, u"山田太郎"_s, u"様"_s, -1},
         {u"山田　太郎"_s, false, u"山田　太郎"_s, QString(), 3},
