@@ -291,6 +291,39 @@ TEST_F(AutoCardTest, TwoDigitRunsStandUprightInOneEmAndKanjiNumeralsNeedNone) {
     EXPECT_TRUE(find(d, u"東京都新宿区西新宿一二ー三四五"_s));
 }
 
+TEST_F(AutoCardTest, HorizontalCardNameCentredInTheMiddleThirdAddressLeftSenderLowerRight) {
+    setCard(u"〒100-0001\n東京都千代田区神田1-2-3千代田ハイツ101号室"_s, u"山田　太郎\n花子"_s);
+    const auto d = print(false, u"〒150-0001\r\n東京都渋谷区神宮前5-6-7\r\n鈴木　一郎\r\n"_s);
+    const Drawn *first = find(d, u"山田　太郎"_s), *joint = find(d, u"花子"_s);
+    const Drawn *street = find(d, u"東京都千代田区神田1-2-3"_s),
+                *building = find(d, u"千代田ハイツ101号室"_s);
+    const Drawn *senderStreet = find(d, u"東京都渋谷区神宮前5-6-7"_s), *senderName = find(d, u"鈴木　一郎"_s);
+    ASSERT_TRUE(first && joint && street && building && senderStreet && senderName);
+    // 山田　太郎, half an em, 様: 6.5 ems at 32 pt (the most), centred across the card.
+    EXPECT_EQ(first->face, u"IPAMincho");
+    EXPECT_EQ(first->points, 32);
+    const Drawn* sama = find(d, u"様"_s);
+    ASSERT_TRUE(sama);
+    EXPECT_NEAR((first->rect.left() + sama->rect.right()) / 2, kCentre, 0.01);
+    // 花子 below, under 太郎, in the middle third with the first line.
+    EXPECT_NEAR(joint->rect.left(), first->rect.left() + 3 * 640, 0.01);
+    EXPECT_NEAR(joint->rect.top(), first->rect.top() + 1.5 * 640, 0.01);
+    EXPECT_GE(first->rect.top(), autolayout::kCardHeight / 3);
+    EXPECT_LE(joint->rect.bottom(), autolayout::kCardHeight * 2 / 3);
+    // The address left-aligned below the boxes, broken before the building, at the box's size.
+    EXPECT_NEAR(street->rect.left(), 12 * kMm, 0.01);
+    EXPECT_NEAR(street->rect.top(), 24 * kMm, 0.01);
+    EXPECT_NEAR(building->rect.left(), street->rect.left(), 0.01);
+    EXPECT_NEAR(building->rect.top(), street->rect.top() + 1.5 * 240, 0.01);
+    EXPECT_EQ(street->points, 12);
+    // The sender at the lower right, ending above its boxes' row, the name below its address.
+    EXPECT_NEAR(std::max(senderStreet->rect.right(), senderName->rect.right()), 92 * kMm, 0.01);
+    EXPECT_NEAR(senderName->rect.bottom(), 120.5 * kMm, 0.01);
+    EXPECT_GT(senderName->rect.top(), senderStreet->rect.bottom());
+    EXPECT_GE(senderStreet->rect.top(), joint->rect.bottom() + 3 * kMm);
+    for (const Drawn& one : d) EXPECT_FALSE(one.column) << one.text.toStdString();
+}
+
 TEST_F(AutoCardTest, MarginsMoveTheWholeCardAsInTheFixedLayout) {
     setCard(u"〒100-0001\n東京都千代田区神田1-2-3千代田ハイツ101号室"_s, u"山田　太郎\n花子"_s);
     const QString sender = u"〒150-0001\r\n東京都渋谷区神宮前5-6-7\r\n鈴木　一郎\r\n"_s;

@@ -161,44 +161,4 @@ TEST(LayoutCard, BlocksStayThreeMillimetresApartAndInsideTheCard) {
     }
 }
 
-TEST(LayoutCard, HorizontalCardNameCentredInTheMiddleThirdAddressLeftSenderLowerRight) {
-    const FixedMetrics fixed;
-    const CardFaces faces{u"IPAMincho"_s, u"IPAMincho"_s, u"IPAMincho"_s, 12, 9};
-    LayoutOptions options;
-    options.vertical = false;
-    const CardText text{{u"東京都千代田区神田1-2-3"_s, u"千代田ハイツ101号室"_s},
-                        {u"山田　太郎"_s, u"花子"_s},
-                        {u"東京都渋谷区神宮前5-6-7"_s, u"鈴木　一郎"_s}};
-    const CardLayoutResult r = layoutCard(text, faces, options, fixed);
-    const auto piece = [&](const QString& t) -> const Piece& {
-        for (const Piece& p : r.pieces)
-            if (p.text == t) return p;
-        ADD_FAILURE() << t.toStdString();
-        static const Piece none;
-        return none;
-    };
-    // 山田　太郎 (5 ems), half an em, 様: 6.5 ems at 32 pt, centred across the card.
-    EXPECT_EQ(r.points[Name], 32);
-    EXPECT_NEAR(r.rects[Name].center().x(), kCardWidth / 2, 0.01);
-    EXPECT_GE(r.rects[Name].top(), kCardHeight / 3 - 0.01);
-    EXPECT_LE(r.rects[Name].bottom(), kCardHeight * 2 / 3 + 0.01);
-    // 花子 below, starting under 太郎; both titles in one place across.
-    const Piece& first = piece(u"山田　太郎"_s);
-    const Piece& joint = piece(u"花子"_s);
-    EXPECT_NEAR(joint.at.x(), first.at.x() + 3 * 640, 0.01);
-    EXPECT_NEAR(joint.at.y(), first.at.y() + 1.5 * 640, 0.01);
-    EXPECT_FALSE(joint.column);
-    // The address left-aligned below the boxes, line after line.
-    const Piece& street = piece(u"東京都千代田区神田1-2-3"_s);
-    const Piece& building = piece(u"千代田ハイツ101号室"_s);
-    EXPECT_NEAR(street.at.x(), 12 * kTwipsPerMm, 0.01);
-    EXPECT_NEAR(building.at.x(), street.at.x(), 0.01);
-    EXPECT_NEAR(street.at.y(), kAddresseeTopMm * kTwipsPerMm, 0.01);
-    EXPECT_EQ(street.points, 12);
-    // The sender ends at the lower right, above its boxes' row.
-    EXPECT_NEAR(r.rects[Sender].right(), 92 * kTwipsPerMm, 0.01);
-    EXPECT_NEAR(r.rects[Sender].bottom(), kSenderFootMm * kTwipsPerMm, 0.01);
-    EXPECT_FALSE(r.overflow);
-}
-
 }  // namespace
