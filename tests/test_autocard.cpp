@@ -487,7 +487,7 @@ TEST_F(AutoCardTest, PdfCardsOfAHouseholdsRound) {
              EXPECT_NEAR((hana.xMin + taro.xMax) / 2, 50 * kPtPerMm, 0.5);
              EXPECT_NEAR(taro.yMax - taro.yMin, 40, 0.5);
          }},
-        {"building", true, u"〒530-0001\n大阪府大阪市北区梅田1-2-3梅田スカイハイツ805"_s, u"佐藤　一郎"_s,
+        {"building", true, u"〒530-0001\n大阪府大阪市北区梅田1-2-3梅田スカイハイツ805号室"_s, u"佐藤　一郎"_s,
          [](const kbtest::PdfText& t) {
              // A name typed without a title gets 様 below it.
              EXPECT_GT(word(t, u"様"_s, Area::Name).yMin, word(t, u"郎"_s, Area::Name).yMax);
@@ -499,7 +499,7 @@ TEST_F(AutoCardTest, PdfCardsOfAHouseholdsRound) {
              const kbtest::Word& building = word(t, u"梅"_s, Area::Address, 1);
              EXPECT_LT(building.xMax, first.xMin);
              EXPECT_NEAR(building.yMin, first.yMin + 24, 0.5);
-             for (const QString& c : {u"ツ"_s, u"８"_s, u"０"_s, u"５"_s})
+             for (const QString& c : {u"ツ"_s, u"８"_s, u"０"_s, u"５"_s, u"号"_s, u"室"_s})
                  EXPECT_NEAR(word(t, c, Area::Address).xMin, building.xMin, 0.5) << c.toStdString();
              EXPECT_NEAR(first.xMax, 92 * kPtPerMm, 0.5);
          }},
