@@ -51,7 +51,8 @@ CardSource Run::source() const {
     s.overflow = [this] {
         if (toldOverflow_ || !ab_.seams.msg) return;
         toldOverflow_ = true;
-        ab_.seams.msg->msgbox(QStringLiteral(u"住所または差出人が長く，はがきに収まるよう") + QStringLiteral("\r\n") +
+        ab_.seams.msg->msgbox(QStringLiteral(u"住所または差出人が長く，はがきに収まるよう") +
+                                  QStringLiteral("\r\n") +
                                   QStringLiteral(u"最小の大きさより小さい文字で印刷しました．"),
                               mb::Exclamation, QStringLiteral(u"印刷"));
     };

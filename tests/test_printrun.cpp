@@ -151,7 +151,8 @@ TEST_F(PrintRunTest, ThreeSelectedInParentDataPrintInListOrderWithHistory) {
 
 TEST_F(PrintRunTest, AutomaticLayoutPrintsTheStoredTextsFittedAndTellsOfAnOverflowOncePerRun) {
     // Three members whose addresses are too long for any column, one that fits.
-    const QString tooLong = u"北海道札幌市中央区北一条西二十丁目大通公園前交差点北側横断歩道渡った所の角地の家"_s;
+    const QString tooLong =
+        u"北海道札幌市中央区北一条西二十丁目大通公園前交差点北側横断歩道渡った所の角地の家"_s;
     QByteArray data;
     for (const QString& name : {u"一郎"_s, u"二郎"_s, u"三郎"_s}) data += record(name, tooLong, QByteArray());
     data += record(u"四郎"_s, u"青森県"_s, QByteArray());
