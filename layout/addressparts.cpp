@@ -207,11 +207,24 @@ QString tensForm(int n) {
 
 QString kanjiTens(const QString& text) {
     static const QString kanji = QStringLiteral(u"〇一二三四五六七八九");
+    // A hyphen between two digits across a line end (where a box wrapped a column) is a joiner too.
+    const auto lineEnd = [](QChar c) { return c == u'\r' || c == u'\n'; };
+    const auto digitBefore = [&](qsizetype k) {
+        while (--k >= 0 && lineEnd(text[k])) {
+        }
+        return k >= 0 && isDigit(text[k]);
+    };
+    const auto digitAfter = [&](qsizetype k) {
+        while (++k < text.size() && lineEnd(text[k])) {
+        }
+        return k < text.size() && isDigit(text[k]);
+    };
     QString out;
     qsizetype i = 0;
     while (i < text.size()) {
         if (!isDigit(text[i])) {
-            out += text[i++];
+            out += isHyphen(text[i]) && digitBefore(i) && digitAfter(i) ? QChar(u'ー') : text[i];
+            ++i;
             continue;
         }
         // A chain of digit runs joined by single hyphens.

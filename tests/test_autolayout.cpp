@@ -92,6 +92,8 @@ TEST(KanjiTens, NumbersInTheTensFormAndCodesDigitByDigit) {
         {u"〒 １０５"_s, u"〒 一〇五"_s},
         {u"TEL 03-1234-5678"_s, u"TEL 〇三ー一二三四ー五六七八"_s},
         {u"ABC-1"_s, u"ABC-一"_s},
+        {u"１２－\r\n３４"_s, u"十二ー\r\n三十四"_s},
+        {u"１２\r\n－３４"_s, u"十二\r\nー三十四"_s},
     };
     for (const auto& c : cases) EXPECT_EQ(kanjiTens(c.in), c.out) << c.in.toStdString();
 }
