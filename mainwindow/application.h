@@ -58,7 +58,8 @@ class Application {
   private:
     // After a failed lock: refuses a running copy, else asks the user and takes the lock over.
     bool takeOverLock();
-    bool ensureSettingsFile();
+    // Creates a missing settings file when the user agrees; *created tells whether it did.
+    bool ensureSettingsFile(bool* created = nullptr);
     void applySettings();
     bool chooseSenderFile();
     bool openSenderFile();

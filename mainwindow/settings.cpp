@@ -173,9 +173,30 @@ void readFont(LineReader& in, QString& look, Settings& s) {
     }
 }
 
+// The named keys of the automatic layout; false for any other line.
+bool readLayoutOption(const QString& line, Settings& s) {
+    const QString text = trimBlanks(line);
+    const qsizetype eq = text.indexOf(u'=');
+    if (eq < 0) return false;
+    const QString key = trimBlanks(text.left(eq)).toLower();
+    const bool on = ltrimBlanks(text.mid(eq + 1)) == u"on";
+    if (key == u"autolayout")
+        s.autoLayout = on;
+    else if (key == u"honorific")
+        s.honorific = on;
+    else if (key == u"tatechuyoko")
+        s.tateChuYoko = on;
+    else if (key == u"kanjitens")
+        s.kanjiTens = on;
+    else
+        return false;
+    return true;
+}
+
 void readOption(LineReader& in, QString& look, Settings& s) {
     while (const auto line = in.read()) {
         look = *line;
+        if (readLayoutOption(look, s)) continue;
         if (!startsWithOneOf(look, u"12345678")) return;
         const QString text = trimBlanks(look);
         const qsizetype eq = text.indexOf(u'=');
@@ -264,6 +285,10 @@ QByteArray inifilewrite(const Settings& s, bool minimised) {
     if (s.kanjiDigits) lines << QStringLiteral("6=on");
     if (s.fullKana) lines << QStringLiteral("7=on");
     if (!s.printer.isEmpty()) lines << QStringLiteral("8=") + s.printer;
+    if (s.autoLayout) lines << QStringLiteral("autolayout=on");
+    if (!s.honorific) lines << QStringLiteral("honorific=off");
+    if (!s.tateChuYoko) lines << QStringLiteral("tatechuyoko=off");
+    if (s.kanjiTens) lines << QStringLiteral("kanjitens=on");
 
     return cp932::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }

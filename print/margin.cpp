@@ -113,6 +113,14 @@ MarginWindow::MarginWindow(QString& margins, QWidget* parent) : QDialog(parent),
     postalcheck->setObjectName(QStringLiteral("postalcheck"));
     postalcheck->setGeometry(twipRect(60, 2460, 2490, 255));
     postalcheck->hide();
+    autocheck = new QCheckBox(QStringLiteral(u"宛名を自動レイアウト"), this);
+    autocheck->setObjectName(QStringLiteral("autocheck"));
+    autocheck->hide();
+    samacheck = new QCheckBox(QStringLiteral(u"敬称「様」を付ける"), this);
+    samacheck->setObjectName(QStringLiteral("samacheck"));
+    samacheck->hide();
+    // 様 belongs to the automatic layout: offered while it is ticked.
+    connect(autocheck, &QCheckBox::toggled, samacheck, &QWidget::setEnabled);
     printerbutton = button("printerbutton", QStringLiteral(u"プリンター..."), twipRect(60, 2460, 1560, 315));
     printerbutton->hide();
     connect(printerbutton, &QPushButton::clicked, this, [this] {
@@ -141,6 +149,12 @@ void MarginWindow::setPostalBoxes(bool* flag) {
     fitOptions();
 }
 
+void MarginWindow::setAutoLayout(bool* autoLayout, bool* honorific) {
+    autoLayout_ = autoLayout;
+    honorific_ = honorific;
+    fitOptions();
+}
+
 void MarginWindow::setPrinterButton(std::function<void()> onPrinter) {
     onPrinter_ = std::move(onPrinter);
     fitOptions();
@@ -152,6 +166,14 @@ void MarginWindow::fitOptions() {
     if (postalBoxes_) {
         postalcheck->setGeometry(twipRect(60, top, 2490, 255));
         top += 330;
+    }
+    const bool layout = autoLayout_ && honorific_;
+    autocheck->setVisible(layout);
+    samacheck->setVisible(layout);
+    if (layout) {
+        autocheck->setGeometry(twipRect(60, top, 2490, 255));
+        samacheck->setGeometry(twipRect(300, top + 300, 2250, 255));
+        top += 630;
     }
     printerbutton->setVisible(bool(onPrinter_));
     if (onPrinter_) {
@@ -172,6 +194,11 @@ void MarginWindow::opening() {
     const qsizetype comma = margins_.indexOf(u',');
     pready[0]->setChecked(true);
     if (postalBoxes_) postalcheck->setChecked(*postalBoxes_);
+    if (autoLayout_ && honorific_) {
+        autocheck->setChecked(*autoLayout_);
+        samacheck->setChecked(*honorific_);
+        samacheck->setEnabled(*autoLayout_);
+    }
     if (comma >= 0) {
         l_ = marginValue(margins_);
         const QString s = margins_.mid(comma + 1).toLower();
@@ -217,6 +244,10 @@ void MarginWindow::acceptMargins() {
     margins_ = classicNumber(l_) + u',' + classicNumber(t_) +
                (pready[1]->isChecked() ? QStringLiteral(",off,s") : QStringLiteral(",on,s"));
     if (postalBoxes_) *postalBoxes_ = postalcheck->isChecked();
+    if (autoLayout_ && honorific_) {
+        *autoLayout_ = autocheck->isChecked();
+        *honorific_ = samacheck->isChecked();
+    }
     accept();
 }
 

@@ -34,6 +34,9 @@ class MarginWindow : public QDialog {
     // The postal-code option: shown at every opening, written by "了解" only. Unset, the check box is
     // hidden and the window keeps its designed size.
     void setPostalBoxes(bool* flag);
+    // The automatic layout and its 様 option: shown at every opening, written by "了解" only. Unset,
+    // the check boxes are hidden.
+    void setAutoLayout(bool* autoLayout, bool* honorific);
     // "プリンター...": shown when set; the window grows by its row.
     void setPrinterButton(std::function<void()> onPrinter);
 
@@ -60,6 +63,8 @@ class MarginWindow : public QDialog {
     QPushButton* mcancelcomm = nullptr;
     QCheckBox* postalcheck = nullptr;      // "郵便番号を枠に印刷"
     QPushButton* printerbutton = nullptr;  // "プリンター..."
+    QCheckBox* autocheck = nullptr;        // "宛名を自動レイアウト"
+    QCheckBox* samacheck = nullptr;        // "敬称「様」を付ける"
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -74,6 +79,8 @@ class MarginWindow : public QDialog {
 
     QString& margins_;
     bool* postalBoxes_ = nullptr;
+    bool* autoLayout_ = nullptr;
+    bool* honorific_ = nullptr;
     std::function<void()> onPrinter_;
     // L and T, kept from one opening to the next while the window exists.
     int l_ = 0;

@@ -151,12 +151,15 @@ TEST_F(PrintCommandsTest, ThePrintImageIsThePdfsPicture) {
     MainWindow& w = app->window();
     w.addressEdit->setPlainText(u"〒105-0011\n東京都港区芝公園四丁目二番八号"_s);
     w.namaeEdit->setPlainText(u"山田 太郎 様"_s);
-    for (const bool vertical : {false, true}) {
-        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+    // In the fixed layout and in the automatic one.
+    for (const int run : {0, 1, 2, 3}) {
+        const bool vertical = run % 2, automatic = run >= 2;
+        SCOPED_TRACE(std::string(vertical ? "vertical" : "horizontal") + (automatic ? " automatic" : ""));
         w.ivchk->setChecked(vertical);
+        app->settings().autoLayout = automatic;
         const std::vector<QImage> images = printing->printImages(100, false);
         ASSERT_EQ(images.size(), 1u);
-        const QString folder = tmp.file(u"pdf%1/"_s.arg(vertical));
+        const QString folder = tmp.file(u"pdf%1/"_s.arg(run));
         printing->makePrinter = [&] { return std::unique_ptr<Printer>(new PdfCardPrinter(folder)); };
         scripted.msg.answers = {mb::Ok};
         printing->print();
@@ -193,8 +196,8 @@ TEST_F(PrintCommandsTest, ThePrintImageIsThePdfsPicture) {
                 if (b < 128) inkPreview |= QRect(x, y, 1, 1);
             }
         }
-        RecordProperty(vertical ? "vertical_differing" : "horizontal_differing", differing);
-        RecordProperty(vertical ? "vertical_inked" : "horizontal_inked", inked);
+        RecordProperty("differing" + std::to_string(run), differing);
+        RecordProperty("inked" + std::to_string(run), inked);
         EXPECT_GT(inked, 500) << "the card has ink";
         EXPECT_LE(differing, width * height / 1000) << differing << " pixels differ";
         for (int d : {inkPdf.left() - inkPreview.left(), inkPdf.top() - inkPreview.top(),
