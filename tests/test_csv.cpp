@@ -268,6 +268,15 @@ TEST(CsvImport, StoredFormOfItemsAndFieldsCutToTheirSize) {
     EXPECT_EQ(im.records[0].trimmed(Field::Comment), indentCode(2) + "a\r\nb\r\n" + indentCode(3) + "c\r\n");
     EXPECT_EQ(im.records[0].trimmed(Field::Name), QByteArray(100, 'x'));
     EXPECT_EQ(im.result.truncated, 1);
+
+    // One code stands for at most 207 blanks (its count byte, 30 + n, is at most FF); the rest stay blanks.
+    for (int blanks : {206, 207, 208}) {
+        const Imported wide = import("\"" + QByteArray(blanks, ' ') + "x\"\r\n", {3});
+        ASSERT_EQ(wide.records.size(), 1u) << blanks;
+        EXPECT_EQ(wide.records[0].trimmed(Field::Comment),
+                  indentCode(std::min(blanks, 207)) + QByteArray(std::max(blanks - 207, 0), ' ') + "x\r\n")
+            << blanks;
+    }
 }
 
 TEST(CsvImport, DataFileFullStopsAtItsLimit) {
