@@ -248,8 +248,9 @@ TEST(CsvImport, HeaderLineSkippedInATwelveColumnFile) {
     ASSERT_EQ(im.records.size(), 2u);
     EXPECT_EQ(im.records[0].trimmed(Field::Name), sj(u"山田\r\n"_s));
     EXPECT_EQ(im.records[0].trimmed(Field::Addr),
-              sj(u"105-0011\r\n東京都\r\n港区\r\n芝公園1-1\r\nA棟, 3F\r\n"_s));
-    EXPECT_EQ(im.records[1].trimmed(Field::Addr), sj(u"530-0001\r\n大阪府\r\n北区\r\n梅田1\r\n\r\n"_s));
+              sj(u"〒105-0011\r\n東京都\r\n港区\r\n芝公園1-1\r\nA棟, 3F\r\n"_s));
+    // The postal code becomes the 〒 line; an empty item (no building) leaves no empty line.
+    EXPECT_EQ(im.records[1].trimmed(Field::Addr), sj(u"〒530-0001\r\n大阪府\r\n北区\r\n梅田1\r\n"_s));
     EXPECT_EQ(im.records[1].trimmed(Field::Comment), sj(u"会社\r\n同期\r\n"_s));
 }
 

@@ -87,13 +87,18 @@ struct FconvTest : ::testing::Test {
 TEST_F(FconvTest, DirectionWindowAnswers) {
     FconvDirection d;
     EXPECT_EQ(d.windowTitle(), u"File Conversion"_s);
-    EXPECT_EQ(d.size(), QSize(px(2985), px(1455)));
+    // One option row taller than designed, for the vCard direction.
+    EXPECT_EQ(d.size(), QSize(px(2985), px(1455 + 444)));
     EXPECT_TRUE(d.fconvopt[0]->isChecked());
     d.fcokcomm->click();
     EXPECT_EQ(d.fconvmode(), 1);
     d.fconvopt[1]->click();
     d.fcokcomm->click();
     EXPECT_EQ(d.fconvmode(), 2);
+    d.fconvopt[2]->click();
+    d.fcokcomm->click();
+    EXPECT_EQ(d.fconvmode(), 3);
+    EXPECT_EQ(d.fconvopt[2]->text(), u"vCard 形式 -> KDB 形式"_s);
     d.fccancelcomm->click();
     EXPECT_EQ(d.fconvmode(), 0);
 }
@@ -149,7 +154,7 @@ TEST_F(FconvTest, ImportOfTheExportGivesTheSingleLineTextsDatedToday) {
     EXPECT_EQ(recs[0].trimmed(Field::Addr), sj(u"〒105-0011東京都港区芝公園1-1\r\n"_s));
     EXPECT_EQ(recs[0].trimmed(Field::Comment), sj(u"年賀状\r\n"_s));
     EXPECT_EQ(recs[1].trimmed(Field::Name), sj(u"削除 済子\r\n"_s));
-    EXPECT_EQ(recs[1].trimmed(Field::Comment), "\r\n");
+    EXPECT_EQ(recs[1].trimmed(Field::Comment), "") << "an empty item leaves the field empty";
     EXPECT_EQ(recs[2].trimmed(Field::Name), sj(u"ソ表\r\n"_s));
     for (const AddressRecord& r : recs) {
         EXPECT_EQ(r.lastchange, "2026-12-20");
@@ -257,9 +262,11 @@ TEST_F(FconvTest, Utf8FileWithAByteOrderMarkIsConvertedAndTheGetaMarkTold) {
     auto w = loaded(u"U.CSV"_s, {2, 1});
     EXPECT_EQ(w->rows[0].text1->text(), u"森〓外"_s);
     w->okcomm->click();
-    ASSERT_EQ(scripted.msg.shown.size(), 1u);
-    EXPECT_EQ(scripted.msg.shown[0].text, u"Shift-JIS で表せない 1 個の文字を「〓」に置き換えました．"_s);
-    EXPECT_EQ(scripted.msg.shown[0].style, mb::Information);
+    // The count reaches the report at the end of the command.
+    EXPECT_TRUE(scripted.msg.shown.empty()) << lastMessage().toStdString();
+    EXPECT_EQ(w->outcome().replaced, 1);
+    EXPECT_EQ(w->outcome().added, 2);
+    EXPECT_TRUE(outcomeText(w->outcome()).contains(u"「〓」に置き換えた文字: 1 個"_s));
     const std::vector<AddressRecord> recs = recordsOf(kbtest::readBytes(tmp.file(u"OUT.DAD"_s)));
     ASSERT_EQ(recs.size(), 2u);
     EXPECT_EQ(recs[0].trimmed(Field::Name), sj(u"森〓外\r\n"_s));
@@ -271,7 +278,8 @@ TEST_F(FconvTest, LibreOfficeFileWithQuotedLineBreaksAndDoubledQuotes) {
     QFile::copy(QStringLiteral(KB_TEST_DATA "/csv/libreoffice.csv"), tmp.file(u"LO.CSV"_s));
     auto w = loaded(u"LO.CSV"_s, {2, 1, 3});
     EXPECT_EQ(w->rows[0].text1->text(), u"氏名"_s);
-    w->skipFirst->click();
+    // The header's names ticked the check box and chose the fields the test chose again.
+    EXPECT_TRUE(w->skipFirst->isChecked());
     w->okcomm->click();
     EXPECT_TRUE(scripted.msg.shown.empty()) << lastMessage().toStdString();
     const std::vector<AddressRecord> recs = recordsOf(kbtest::readBytes(tmp.file(u"OUT.DAD"_s)));
@@ -280,7 +288,7 @@ TEST_F(FconvTest, LibreOfficeFileWithQuotedLineBreaksAndDoubledQuotes) {
     EXPECT_EQ(recs[0].trimmed(Field::Addr),
               sj(u"〒105-0011\r\n東京都港区芝公園1-1\r\nソ表マンション 101\r\n"_s));
     EXPECT_EQ(recs[0].trimmed(Field::Comment), sj(u"年賀状 \"済\"\r\n"_s));
-    EXPECT_EQ(recs[1].trimmed(Field::Comment), "\r\n");
+    EXPECT_EQ(recs[1].trimmed(Field::Comment), "");
     EXPECT_EQ(recs[2].trimmed(Field::Name), sj(u"髙橋 ①\r\n"_s));
     EXPECT_EQ(recs[2].trimmed(Field::Addr), sj(u"京都府, 京都市\r\n"_s));
     EXPECT_EQ(recs[2].trimmed(Field::Comment), "42\r\n");
