@@ -303,8 +303,7 @@ namespace {
 
 QList<QByteArray> sjItems(const QString& line) {
     QList<QByteArray> out;
-    for (const QString& item : line.split(u','))
-        out << sj(item);
+    for (const QString& item : line.split(u',')) out << sj(item);
     return out;
 }
 
@@ -325,8 +324,8 @@ TEST(CsvHeader, NamesChooseFieldsAndRoles) {
          {FamilyName, GivenName, PostalCode, PlainPart, PlainPart, PlainPart}},
         {u"氏名,フリガナ,〒,都道府県,市区町村,番地,建物名,会社名,部署,メモ,誕生日"_s,
          true,
-         {NameField, CommentField, AddressField, AddressField, AddressField, AddressField, AddressField, NameField,
-          NameField, CommentField, NoField},
+         {NameField, CommentField, AddressField, AddressField, AddressField, AddressField, AddressField,
+          NameField, NameField, CommentField, NoField},
          {FullName, Reading, PostalCode, Region, Locality, Street, Extended, Company, Department, PlainPart,
           PlainPart}},
         // A phone service's export: the first address only, labels and the country off.
@@ -336,8 +335,8 @@ TEST(CsvHeader, NamesChooseFieldsAndRoles) {
          true,
          {NameField, NameField, NameField, CommentField, NoField, AddressField, AddressField, AddressField,
           AddressField, AddressField, NoField, NoField, CommentField},
-         {FullName, GivenName, FamilyName, Reading, PlainPart, FullAddress, Street, Locality, Region, PostalCode,
-          PlainPart, PlainPart, PlainPart}},
+         {FullName, GivenName, FamilyName, Reading, PlainPart, FullAddress, Street, Locality, Region,
+          PostalCode, PlainPart, PlainPart, PlainPart}},
         // A desktop mail program's export, full-width letters folded.
         {u"First Name,Last Name,Ｈｏｍｅ Ｐｏｓｔａｌ Ｃｏｄｅ,Home Street,E-mail Address"_s,
          true,
@@ -359,9 +358,12 @@ TEST(CsvHeader, NamesChooseFieldsAndRoles) {
 
 TEST(CsvMember, PostalCodesInAnyWidthBecomeTheFirstLine) {
     const std::pair<QString, QString> cases[] = {
-        {u"4890015"_s, u"〒489-0015"_s},       {u"489-0015"_s, u"〒489-0015"_s},
-        {u"４８９－００１５"_s, u"〒489-0015"_s}, {u"〒 489ー0015"_s, u"〒489-0015"_s},
-        {u"48900150"_s, QString()},            {u"489-001"_s, QString()},
+        {u"4890015"_s, u"〒489-0015"_s},
+        {u"489-0015"_s, u"〒489-0015"_s},
+        {u"４８９－００１５"_s, u"〒489-0015"_s},
+        {u"〒 489ー0015"_s, u"〒489-0015"_s},
+        {u"48900150"_s, QString()},
+        {u"489-001"_s, QString()},
         {u"東京都港区1-1"_s, QString()},
     };
     for (const auto& [text, line] : cases) {
@@ -409,12 +411,13 @@ TEST(CsvMember, NamePartsOnOneLineFamilyFirstAndTheHonorific) {
 }
 
 TEST(CsvMember, DuplicatesByNameAndAddressWithoutBlanksWidthsFolded) {
-    const QByteArray book = kbtest::recordBytes(0, sj(u"山田 太郎 様"_s), sj(u"〒100-0001\r\n東京都千代田区千代田1-1"_s),
-                                                QByteArray());
+    const QByteArray book = kbtest::recordBytes(0, sj(u"山田 太郎 様"_s),
+                                                sj(u"〒100-0001\r\n東京都千代田区千代田1-1"_s), QByteArray());
     const AddressRecord b = AddressRecord::unpack(book);
     const QSet<QString> known{csv::memberKey(b.trimmed(Field::Name), b.trimmed(Field::Addr))};
     const QByteArray records =
-        kbtest::recordBytes(0, sj(u"山田　太郎\r\n"_s), sj(u"〒100-0001\r\n東京都\r\n千代田区\r\n千代田１－１\r\n"_s),
+        kbtest::recordBytes(0, sj(u"山田　太郎\r\n"_s),
+                            sj(u"〒100-0001\r\n東京都\r\n千代田区\r\n千代田１－１\r\n"_s),
                             sj(u"別のコメント"_s)) +
         kbtest::recordBytes(0, sj(u"ｽｽﾞｷ\r\n"_s), sj(u"大阪府\r\n"_s), QByteArray()) +
         kbtest::recordBytes(0, sj(u"スズキ\r\n"_s), sj(u" 大阪府\r\n"_s), QByteArray()) +
