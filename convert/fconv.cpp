@@ -565,13 +565,14 @@ QString outcomeText(const ImportOutcome& o) {
           << QStringLiteral(u"重複のため読み飛ばしたメンバー: %1 件").arg(o.duplicates)
           << QStringLiteral(u"欄に入る長さで切ったメンバー: %1 件").arg(o.truncated)
           << QStringLiteral(u"「〓」に置き換えた文字: %1 個").arg(o.replaced);
-    if (!o.unreadableCards.empty()) {
+    auto cards = [&](const std::vector<int>& list, const QString& what) {
+        if (list.empty()) return;
         QStringList numbers;
-        for (int n : o.unreadableCards) numbers << QString::number(n);
-        lines << QStringLiteral(u"読めなかったカード: %1 枚（%2 枚目）")
-                     .arg(o.unreadableCards.size())
-                     .arg(numbers.join(QStringLiteral(u", ")));
-    }
+        for (int n : list) numbers << QString::number(n);
+        lines << what.arg(list.size()).arg(numbers.join(QStringLiteral(u", ")));
+    };
+    cards(o.unreadableCards, QStringLiteral(u"読めなかったカード: %1 枚（%2 枚目）"));
+    cards(o.emptyCards, QStringLiteral(u"名前も住所もないカード: %1 枚（%2 枚目）"));
     return lines.join(crlf);
 }
 
@@ -648,29 +649,29 @@ bool finishImport(const Seams& seams, AddressBook* book, const FconvFiles& files
 
 FconvCardWindow::FconvCardWindow(const Seams& seams, QWidget* parent) : QDialog(parent), seams_(seams) {
     setObjectName(QStringLiteral("fconv4"));
-    fixedDialog(this, 4710, 2460);
+    fixedDialog(this, 4710, 2760);
     names = new QLabel(this);
     names->setObjectName(QStringLiteral("names"));
     names->setGeometry(twipRect(285, 120, 4140, 255));
     cards = new QLabel(this);
     cards->setObjectName(QStringLiteral("cards"));
-    cards->setGeometry(twipRect(285, 450, 4140, 600));
+    cards->setGeometry(twipRect(285, 450, 4140, 900));
     cards->setWordWrap(true);
     cards->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     addToOpen = new QCheckBox(QStringLiteral(u"開いているファイルに追加"), this);
     addToOpen->setObjectName(QStringLiteral("addToOpen"));
-    addToOpen->setGeometry(twipRect(288, 1140, 4335, 300));
+    addToOpen->setGeometry(twipRect(288, 1440, 4335, 300));
     addToOpen->setEnabled(false);
     honorific = new QCheckBox(QStringLiteral(u"敬称「様」を付ける"), this);
     honorific->setObjectName(QStringLiteral("honorific"));
-    honorific->setGeometry(twipRect(288, 1140 + kCheckPitch, 4335, 300));
+    honorific->setGeometry(twipRect(288, 1440 + kCheckPitch, 4335, 300));
     okcomm = new QPushButton(QStringLiteral("OK"), this);
     okcomm->setObjectName(QStringLiteral("okcomm"));
-    okcomm->setGeometry(twipRect(288, 1980, 1068, 300));
+    okcomm->setGeometry(twipRect(288, 2280, 1068, 300));
     okcomm->setDefault(true);
     cancelcomm = new QPushButton(QStringLiteral("Cancel"), this);
     cancelcomm->setObjectName(QStringLiteral("cancelcomm"));
-    cancelcomm->setGeometry(twipRect(1632, 1980, 1068, 300));
+    cancelcomm->setGeometry(twipRect(1632, 2280, 1068, 300));
     cancelcomm->setAutoDefault(false);
     placeBelow(this, 500, 500);
     connect(addToOpen, &QCheckBox::toggled, this, &FconvCardWindow::showNames);
@@ -740,6 +741,7 @@ void FconvCardWindow::convert() {
     outcome_.truncated = r.truncated;
     outcome_.replaced = r.replaced;
     outcome_.unreadableCards = r.unreadable;
+    outcome_.emptyCards = r.empty;
     if (r.status == vcard::ImportResult::TooMany) {
         seams_.beep();
         message(seams_,

@@ -68,7 +68,7 @@ struct ImportOutcome {
     Kind kind = Nothing;
     bool complete = false;  // the whole source was read
     int added = 0, duplicates = 0, truncated = 0, replaced = 0;
-    std::vector<int> unreadableCards;
+    std::vector<int> unreadableCards, emptyCards;
     QString target;  // the new data file's full path
 };
 

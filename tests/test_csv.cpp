@@ -328,6 +328,10 @@ TEST(CsvHeader, NamesChooseFieldsAndRoles) {
           NameField, NameField, CommentField, NoField},
          {FullName, Reading, PostalCode, Region, Locality, Street, Extended, Company, Department, PlainPart,
           PlainPart}},
+        {u"セイ,メイ,姓（フリガナ）,名（フリガナ）,名前よみ"_s,
+         true,
+         {CommentField, CommentField, CommentField, CommentField, CommentField},
+         {FamilyReading, GivenReading, FamilyReading, GivenReading, Reading}},
         // A phone service's export: the first address only, labels and the country off.
         {u"Name,Given Name,Family Name,Given Name Yomi,Address 1 - Type,Address 1 - Formatted,"
          u"Address 1 - Street,Address 1 - City,Address 1 - Region,Address 1 - Postal Code,"
@@ -335,7 +339,7 @@ TEST(CsvHeader, NamesChooseFieldsAndRoles) {
          true,
          {NameField, NameField, NameField, CommentField, NoField, AddressField, AddressField, AddressField,
           AddressField, AddressField, NoField, NoField, CommentField},
-         {FullName, GivenName, FamilyName, Reading, PlainPart, FullAddress, Street, Locality, Region,
+         {FullName, GivenName, FamilyName, GivenReading, PlainPart, FullAddress, Street, Locality, Region,
           PostalCode, PlainPart, PlainPart, PlainPart}},
         // A desktop mail program's export, full-width letters folded.
         {u"First Name,Last Name,Ｈｏｍｅ Ｐｏｓｔａｌ Ｃｏｄｅ,Home Street,E-mail Address"_s,
@@ -405,6 +409,13 @@ TEST(CsvMember, NamePartsOnOneLineFamilyFirstAndTheHonorific) {
     // Columns assigned by position (no roles): the name on one line in column order.
     f = buildFields({{NameField, PlainPart, family}, {NameField, PlainPart, given}}, false);
     EXPECT_EQ(f.name, sj(u"山田　太郎\r\n"_s));
+    // Readings given first in the columns: one comment line, family first, where the first stood.
+    const QByteArray yomiGiven = sj(u"たろう"_s), yomiFamily = sj(u"やまだ"_s), memo = sj(u"メモ"_s);
+    f = buildFields({{CommentField, PlainPart, memo},
+                     {CommentField, GivenReading, yomiGiven},
+                     {CommentField, FamilyReading, yomiFamily}},
+                    false);
+    EXPECT_EQ(f.comment, sj(u"メモ\r\nやまだ　たろう\r\n"_s));
     // A company alone takes the honorific.
     f = buildFields({{NameField, Company, company}}, true);
     EXPECT_EQ(f.name, sj(u"株式会社サンプル 様\r\n"_s));

@@ -628,7 +628,7 @@ TEST_F(BookTest, PhoneServiceExportIntoANewFileOpenedAtTheEnd) {
     EXPECT_EQ(
         kbtest::readBytes(tmp.file(u"PHONE-SERVICE.DAD"_s)),
         imported(u"山田　太郎\r\n"_s, u"〒100-0001\r\n東京都\r\n千代田区\r\n千代田1-1\r\nパレス101\r\n"_s,
-                 u"たろう\r\nやまだ\r\n大学の友人\r\ntaro@example.jp\r\n090-0000-0000\r\n"_s) +
+                 u"やまだ　たろう\r\n大学の友人\r\ntaro@example.jp\r\n090-0000-0000\r\n"_s) +
             imported(u"高橋　次郎\r\n"_s, u"京都府京都市左京区1\r\n"_s));
     // The open book was left as it was, and the new file is open now.
     EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.DAD"_s)), dataBefore);
@@ -644,6 +644,7 @@ TEST_F(BookTest, OldPhoneVcardIntoTheOpenBook) {
     EXPECT_EQ(scripted.files.asked.back().pattern, u"*.vcf"_s);
     EXPECT_EQ(shown, (QStringList{u"fconv1"_s, u"fconv4"_s, u"fconvdone"_s}));
     EXPECT_TRUE(report.contains(u"読めなかったカード: 1 枚（3 枚目）"_s)) << report.toStdString();
+    EXPECT_TRUE(report.contains(u"名前も住所もないカード: 1 枚（4 枚目）"_s));
     EXPECT_EQ(recordAt(2), imported(u"曽根　ソ表\r\n"_s,
                                     u"〒489-0015\r\n愛知県\r\n瀬戸市\r\n東松山町1-2\r\nソ表ハイツ202\r\n"_s,
                                     u"ｿﾈ　ｿﾋｮｳ\r\n年賀状は毎年\r\n"_s));

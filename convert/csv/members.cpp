@@ -160,8 +160,23 @@ BuiltFields buildFields(const std::vector<Part>& parts, bool honorific) {
     for (const auto& rank : ranked)
         for (QByteArrayView v : rank) appendStored(out.addr, v);
 
-    for (const Part& p : parts)
-        if (p.field == CommentField && hasText(p.text)) appendStored(out.comment, p.text);
+    std::vector<QByteArrayView> familyReading, givenReading;
+    for (const Part& p : parts) {
+        if (p.field != CommentField) continue;
+        if (p.role == FamilyReading) familyReading.push_back(p.text);
+        if (p.role == GivenReading) givenReading.push_back(p.text);
+    }
+    familyReading.insert(familyReading.end(), givenReading.begin(), givenReading.end());
+    bool readingDone = false;
+    for (const Part& p : parts) {
+        if (p.field != CommentField || !hasText(p.text)) continue;
+        if (p.role == FamilyReading || p.role == GivenReading) {
+            if (!readingDone) appendStored(out.comment, joined(familyReading));
+            readingDone = true;
+            continue;
+        }
+        appendStored(out.comment, p.text);
+    }
     return out;
 }
 
@@ -317,6 +332,18 @@ bool isReading(const QString& name) {
     return name.startsWith(QStringLiteral("phonetic ")) || name == u"セイ" || name == u"メイ";
 }
 
+// Whose reading: the family name's ("Family Name Yomi", "Phonetic Last Name", "姓フリガナ", "セイ"), the
+// given name's, or the whole name's.
+int readingRole(const QString& name) {
+    for (const char16_t* mark : {u"family", u"last", u"surname", u"姓", u"セイ", u"せい"})
+        if (name.contains(QString::fromUtf16(mark))) return FamilyReading;
+    for (const char16_t* mark : {u"given", u"first", u"メイ", u"めい"})
+        if (name.contains(QString::fromUtf16(mark))) return GivenReading;
+    // "名フリガナ", "名(よみ)": the given name's, but not "氏名フリガナ" or "名前よみ".
+    if (name.startsWith(u'名') && !name.startsWith(QStringLiteral(u"名前"))) return GivenReading;
+    return Reading;
+}
+
 bool isDate(const QString& text) {
     static const QRegularExpression date(
         QStringLiteral(u"^\\d{2,4}\\s*[-/.年]\\s*\\d{1,2}\\s*[-/.月]\\s*\\d{1,2}\\s*日?$"));
@@ -338,7 +365,7 @@ HeaderGuess guessHeader(const QList<QByteArray>& items) {
         static const QRegularExpression addressN(QStringLiteral(u"^住所\\s*\\d?$"));
         if (isReading(name)) {
             field = CommentField;
-            role = Reading;
+            role = readingRole(name);
         } else if (addressN.match(name).hasMatch()) {
             field = AddressField;
         } else {

@@ -25,8 +25,10 @@ enum ColumnRole {
     FamilyName,
     GivenName,
     MiddleName,
-    FullName,    // the whole name: left out when the row has the parts
-    Reading,     // a name's reading (furigana)
+    FullName,  // the whole name: left out when the row has the parts
+    Reading,   // a name's reading (furigana)
+    FamilyReading,
+    GivenReading,
     Company,     // on its own line above the person
     Department,  // after the company on that line
     PostalCode,
@@ -53,7 +55,8 @@ struct BuiltFields {
 void appendStored(QByteArray& out, QByteArrayView item);
 
 // The three fields of one member from its parts. Empty parts are left out; honorific appends " 様" to
-// the person's name (to the company line when there is no person).
+// the person's name (to the company line when there is no person). The readings of the family and the
+// given name in the comment make one line, family first, where the first of them stands.
 BuiltFields buildFields(const std::vector<Part>& parts, bool honorific);
 
 // "〒NNN-NNNN" when text is a postal code (seven digits, a hyphen or not, half or full width, a leading

@@ -303,15 +303,14 @@ ImportResult importCards(const QByteArray& file, const ImportSettings& settings)
         }
         const bool hasMember = !parts.empty();
 
-        QStringList reading;
-        for (const QString& s : {phoneticLast, phoneticMiddle, phoneticFirst})
-            if (!s.isEmpty()) reading << s;
-        if (reading.isEmpty() && irmcName) {
+        if (phoneticLast.isEmpty() && phoneticFirst.isEmpty() && phoneticMiddle.isEmpty() && irmcName) {
             const QStringList c2 = components(textOf(*irmcName));
-            for (int i : {0, 1})
-                if (!component(c2, i).isEmpty()) reading << component(c2, i);
+            phoneticLast = component(c2, 0);
+            phoneticFirst = component(c2, 1);
         }
-        add(csv::CommentField, csv::Reading, reading.join(QStringLiteral(u"　")));
+        add(csv::CommentField, csv::FamilyReading, phoneticLast);
+        add(csv::CommentField, csv::GivenReading, phoneticMiddle);
+        add(csv::CommentField, csv::GivenReading, phoneticFirst);
         for (const QString& s : otherPhonetic) add(csv::CommentField, csv::Reading, s);
         for (const QString& s : notes) add(csv::CommentField, csv::PlainPart, s);
 
