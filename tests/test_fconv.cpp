@@ -669,6 +669,28 @@ TEST_F(BookTest, Utf8VcardsIntoTheOpenBook) {
     EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.pnt"_s)), kbtest::words({3, 1, 2, 4, 5}));
 }
 
+// With a group open, the members join the group and the parent data file; the group file is the list
+// file that is written and restored.
+TEST_F(BookTest, IntoAnOpenGroupAndBackAgain) {
+    kbtest::writeBytes(tmp.file(u"FRIENDS.GAD"_s), groupFileBytes(u"ADDR.DAD"_s, {1}));
+    ASSERT_TRUE(loaddata(ab, tmp.file(u"FRIENDS.GAD"_s), 0));
+    ASSERT_TRUE(ab.groupmode);
+    const QByteArray groupBefore = kbtest::readBytes(tmp.file(u"FRIENDS.GAD"_s));
+    const QByteArray data = kbtest::readBytes(tmp.file(u"ADDR.DAD"_s));
+    const QByteArray order = kbtest::readBytes(tmp.file(u"ADDR.pnt"_s));
+    run(u"sheet-sjis.csv"_s);
+    EXPECT_EQ(dataOf(main), (std::vector<int16_t>{1, 2, 4, 5}));
+    EXPECT_EQ(dataOf(*ab.parentlist), (std::vector<int16_t>{3}));
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"FRIENDS.GAD"_s)), groupFileBytes(u"ADDR.DAD"_s, {1, 2, 4, 5}));
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.pnt"_s)), order);
+    ASSERT_TRUE(ab.undoimport);
+    EXPECT_TRUE(ab.undoimport());
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.DAD"_s)), data);
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"FRIENDS.GAD"_s)), groupBefore);
+    EXPECT_EQ(dataOf(main), (std::vector<int16_t>{1}));
+    EXPECT_EQ(dataOf(*ab.deletedlist), (std::vector<int16_t>{2}));
+}
+
 // Bad input: a text that stops with an error, a file that is no vCard file. The open book stays as it
 // was, and the user is told.
 TEST_F(BookTest, BadInputLeavesTheOpenBookAsItWas) {
