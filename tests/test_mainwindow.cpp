@@ -183,8 +183,7 @@ TEST_F(MainWindowTest, EditingOneBoxOfAMemberWithUnshowableBytesKeepsTheOthersAn
     win->namaeEdit->setPlainText(win->namaeEdit->toPlainText() + u"様"_s);
     win->command2->click();
     ASSERT_EQ(scripted.msg.shown.size(), 1u);
-    EXPECT_TRUE(scripted.msg.shown[0].text.contains(u"「氏名」"_s))
-        << scripted.msg.shown[0].text.toStdString();
+    EXPECT_TRUE(scripted.msg.shown[0].text.contains(u"「氏名」"_s)) << scripted.msg.shown[0].text.toStdString();
     EXPECT_EQ(stored(1).addr, before.addr);
 }
 
