@@ -679,6 +679,8 @@ void MainWindow::openRecent(int index) {
 
 bool MainWindow::openPath(const QString& path, int position) {
     const bool opened = loaddata(ab_, path, position);
+    // An import into the book that was open is no longer the last step to take back.
+    if (opened) ab_.undoimport = nullptr;
     refreshRecentMenu();
     if (opened) afterLoad();
     return opened;

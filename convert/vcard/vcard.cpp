@@ -128,9 +128,9 @@ std::optional<QString> valueText(const Property& p) {
     return s;
 }
 
-// The ";" components of a structured value, escapes undone ("\n" a line end, "\;" "\," "\\" the
-// character itself).
-QStringList components(const QString& value) {
+// The ";" components of a structured value (or, for a plain one, the whole value), escapes undone
+// ("\n" a line end, "\;" "\," "\\" the character itself).
+QStringList components(const QString& value, bool structured = true) {
     QStringList out{QString()};
     for (qsizetype i = 0; i < value.size(); ++i) {
         const QChar c = value[i];
@@ -140,7 +140,7 @@ QStringList components(const QString& value) {
                 out.back() += u'\n';
             else
                 out.back() += n;
-        } else if (c == u';') {
+        } else if (c == u';' && structured) {
             out.append(QString());
         } else {
             out.back() += c;
@@ -274,7 +274,7 @@ ImportResult importCards(const QByteArray& file, const ImportSettings& settings)
             else if (p.name.startsWith("X-PHONETIC-"))
                 otherPhonetic << textOf(p).trimmed();
             else if (p.name == "NOTE")
-                notes << components(textOf(p)).join(u';');
+                notes << components(textOf(p), false).join(QString());
         }
 
         bool named = false;
@@ -290,7 +290,7 @@ ImportResult importCards(const QByteArray& file, const ImportSettings& settings)
             add(csv::NameField, csv::Department, component(c2, 1));
             named = !parts.empty();
         }
-        if (!named && fn) add(csv::NameField, csv::FullName, components(textOf(*fn)).join(u' '));
+        if (!named && fn) add(csv::NameField, csv::FullName, components(textOf(*fn), false).join(QString()));
 
         if (const Property* a = home ? home : adr) {
             // PO box; extended address; street; locality; region; postal code; country.
