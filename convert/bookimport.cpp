@@ -146,10 +146,12 @@ std::optional<ImportUndo> addToBook(AddressBook& ab, const QByteArray& records) 
         rec.assign(records.constData() + qsizetype(i) * kRecordLength);
         const int n = slots[size_t(i)];
         if (!ab.writeRecord(n, rec)) {
-            // The write told why; what was written goes again.
-            u.restore(ab);
+            // The write told why; the records written before it go again (with none written, the
+            // file is as it was and is left alone).
+            if (i > 0) u.restore(ab, false);
             return std::nullopt;
         }
+        u.written.push_back(n);
         if (n > ab.reccount) ab.reccount = n;
         added.push_back({mainEntryText(rec), int16_t(n)});
     }
@@ -173,10 +175,24 @@ std::optional<ImportUndo> addToBook(AddressBook& ab, const QByteArray& records) 
     return u;
 }
 
-void ImportUndo::restore(AddressBook& ab) {
-    // The data file is replaced whole (it may have grown), then opened again.
+void ImportUndo::restore(AddressBook& ab, bool listFile) {
+    // The records taken from deleted members get their old bytes back in place and the file is cut to
+    // its old length: no second copy of the file is needed (a full disk takes it), and the file stays
+    // the file it was (its links, owner and lock). Only when that does not give the old bytes is the
+    // file replaced whole.
+    QString why;
+    const int oldCount = int(dataBefore.size() / kRecordLength);
+    for (int n : written)
+        if (n <= oldCount && ab.datafile &&
+            !ab.datafile->write(n, dataBefore.mid(qsizetype(n - 1) * kRecordLength, kRecordLength)))
+            why = QStringLiteral(u"レコードを書き戻せません．");
     ab.datafile.reset();
-    const QString why = saveToFile(dataPath, dataBefore);
+    {
+        QFile file(dataPath);
+        if (!file.resize(dataBefore.size())) why = file.errorString();
+    }
+    QByteArray now;
+    if (!readRegularFile(dataPath, &now) || now != dataBefore) why = saveToFile(dataPath, dataBefore);
     ab.datafile = openrecords(ab.seams, dataPath, kRecordLength);
     if (!why.isEmpty() || !ab.datafile) {
         if (ab.seams.msg)
@@ -188,10 +204,12 @@ void ImportUndo::restore(AddressBook& ab) {
         }
     }
     ab.reccount = int(ab.datafile->count());
-    if (listExisted)
-        saveToFile(listPath, listBefore);
-    else
-        QFile::remove(listPath);
+    if (listFile) {
+        if (listExisted)
+            saveToFile(listPath, listBefore);
+        else
+            QFile::remove(listPath);
+    }
     refill(*ab.mainlist, before.main);
     refill(*ab.parentlist, before.parent);
     refill(*ab.deletedlist, before.deleted);
@@ -219,7 +237,7 @@ bool ImportUndo::undo(AddressBook& ab) {
         tell(ab, QStringLiteral(u"取り込みの後にメンバーや並び順が変わったため，取り込みを元に戻せません．"));
         return false;
     }
-    restore(ab);
+    restore(ab, true);
     return true;
 }
 

@@ -37,13 +37,15 @@ class ImportUndo {
         std::vector<int> selected;
     };
     static Lists listsOf(const AddressBook& ab);
-    void restore(AddressBook& ab);
+    // The records written back and the file cut to its old length; with listFile, the list file too.
+    void restore(AddressBook& ab, bool listFile);
     bool sameBook(const AddressBook& ab) const;
 
     QString dataPath, listPath, parentname, groupname, dir;
     QByteArray dataBefore, listBefore;
     bool listExisted = false;
     int reccountBefore = 0;
+    std::vector<int> written;  // the records the import wrote, in order
     Lists before;
     // The book right after the import: an undo is refused once any of it has changed.
     QByteArray dataAfter, listAfter;
