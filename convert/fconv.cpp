@@ -715,8 +715,7 @@ bool FconvCardWindow::load(const FconvFiles& files) {
         cannotRead(seams_, files.source, QStringLiteral(u"vCard 形式のカード（BEGIN:VCARD）がありません．"));
         return false;
     }
-    QString text =
-        QStringLiteral(u"%1 枚のカードから %2 件のメンバーを取り込みます．").arg(r.cards).arg(r.members);
+    QString text = QStringLiteral(u"カード %1 枚，取り込むメンバー %2 件").arg(r.cards).arg(r.members);
     auto numbers = [](const std::vector<int>& list) {
         QStringList out;
         for (int n : list) out << QString::number(n);
