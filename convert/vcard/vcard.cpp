@@ -184,11 +184,13 @@ QList<QByteArray> physicalLines(const QByteArray& file) {
 
 QList<QByteArray> logicalLines(const QByteArray& file) {
     QList<QByteArray> out;
+    // Whether the line being built has a QUOTED-PRINTABLE value, found once from its first physical
+    // line (looking again at every continuation would make a long folded line cost its square).
+    bool quotedPrintableLine = false;
     for (const QByteArray& line : physicalLines(file)) {
         if (!out.isEmpty()) {
             QByteArray& last = out.back();
-            const qsizetype colon = colonOf(last);
-            if (last.endsWith('=') && colon >= 0 && isQuotedPrintable(last.left(colon))) {
+            if (quotedPrintableLine && last.endsWith('=')) {
                 last.chop(1);
                 last += line;
                 continue;
@@ -198,7 +200,10 @@ QList<QByteArray> logicalLines(const QByteArray& file) {
                 continue;
             }
         }
-        if (!line.trimmed().isEmpty()) out.append(line);
+        if (line.trimmed().isEmpty()) continue;
+        out.append(line);
+        const qsizetype colon = colonOf(line);
+        quotedPrintableLine = colon >= 0 && isQuotedPrintable(line.left(colon));
     }
     return out;
 }
