@@ -336,7 +336,7 @@ void FconvWindow::setBook(AddressBook* book) {
 }
 
 void FconvWindow::showNames() {
-    const QString target = addToOpen->isChecked() && book_ ? book_->parentname : files_.targetName;
+    const QString target = addToOpen->isChecked() && book_ ? book_->openName() : files_.targetName;
     label2->setText(files_.sourceName + QStringLiteral(" -> ") + target);
 }
 
@@ -687,7 +687,7 @@ void FconvCardWindow::setBook(AddressBook* book) {
 }
 
 void FconvCardWindow::showNames() {
-    const QString target = addToOpen->isChecked() && book_ ? book_->parentname : files_.targetName;
+    const QString target = addToOpen->isChecked() && book_ ? book_->openName() : files_.targetName;
     names->setText(files_.sourceName + QStringLiteral(" -> ") + target);
 }
 

@@ -453,7 +453,7 @@ struct BookTest : FconvTest {
     bool honorific = false;
     bool undoInReport = false;
     QStringList shown;
-    QString report;
+    QString report, names;
     QByteArray dataBefore, orderBefore;
 
     void SetUp() override {
@@ -483,6 +483,7 @@ struct BookTest : FconvTest {
                 EXPECT_FALSE(w->honorific->isChecked()) << "off at start";
                 if (!tickAddToOpen) w->addToOpen->click();
                 if (honorific) w->honorific->click();
+                names = w->label2->text();
                 w->okcomm->click();
             } else if (auto* v = qobject_cast<FconvCardWindow*>(&d)) {
                 EXPECT_TRUE(v->addToOpen->isChecked());
@@ -619,6 +620,7 @@ TEST_F(BookTest, PhoneServiceExportIntoANewFileOpenedAtTheEnd) {
     tickAddToOpen = false;
     scripted.msg.answers = {mb::Yes, mb::Yes};
     run(u"phone-service.csv"_s);
+    EXPECT_EQ(names, u"PHONE-SERVICE.CSV -> PHONE-SERVICE.DAD"_s) << "the new file, once the box is off";
     ASSERT_EQ(scripted.msg.shown.size(), 2u) << lastMessage().toStdString();
     EXPECT_EQ(scripted.msg.shown[0].title, u"OVERWRITE Confirmation"_s);
     EXPECT_TRUE(scripted.msg.shown[1].text.startsWith(u"追加したメンバー: 2 件"_s));
@@ -679,6 +681,7 @@ TEST_F(BookTest, IntoAnOpenGroupAndBackAgain) {
     const QByteArray data = kbtest::readBytes(tmp.file(u"ADDR.DAD"_s));
     const QByteArray order = kbtest::readBytes(tmp.file(u"ADDR.pnt"_s));
     run(u"sheet-sjis.csv"_s);
+    EXPECT_EQ(names, u"SHEET-SJIS.CSV -> FRIENDS.GAD"_s);
     EXPECT_EQ(dataOf(main), (std::vector<int16_t>{1, 2, 4, 5}));
     EXPECT_EQ(dataOf(*ab.parentlist), (std::vector<int16_t>{3}));
     EXPECT_EQ(kbtest::readBytes(tmp.file(u"FRIENDS.GAD"_s)), groupFileBytes(u"ADDR.DAD"_s, {1, 2, 4, 5}));
