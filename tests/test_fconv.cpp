@@ -452,6 +452,7 @@ struct BookTest : FconvTest {
     bool tickAddToOpen = true;
     bool honorific = false;
     bool undoInReport = false;
+    bool breakDuring = false;
     QStringList shown;
     QString report, names;
     QByteArray dataBefore, orderBefore;
@@ -484,6 +485,7 @@ struct BookTest : FconvTest {
                 if (!tickAddToOpen) w->addToOpen->click();
                 if (honorific) w->honorific->click();
                 names = w->label2->text();
+                if (breakDuring) w->afterEachMember = [w](int) { w->cancelcomm->click(); };
                 w->okcomm->click();
             } else if (auto* v = qobject_cast<FconvCardWindow*>(&d)) {
                 EXPECT_TRUE(v->addToOpen->isChecked());
@@ -712,9 +714,24 @@ TEST_F(BookTest, BadInputLeavesTheOpenBookAsItWas) {
     EXPECT_TRUE(lastMessage().contains(u"vCard 形式のカード（BEGIN:VCARD）がありません．"_s))
         << lastMessage().toStdString();
 
+    // Break while reading, and Cancel at the list of duplicates: nothing written either.
+    direction = 1;
+    breakDuring = true;
+    scripted.msg.shown.clear();
+    run(u"sheet-sjis.csv"_s);
+    EXPECT_TRUE(scripted.msg.shown.empty()) << lastMessage().toStdString();
+    breakDuring = false;
+    scripted.msg.answers = {mb::Cancel};
+    run(u"sheet-sjis.csv"_s);
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_TRUE(lastMessage().startsWith(u"重複: 1 件"_s));
+    EXPECT_EQ(shown.count(u"fconvdone"_s), 0);
+
     EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.DAD"_s)), dataBefore);
     EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.pnt"_s)), orderBefore);
     EXPECT_EQ(dataOf(main), (std::vector<int16_t>{3, 1}));
+    EXPECT_EQ(dataOf(*ab.deletedlist), (std::vector<int16_t>{2}));
     EXPECT_FALSE(ab.undoimport);
     EXPECT_FALSE(QFile::exists(tmp.file(u"BAD.DAD"_s)));
+    EXPECT_FALSE(QFile::exists(tmp.file(u"SHEET-SJIS.DAD"_s)));
 }
