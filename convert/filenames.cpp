@@ -32,9 +32,12 @@ bool isFileSystemName(const QString& name) {
 }
 
 bool isAcceptedName(const QString& name, const QString& pattern) {
-    const bool csv =
-        pattern.compare(u"*.csv", Qt::CaseInsensitive) == 0 && name.endsWith(u".csv", Qt::CaseInsensitive);
-    return csv ? isFileSystemName(name) : isValidShortName(name);
+    // The text files a conversion reads or writes: comma-separated text and vCard contacts.
+    bool text = false;
+    for (const QString& ending : {QStringLiteral(".csv"), QStringLiteral(".vcf")})
+        text = text || (pattern.compare(u'*' + ending, Qt::CaseInsensitive) == 0 &&
+                        name.endsWith(ending, Qt::CaseInsensitive));
+    return text ? isFileSystemName(name) : isValidShortName(name);
 }
 
 QString fileKindLabel(const QString& name) {

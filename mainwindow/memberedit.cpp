@@ -293,6 +293,7 @@ void MainWindow::updateEditMenu() {
     editcopy->setEnabled(selection);
     editcut->setEnabled(selection);
     deldata->setEnabled(onDeleteMembers && mainlist_->count() > 0);
+    importundo->setEnabled(bool(ab_.undoimport));
 }
 
 void MainWindow::editCopy() {

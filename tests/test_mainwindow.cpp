@@ -1,5 +1,6 @@
 // The real main window driven with keys and clicks against small data files, checked on the bytes of the
 // records and the list files.
+#include "convert/fconv.h"
 #include "data/datafiles.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/core/cp932.h"
@@ -528,3 +529,28 @@ TEST_F(MainWindowTest, NewAndOpenThroughTheFileDialog) {
 }
 
 }  // namespace
+
+// The Edit menu takes the last import into the open book back: files as before, the list and the card
+// refreshed; then there is nothing left to take back.
+TEST_F(MainWindowTest, EditMenuTakesTheLastImportBack) {
+    openThree(true);
+    const QByteArray data = bytes(u"ADDR.DAD"_s), order = bytes(u"ADDR.pnt"_s);
+    win->updateEditMenu();
+    EXPECT_FALSE(win->importundo->isEnabled());
+    ImportOutcome outcome;
+    ASSERT_TRUE(finishImport(ab.seams, &ab, {},
+                             record(0, u"新人\r\n"_s, u"北海道\r\n"_s, QString()) +
+                                 record(0, u"次の人\r\n"_s, u"沖縄県\r\n"_s, QString()),
+                             outcome));
+    EXPECT_EQ(win->mainlist().count(), 4);
+    EXPECT_EQ(win->datanum->text(), u" 1/ 4[P 1]"_s);
+    win->updateEditMenu();
+    ASSERT_TRUE(win->importundo->isEnabled());
+    win->importundo->trigger();
+    EXPECT_EQ(bytes(u"ADDR.DAD"_s), data);
+    EXPECT_EQ(bytes(u"ADDR.pnt"_s), order);
+    EXPECT_EQ(win->mainlist().count(), 2);
+    EXPECT_EQ(win->datanum->text(), u" 1/ 2[P 1]"_s);
+    win->updateEditMenu();
+    EXPECT_FALSE(win->importundo->isEnabled());
+}

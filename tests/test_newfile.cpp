@@ -335,7 +335,8 @@ TEST(NewFileDialog, ATextFileMayHaveALongNameADataFileMayNot) {
         bool accepted;
     } cases[] = {
         {"*.csv", "contacts_2026.csv", true},  {"*.csv", "Nenga list; 2026, family.CSV", true},
-        {"*.csv", "contacts_2026.txt", false}, {"*.dad", "contacts_2026.csv", false},
+        {"*.csv", "contacts_2026.txt", false}, {"*.vcf", "phone contacts 2026.vcf", true},
+        {"*.csv", "phone_contacts.vcf", false}, {"*.dad", "contacts_2026.csv", false},
         {"*.dad", "contacts_2026.dad", false}, {"*.?ad", "CONTACTS.DAD", true},
         {"*.gad", "contacts_2026.gad", false}, {"*.MYD", "sender_2026.MYD", false},
     };
