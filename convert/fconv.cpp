@@ -3,6 +3,7 @@
 #include "convert/bookimport.h"
 #include "convert/csv/csvconvert.h"
 #include "convert/csv/members.h"
+#include "convert/filenames.h"
 #include "convert/vcard/vcard.h"
 #include "data/datafiles.h"
 #include "data/fileops.h"
@@ -431,7 +432,7 @@ void FconvWindow::convert() {
     // The open book takes a file only whole: a file that stops with an error leaves it as it was.
     const bool intoBookStopped = into && result.status != csv::ImportResult::Done;
     if (result.members > 0 && !intoBookStopped &&
-        !finishImport(seams_, into, files_, result.records, outcome_)) {
+        !finishImport(seams_, into, book_, files_, result.records, outcome_)) {
         QDialog::reject();
         return;
     }
@@ -566,6 +567,23 @@ void FconvProgress::reject() {
 
 // ---- the end of an import ----
 
+bool settleDataTarget(const Seams& seams, FconvFiles& files) {
+    // A text file may have a long name; the data file made from it keeps to the short-name rule (a
+    // group file holds its parent's name in a short field), so a name too long for one is asked for.
+    QString dir = paths::withSeparator(QFileInfo(files.target).path());
+    while (!isValidShortName(files.targetName)) {
+        if (!seams.files) return false;
+        const FileChoice target =
+            seams.files->newfile(QStringLiteral(u"変換先データファイル名の入力"), QStringLiteral("*.dad"), dir);
+        if (target.cancelled()) return false;
+        if (target.name.right(4).compare(QStringLiteral(".dad"), Qt::CaseInsensitive) != 0) continue;
+        dir = paths::withSeparator(target.path);
+        files.targetName = paths::upperName(target.name);
+    }
+    files.target = paths::resolveInDir(dir, files.targetName);
+    return true;
+}
+
 bool confirmTarget(const Seams& seams, const AddressBook* book, const QString& target) {
     if (!QFileInfo::exists(target)) return true;
     // Replacing the data file that is open would pull it from under the program: its edits would go
@@ -615,8 +633,8 @@ QString duplicateLine(const QByteArray& record) {
 
 }  // namespace
 
-bool finishImport(const Seams& seams, AddressBook* book, const FconvFiles& files, QByteArray records,
-                  ImportOutcome& outcome) {
+bool finishImport(const Seams& seams, AddressBook* book, const AddressBook* open, FconvFiles files,
+                  QByteArray records, ImportOutcome& outcome) {
     outcome.kind = ImportOutcome::Nothing;
     const std::vector<int> dups = csv::duplicateRecords(records, book ? bookKeys(*book) : QSet<QString>());
     if (!dups.empty()) {
@@ -652,7 +670,9 @@ bool finishImport(const Seams& seams, AddressBook* book, const FconvFiles& files
         outcome.added = count;
         return true;
     }
-    if (!files.targetChecked && !confirmTarget(seams, book, files.target)) return false;
+    if (!files.targetChecked &&
+        (!settleDataTarget(seams, files) || !confirmTarget(seams, open, files.target)))
+        return false;
     if (count > 0) {
         const QString why = saveToFile(files.target, records);
         if (!why.isEmpty()) {
@@ -781,7 +801,7 @@ void FconvCardWindow::convert() {
         }
     }
     outcome_.complete = r.status == vcard::ImportResult::Done;
-    if (r.members == 0 || !finishImport(seams_, into, files_, r.records, outcome_)) {
+    if (r.members == 0 || !finishImport(seams_, into, book_, files_, r.records, outcome_)) {
         QDialog::reject();
         return;
     }

@@ -58,6 +58,10 @@ struct FconvFiles {
     bool targetChecked = true;
 };
 
+// Makes the target of an import a data file name of the short-name rule, asking the user for one while it
+// is not ("変換先データファイル名の入力"); false when the user cancels.
+bool settleDataTarget(const Seams& seams, FconvFiles& files);
+
 // Whether target may be written as a new data file: not the open data file, and an existing file only
 // after the overwrite question. The user has been told when not.
 bool confirmTarget(const Seams& seams, const AddressBook* book, const QString& target);
@@ -76,10 +80,11 @@ struct ImportOutcome {
 QString outcomeText(const ImportOutcome& outcome);
 
 // Writes imported records: after the duplicates (of the book's members and of earlier records) are
-// listed and the user chose to skip or keep them, into the open book (book set) or the new data file.
+// listed and the user chose to skip or keep them, into the open book (book set) or the new data file,
+// which is never the data file open (open, when one is).
 // False when nothing was written (the user cancelled or has been told why).
-bool finishImport(const Seams& seams, AddressBook* book, const FconvFiles& files, QByteArray records,
-                  ImportOutcome& outcome);
+bool finishImport(const Seams& seams, AddressBook* book, const AddressBook* open, FconvFiles files,
+                  QByteArray records, ImportOutcome& outcome);
 
 // fconv2: text to data. One row per column of the text's first line (six rows at least; more scroll),
 // each with the column number, the options "Address", "Name", "Comments", "Off" and the column's item.

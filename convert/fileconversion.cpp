@@ -67,30 +67,17 @@ bool FileConversion::chooseFiles(FconvFiles& files) {
 
     fconvtarget = paths::upperName(
         paths::withExtension(name, fconvmode == 2 ? QStringLiteral("CSV") : QStringLiteral("DAD")));
-    // A text file may have a long name; the data file made from it keeps to the short-name rule, so
-    // a name too long for one is asked for.
-    QString targetDir = dir;
-    while (fconvmode != 2 && !isValidShortName(fconvtarget)) {
-        const FileChoice target = seams.files->newfile(QStringLiteral(u"変換先データファイル名の入力"),
-                                                       QStringLiteral("*.dad"), dir);
-        if (target.cancelled()) return false;
-        if (target.name.right(4).compare(QStringLiteral(".dad"), Qt::CaseInsensitive) != 0) continue;
-        targetDir = paths::withSeparator(target.path);
-        fconvtarget = paths::upperName(target.name);
-    }
     files.sourceName = name;
     files.targetName = fconvtarget;
-    files.target = paths::findInDir(targetDir, fconvtarget);
-    if (files.target.isEmpty()) {
-        files.target = targetDir + fconvtarget;
-        return true;
-    }
-    // With a book open the members may go into it instead: the target is checked once the user has
+    files.target = paths::resolveInDir(dir, fconvtarget);
+    // With a book open the members may go into it instead: the target is settled once the user has
     // chosen to make a new file.
     if (fconvmode != 2 && ab_.isOpen() && ab_.datafile) {
         files.targetChecked = false;
         return true;
     }
+    if (fconvmode != 2 && !settleDataTarget(seams, files)) return false;
+    fconvtarget = files.targetName;
     return confirmTarget(seams, &ab_, files.target);
 }
 

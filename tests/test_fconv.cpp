@@ -665,30 +665,50 @@ TEST_F(BookTest, Utf8SpreadsheetDuplicateOfTheBookKeptWithTheHonorific) {
 // only now, the full-name and formatted-address columns stand back for their parts, and the new file
 // is opened on "はい".
 TEST_F(BookTest, PhoneServiceExportIntoANewFileOpenedAtTheEnd) {
-    kbtest::writeBytes(tmp.file(u"PHONE-SERVICE.DAD"_s), "old");
+    kbtest::writeBytes(tmp.file(u"PHONE.DAD"_s), "old");
     tickAddToOpen = false;
     scripted.msg.answers = {mb::Yes, mb::Yes};
-    run(u"phone-service.csv"_s);
-    EXPECT_EQ(names, u"PHONE-SERVICE.CSV -> PHONE-SERVICE.DAD"_s) << "the new file, once the box is off";
+    // The text file's long name makes no data file name: the new file's short name is asked for once
+    // the box is off.
+    QFile::copy(fixture(u"phone-service.csv"_s), tmp.file(u"phone-service.csv"_s));
+    scripted.files.answers = {{tmp.path(), u"phone-service.csv"_s}, {tmp.path(), u"phone.dad"_s}};
+    command()->fileconv();
+    EXPECT_EQ(names, u"PHONE-SERVICE.CSV -> PHONE-SERVICE.DAD"_s);
+    ASSERT_EQ(scripted.files.asked.size(), 2u);
+    EXPECT_EQ(scripted.files.asked[1].pattern, u"*.dad"_s);
     ASSERT_EQ(scripted.msg.shown.size(), 2u) << lastMessage().toStdString();
     EXPECT_EQ(scripted.msg.shown[0].title, u"OVERWRITE Confirmation"_s);
     EXPECT_TRUE(scripted.msg.shown[1].text.startsWith(u"追加したメンバー: 2 件"_s));
-    EXPECT_TRUE(scripted.msg.shown[1].text.endsWith(tmp.file(u"PHONE-SERVICE.DAD"_s) + crlf +
+    EXPECT_TRUE(scripted.msg.shown[1].text.endsWith(tmp.file(u"PHONE.DAD"_s) + crlf +
                                                     u"を今すぐ開きますか？"_s));
     EXPECT_EQ(scripted.msg.shown[1].style, mb::YesNo + mb::Question);
     EXPECT_EQ(
-        kbtest::readBytes(tmp.file(u"PHONE-SERVICE.DAD"_s)),
+        kbtest::readBytes(tmp.file(u"PHONE.DAD"_s)),
         imported(u"山田　太郎\r\n"_s, u"〒100-0001\r\n東京都\r\n千代田区\r\n千代田1-1\r\nパレス101\r\n"_s,
                  u"やまだ　たろう\r\n大学の友人\r\ntaro@example.jp\r\n090-0000-0000\r\n"_s) +
             imported(u"高橋　次郎\r\n"_s, u"京都府京都市左京区1\r\n"_s));
     // The open book was left as it was, and the new file is open now.
     EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.DAD"_s)), dataBefore);
-    EXPECT_EQ(ab.parentname, u"PHONE-SERVICE.DAD"_s);
+    EXPECT_EQ(ab.parentname, u"PHONE.DAD"_s);
     EXPECT_EQ(main.count(), 2);
 }
 
 // An old phone's vCard 2.1 file in Shift-JIS with QUOTED-PRINTABLE values into the open book; the card
 // that cannot be read is named by its number, the others come in.
+// With the box off, a text file named like the open book would make the open data file the target: it is
+// refused, and the open book stays as it was.
+TEST_F(BookTest, TheOpenDataFileIsNoTargetWhenTheBoxIsOff) {
+    const QByteArray dataBefore = kbtest::readBytes(tmp.file(u"ADDR.DAD"_s));
+    tickAddToOpen = false;
+    QFile::copy(fixture(u"sheet-sjis.csv"_s), tmp.file(u"addr.csv"_s));
+    scripted.files.answers = {{tmp.path(), u"addr.csv"_s}};
+    command()->fileconv();
+    ASSERT_FALSE(scripted.msg.shown.empty());
+    EXPECT_TRUE(lastMessage().contains(u"は開いているデータファイルのため，変換先にできません．"_s))
+        << lastMessage().toStdString();
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.DAD"_s)), dataBefore);
+}
+
 TEST_F(BookTest, OldPhoneVcardIntoTheOpenBook) {
     direction = 3;
     run(u"phone-21-sjis.vcf"_s);

@@ -538,7 +538,7 @@ TEST_F(MainWindowTest, EditMenuTakesTheLastImportBack) {
     win->updateEditMenu();
     EXPECT_FALSE(win->importundo->isEnabled());
     ImportOutcome outcome;
-    ASSERT_TRUE(finishImport(ab.seams, &ab, {},
+    ASSERT_TRUE(finishImport(ab.seams, &ab, &ab, {},
                              record(0, u"新人\r\n"_s, u"北海道\r\n"_s, QString()) +
                                  record(0, u"次の人\r\n"_s, u"沖縄県\r\n"_s, QString()),
                              outcome));
