@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "data/booklock.h"
 #include "data/fileops.h"
 #include "platform/core/paths.h"
 
@@ -27,7 +28,7 @@ Application::~Application() {
 
 bool Application::start(bool showWindow) {
     instance_ = std::make_unique<SingleInstance>(inidir_);
-    if (!instance_->tryLock() && !takeOverLock()) return false;
+    if (!takeOverLock()) return false;
 
     window_ = std::make_unique<MainWindow>(ab_);
     window_->onShutdown = [this] { shutdown(); };
@@ -63,18 +64,19 @@ bool Application::takeOverLock() {
     const auto alreadyRunning = [this] {
         if (seams_.msg)
             seams_.msg->msgbox(QStringLiteral(u"ＫＤＢは既に起動されています！"), mb::OkOnly + mb::Critical);
-        return false;
     };
-    if (instance_->heldByRunningCopy()) return alreadyRunning();
-    // Empty, garbled, unreadable or written on another host: only the user can say whether the copy
-    // that left it is still running. Asked once; No ends the start and leaves the file alone.
-    const QString question = instance_->fileName() + kCrlf +
-                             QStringLiteral(u"が残っていますが、それを作ったＫＤＢが") + kCrlf +
-                             QStringLiteral(u"まだ起動しているかどうか確かめられません．") + kCrlf +
-                             QStringLiteral(u"他のＫＤＢが終了しているなら「はい」で起動を続けます．") + kCrlf +
-                             QStringLiteral(u"他のＫＤＢは終了していますか？");
-    if (!seams_.msg || seams_.msg->msgbox(question, mb::YesNo + mb::Exclamation) != mb::Yes) return false;
-    return instance_->takeOver() || alreadyRunning();
+    switch (takelock(seams_, *instance_, alreadyRunning)) {
+        case LockOutcome::Locked:
+            return true;
+        case LockOutcome::Refused:
+            return false;
+        case LockOutcome::CannotCreate:
+            break;
+    }
+    if (seams_.msg)
+        seams_.msg->msgbox(instance_->fileName() + kCrlf + QStringLiteral(u"を作れません．"),
+                           mb::OkOnly + mb::Critical);
+    return false;
 }
 
 bool Application::ensureSettingsFile() {

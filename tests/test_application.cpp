@@ -99,6 +99,28 @@ TEST_F(StartupTest, SecondInstanceIsRefused) {
     EXPECT_EQ(scripted.msg.shown[0].title, u"SUMIKADO");
 }
 
+// A lock file that is a folder or a FIFO is named, not taken for a running copy, and the start neither
+// blocks on it nor goes on.
+TEST_F(StartupTest, ALockFileThatIsNoRegularFileIsNamedAndTheStartEnds) {
+    const QString lock = tmp.file(u"SUMIKADO.LCK"_s);
+    put(u"SUMIKADO.INI"_s, QByteArray());
+    ASSERT_TRUE(QDir().mkdir(lock));
+    {
+        auto app = make();
+        EXPECT_FALSE(app->start(false));
+        ASSERT_EQ(scripted.msg.shown.size(), 1u);
+        EXPECT_EQ(scripted.msg.shown[0].text, lock + u"\r\nは通常のファイルではありません\r\n（フォルダです）"_s);
+    }
+    ASSERT_TRUE(QDir().rmdir(lock));
+    scripted.msg.shown.clear();
+    kbtest::FifoGuard fifo(lock);
+    auto app = make();
+    EXPECT_FALSE(app->start(false));
+    EXPECT_FALSE(fifo.fired()) << "the start blocked on the FIFO";
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(scripted.msg.shown[0].text, lock + u"\r\nは通常のファイルではありません\r\n（名前付きパイプです）"_s);
+}
+
 TEST_F(StartupTest, AStaleLockThatNamesNoRunningCopyIsTakenOverAfterAskingOnce) {
     put(u"ME.MYD"_s, SenderRecord::placeholder(1).pack());
     put(u"SUMIKADO.INI"_s, iniText(u"[myaddress]\r\n@ME.MYD, 1\r\n"_s));
@@ -141,7 +163,9 @@ TEST_F(StartupTest, SettingsFileThatIsAFifoOrADanglingLinkEndsTheStartWithAMessa
             EXPECT_FALSE(guard->fired()) << "the start blocked on the FIFO";
         }
         ASSERT_EQ(scripted.msg.shown.size(), 1u);
-        EXPECT_EQ(scripted.msg.shown[0].text, ini() + u"\r\nは見つかりません"_s);
+        EXPECT_EQ(scripted.msg.shown[0].text,
+                  ini() + u"\r\nは通常のファイルではありません\r\n"_s +
+                      (guard ? u"（名前付きパイプです）"_s : u"（リンク先がありません）"_s));
         EXPECT_FALSE(QFile::exists(outside.file(u"ELSEWHERE.INI"_s)));
     }
 }
