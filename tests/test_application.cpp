@@ -222,7 +222,8 @@ TEST_F(StartupTest, SettingsAreAppliedAndTheMostRecentFileOpens) {
         cp932::encode(u"[address]\r\n@A.DAD, 2\r\n@B.DAD, 0\r\n\r\n"_s.replace(u"@"_s, tmp.path()))))
         << written.toStdString();
     EXPECT_TRUE(written.contains("[position]\r\n 300, 450\r\n"));
-    EXPECT_TRUE(written.contains("A=IPAMincho, 10\r\nn=IPAGothic, 14\r\n"));
+    // Unchanged, the font lines keep their bytes (no size written where the file gave none).
+    EXPECT_TRUE(written.contains("A=IPAMincho\r\nn=IPAGothic, 14\r\n"));
     EXPECT_TRUE(written.endsWith("4=on\r\n"));
     // The list state of A was written at shut-down.
     EXPECT_EQ(bytes(u"A.pnt"_s), words({1, 2, 3, 4, 5}));
@@ -278,7 +279,10 @@ TEST_F(StartupTest, ARecentEntryWithANegativePositionIsOpenedNotCreated) {
     // A file whose members are all gone leaves an empty list; its entry keeps position 0, not -1.
     app->window().mainlist().clear();
     app->shutdown();
-    EXPECT_TRUE(bytes(u"SUMIKADO.INI"_s).contains(cp932::encode(u"[address]\r\n"_s + tmp.path() + u"A.DAD, 0\r\n"_s)));
+    // (The file's own "-1" reads as 0 as well, so that line is kept as it was.)
+    const Settings written = inifileread(bytes(u"SUMIKADO.INI"_s), Settings{});
+    ASSERT_EQ(written.recent.count(), 1);
+    EXPECT_EQ(written.recent.entries()[0].position, 0);
 }
 
 TEST_F(StartupTest, DamagedSettingsFileStartsWithBuiltInValues) {
