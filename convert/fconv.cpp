@@ -2,6 +2,7 @@
 
 #include "convert/csv/csvconvert.h"
 #include "data/datafiles.h"
+#include "data/fileops.h"
 #include "data/record.h"
 #include "data/textforms.h"
 #include "platform/core/cp932.h"
@@ -248,7 +249,7 @@ bool FconvWindow::load(const FconvFiles& files) {
     files_ = files;
     label2->setText(files.sourceName + QStringLiteral(" -> ") + files.targetName);
     QFile file(files.source);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openForReading(file)) {
         cannotRead(seams_, files.source, file.errorString());
         return false;
     }
@@ -322,7 +323,7 @@ void FconvWindow::convert() {
 
     QFile file(files_.source);
     csv::ImportResult result;
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openForReading(file)) {
         result.status = csv::ImportResult::Failed;
         result.line = 1;
     } else {
@@ -444,7 +445,7 @@ bool FconvProgress::convert() {
     const QString now = QStringLiteral("Converting Now:\n") + namesText();
     label1->setText(now);
     QFile file(files_.source);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openForReading(file)) {
         running_ = false;
         cannotRead(seams_, files_.source, file.errorString());
         QDialog::reject();

@@ -223,6 +223,21 @@ std::unique_ptr<QFile> openquietly(const QString& path, int mode, FileFailure* f
     return file;
 }
 
+bool openForReading(QFile& file) {
+    const QByteArray native = QFile::encodeName(file.fileName());
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return true;
+    ::close(fd);
+    return false;
+}
+
 void notregularmsg(const Seams& seams, const QString& path) {
     seams.beep();
     if (!seams.msg) return;

@@ -57,6 +57,10 @@ void notregularmsg(const Seams& seams, const QString& path);
 // damage the caller reports in its own words (the Today tables, the settings file).
 std::unique_ptr<QFile> openquietly(const QString& path, int mode, FileFailure* failure = nullptr);
 
+// Opens file (by its name) for reading as openquietly does; false, with the file left closed, when it
+// is missing, unreadable or no regular file.
+bool openForReading(QFile& file);
+
 // Checks a file that is about to be opened as a file of reclen-byte records. Missing (to be created) or
 // a regular file of 0 bytes or at least one record: true. Anything that is not a regular file (a FIFO, a
 // directory, a dangling or looping link): the not-found message, false. A regular file shorter than one

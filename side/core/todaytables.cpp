@@ -1,6 +1,7 @@
 #include "todaytables.h"
 
 #include "platform/core/cp932.h"
+#include "platform/core/textlines.h"
 #include "platform/core/numbers.h"
 
 #include <cmath>
@@ -22,9 +23,10 @@ bool isTwoDigits(const QString& s) {
 }  // namespace
 
 std::optional<QString> readTableLine(QIODevice& in) {
-    if (in.atEnd()) return std::nullopt;
-    QByteArray line = in.readLine();
-    if (line.isEmpty()) return std::nullopt;
+    // A line longer than the viewer can show keeps its beginning; the rest is skipped unread.
+    const auto read = readShownLine(in);
+    if (!read) return std::nullopt;
+    QByteArray line = *read;
     const qsizetype eof = line.indexOf('\x1a');
     if (eof >= 0) {
         // Nothing after the mark is text; later reads see the end at once.
