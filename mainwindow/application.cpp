@@ -135,6 +135,10 @@ bool Application::chooseSenderFile() {
     if (seams_.msg)
         seams_.msg->msgbox(text, file.isEmpty() ? mb::Information : mb::Exclamation,
                            QStringLiteral(u"差出人住所データFile Open Error"));
+    return askSenderFile();
+}
+
+bool Application::askSenderFile() {
     if (!seams_.files) return false;
     const FileChoice c = seams_.files->newfile(QStringLiteral(u"差出人住所データFile名入力"),
                                                QStringLiteral("*.MYD"), ab_.curdir);
@@ -146,14 +150,21 @@ bool Application::chooseSenderFile() {
 }
 
 bool Application::openSenderFile() {
-    const QString& file = settings_.myadfile;
-    sender_ = SenderFile::open(seams_, paths::resolveInDir(paths::directoryPart(file), paths::namePart(file)));
-    if (!sender_) return false;
-    if (!sender_->ensureFirstRecord()) {
-        if (seams_.msg)
-            seams_.msg->msgbox(settings_.myadfile + kCrlf + QStringLiteral(u"に書き込めません．"),
-                               mb::Exclamation, QStringLiteral(u"差出人住所データFile Open Error"));
-        return false;
+    // A sender file that cannot be opened or written (a read-only folder) offers another one; No ends
+    // the start, so the user is never held in the disk error's retries.
+    for (;;) {
+        const QString& file = settings_.myadfile;
+        sender_ =
+            SenderFile::open(seams_, paths::resolveInDir(paths::directoryPart(file), paths::namePart(file)));
+        if (sender_ && sender_->ensureFirstRecord()) break;
+        sender_.reset();
+        const QString question = settings_.myadfile + kCrlf + QStringLiteral(u"を使えません．") + kCrlf +
+                                 QStringLiteral(u"別の差出人住所データFileを選びますか？");
+        if (!seams_.msg || seams_.msg->msgbox(question, mb::YesNo + mb::Question,
+                                              QStringLiteral(u"差出人住所データFile Open Error")) != mb::Yes)
+            return false;
+        if (!askSenderFile()) return false;
+        QDir::setCurrent(ab_.curdir);
     }
     settings_.myadindex = sender_->clampIndex(settings_.myadindex);
     return true;

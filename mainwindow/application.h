@@ -61,6 +61,8 @@ class Application {
     bool ensureSettingsFile();
     void applySettings();
     bool chooseSenderFile();
+    // The file-name dialog for a sender file; false when it was closed without a name.
+    bool askSenderFile();
     bool openSenderFile();
     Settings collectSettings() const;
 

@@ -188,8 +188,36 @@ TEST_F(StartupTest, SenderFileShorterThanOneEntryIsDamagedAndKept) {
     app.reset();  // its lock goes with it
     auto again = make();
     EXPECT_FALSE(again->start(false));
-    EXPECT_EQ(scripted.msg.shown.size(), 3u);
+    ASSERT_EQ(scripted.msg.shown.size(), 4u) << "then another one is offered; none is chosen";
+    EXPECT_TRUE(scripted.msg.shown[3].text.endsWith(u"別の差出人住所データFileを選びますか？"_s));
     EXPECT_EQ(bytes(u"ME.MYD"_s), damaged);
+}
+
+// A sender file that cannot be opened for writing (a read-only folder) offers another after the disk
+// error; No ends the start at once, and another file chosen is used.
+TEST_F(StartupTest, ASenderFileThatCannotBeOpenedOffersAnotherAndLetsTheUserLeave) {
+    put(u"ME.MYD"_s, SenderRecord::placeholder(1).pack());
+    put(u"SUMIKADO.INI"_s, iniText(u"[myaddress]\r\n@ME.MYD, 1\r\n"_s));
+    const kbtest::ReadOnly readOnly(tmp.file(u"ME.MYD"_s));
+    if (!readOnly.why().isEmpty()) GTEST_SKIP() << readOnly.why().toStdString();
+    const QString offer = tmp.file(u"ME.MYD"_s) + u"\r\nを使えません．\r\n別の差出人住所データFileを選びますか？"_s;
+    {
+        scripted.msg.answers = {mb::Ok, mb::Cancel, mb::No};  // retry once, give up, no other file
+        auto app = make();
+        EXPECT_FALSE(app->start(false));
+        ASSERT_EQ(scripted.msg.shown.size(), 3u);
+        EXPECT_EQ(scripted.msg.shown[0].text, u"Can't open your file for that type of access."_s);
+        EXPECT_EQ(scripted.msg.shown[1].text, u"Can't open your file for that type of access."_s);
+        EXPECT_EQ(scripted.msg.shown[2].text, offer);
+        EXPECT_EQ(scripted.msg.shown[2].style, mb::YesNo + mb::Question);
+    }
+    scripted.msg.shown.clear();
+    scripted.msg.answers = {mb::Cancel, mb::Yes};
+    scripted.files.answers = {FileChoice{tmp.path(), u"other"_s}};
+    auto app = make();
+    ASSERT_TRUE(app->start(false));
+    EXPECT_EQ(app->myadfile(), tmp.file(u"OTHER.MYD"_s));
+    EXPECT_EQ(bytes(u"OTHER.MYD"_s), SenderRecord::placeholder(1).pack());
 }
 
 TEST_F(StartupTest, SettingsAreAppliedAndTheMostRecentFileOpens) {
