@@ -1,12 +1,16 @@
 // The comma-separated text both conversion directions share: the writer of quoted items and the reader
 // of items line by line. Text is CP932 bytes; a file that begins with the UTF-8 byte-order mark is read
-// as UTF-8 and its items handed out as CP932. Qt Core only.
+// as UTF-8, one that begins with a UTF-16 mark (FF FE or FE FF) as UTF-16 in that byte order, and their
+// items handed out as CP932. Qt Core only.
 #pragma once
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QIODevice>
 #include <QList>
+#include <QStringDecoder>
+
+#include <optional>
 
 #include <utility>
 #include <vector>
@@ -48,7 +52,7 @@ class ItemReader {
     // The line of the file (from 1, counting the line ends inside quoted items) at which the line last
     // read began.
     int lineNumber() const { return startLine_; }
-    // True when the file began with the UTF-8 byte-order mark.
+    // True when the file began with a Unicode byte-order mark (UTF-8 or UTF-16).
     bool isUtf8() const { return utf8_; }
     // Characters of a UTF-8 file that CP932 cannot hold, each handed out as the geta mark, so far.
     int replaced() const { return replaced_; }
@@ -70,6 +74,9 @@ class ItemReader {
     bool atEnd_ = false;
     bool failed_ = false;
     bool utf8_ = false;
+    // A UTF-16 file is turned into UTF-8 chunk by chunk as it is read (the decoder keeps a character
+    // split between two chunks), so the rest of the reader sees a UTF-8 file.
+    std::optional<QStringDecoder> utf16_;
     int lineNo_ = 1;
     int startLine_ = 0;
     int replaced_ = 0;
