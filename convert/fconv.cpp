@@ -332,11 +332,15 @@ void FconvWindow::convert() {
         settings.skipFirstLine = skipFirst->isChecked();
         settings.date = seams_.clock ? todaytext(*seams_.clock) : dateText(QDate::currentDate());
         EventPump pump;
+        int read = 0;
         result = csv::importText(file, settings, [&](int lines) {
+            read = lines;
             if (afterEachMember) afterEachMember(lines);
             if (pump.maybeRun()) label2->setText(wait + QStringLiteral(u"  %1 行").arg(lines));
             return !broken_;
         });
+        // The count as it ended, not as the last refresh left it.
+        label2->setText(wait + QStringLiteral(u"  %1 行").arg(read));
     }
     running_ = false;
 
