@@ -1,5 +1,6 @@
 #include "fileconversion.h"
 
+#include "data/booklock.h"
 #include "data/fileops.h"
 #include "platform/core/paths.h"
 
@@ -72,6 +73,18 @@ bool FileConversion::chooseFiles(FconvFiles& files) {
                         QStringLiteral("\r\n") +
                         QStringLiteral(u"別のファイルを開いてから変換してください．"),
                     mb::Exclamation, fconvCaption());
+            return false;
+        }
+    }
+    // Nor is a data file another copy of the program has open: it would lose its members under it.
+    if (fconvmode == 1) {
+        LockFile other(booklockPath(files.target));
+        if (!other.tryLock() && other.heldByRunningCopy()) {
+            seams.beep();
+            if (seams.msg)
+                seams.msg->msgbox(files.target + QStringLiteral("\r\n") +
+                                      QStringLiteral(u"このファイルは他のKaedeboxで使用中です"),
+                                  mb::Exclamation, fconvCaption());
             return false;
         }
     }

@@ -2,6 +2,7 @@
 // the files they write compared byte for byte.
 #include "convert/fconv.h"
 #include "convert/fileconversion.h"
+#include "data/booklock.h"
 #include "data/record.h"
 #include "platform/qt/twips.h"
 #include "records.h"
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -432,4 +434,18 @@ TEST_F(CommandTest, TheOpenDataFileIsNoTarget) {
     ASSERT_EQ(scripted.msg.shown.size(), 1u);
     EXPECT_TRUE(scripted.msg.shown[0].text.contains(u"開いているデータファイル"_s));
     EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.DAD"_s)), open);
+}
+
+// A data file another copy of the program has open (its lock held by a live process) is no target.
+TEST_F(CommandTest, ADataFileAnotherCopyHasOpenIsNoTarget) {
+    kbtest::writeBytes(tmp.file(u"ADDR.CSV"_s), sampleText());
+    kbtest::writeBytes(tmp.file(u"ADDR.DAD"_s), "theirs");
+    QLockFile theirs(booklockPath(tmp.file(u"ADDR.DAD"_s)));
+    ASSERT_TRUE(theirs.tryLock(0));
+    scripted.msg.answers = {mb::Yes};  // an overwrite question would be answered Yes
+    scripted.files.answers = {{tmp.path(), u"ADDR.CSV"_s}};
+    command()->fileconv();
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(scripted.msg.shown[0].text, tmp.file(u"ADDR.DAD"_s) + u"\r\nこのファイルは他のKaedeboxで使用中です"_s);
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.DAD"_s)), "theirs");
 }

@@ -12,6 +12,7 @@ bool cutShownLine(QByteArray& line, int maxBytes) {
 
 std::optional<QByteArray> readShownLine(QIODevice& in, bool* cut, int maxBytes,
                                         const std::function<void()>& between) {
+    if (between) between();
     if (in.atEnd()) return std::nullopt;
     // One byte more than the bound tells a line of exactly maxBytes from a longer one.
     QByteArray line = in.readLine(qint64(maxBytes) + 2);

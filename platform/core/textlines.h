@@ -17,7 +17,8 @@ inline constexpr int kMaxShownLine = 4096;
 
 // The next line of in with its line end ("\n", after a CR when it had one), or nothing at the end. A
 // line longer than maxBytes keeps its first maxBytes bytes (cut at a CP932 character boundary), gets
-// the line end, and sets *cut. between runs while a long line is skipped.
+// the line end, and sets *cut. between runs once per line and while a long line is skipped (a caller
+// lets window events run there).
 std::optional<QByteArray> readShownLine(QIODevice& in, bool* cut = nullptr, int maxBytes = kMaxShownLine,
                                         const std::function<void()>& between = {});
 
