@@ -245,7 +245,8 @@ void notregularmsg(const Seams& seams, const QString& path) {
     struct stat st {};
     QString what;
     if (::stat(native.constData(), &st) != 0)
-        what = errno == ELOOP ? QStringLiteral(u"（リンクが輪になっています）") : QStringLiteral(u"（リンク先がありません）");
+        what = errno == ELOOP ? QStringLiteral(u"（リンクが輪になっています）")
+                              : QStringLiteral(u"（リンク先がありません）");
     else if (S_ISDIR(st.st_mode))
         what = QStringLiteral(u"（フォルダです）");
     else if (S_ISFIFO(st.st_mode))

@@ -257,8 +257,8 @@ bool printcard(Printer& printer, const PrintPositions& positions, const QByteArr
                                 senderBoxes(), kSenderDigitPoints);
     if (!ok && seams.msg) {
         if (faces && !printer.errorText().isEmpty())
-            seams.msg->msgbox(QStringLiteral(u"印刷できませんでした．\r\n") + printer.errorText(), mb::Critical,
-                              QStringLiteral("Error"));
+            seams.msg->msgbox(QStringLiteral(u"印刷できませんでした．\r\n") + printer.errorText(),
+                              mb::Critical, QStringLiteral("Error"));
         else
             seams.msg->msgbox(QStringLiteral(u"エラーが発生しました\r\nフォントの設定をチェックして下さい"),
                               mb::Critical, QStringLiteral("Error"));

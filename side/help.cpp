@@ -76,16 +76,18 @@ void HelpCommands::showSection(int item) {
     if (!text) {
         if (ab_.seams.msg)
             ab_.seams.msg->msgbox(path + QStringLiteral("\r\n") + QStringLiteral(u"に項目 ") +
-                                      QString::fromLatin1(helpHeader(item)) + QStringLiteral(u" がありません"),
+                                      QString::fromLatin1(helpHeader(item)) +
+                                      QStringLiteral(u" がありません"),
                                   mb::Exclamation, QStringLiteral("File Read Error"));
         return;
     }
     if (cut && !toldLongLines_ && ab_.seams.msg) {
         toldLongLines_ = true;
-        ab_.seams.msg->msgbox(path + QStringLiteral("\r\n") +
-                                  QStringLiteral(u"には表示できないほど長い行があります．") + QStringLiteral("\r\n") +
-                                  QStringLiteral(u"長い行は初めの%1バイトだけを表示します．").arg(kMaxShownLine),
-                              mb::Exclamation, QStringLiteral("File Read Error"));
+        ab_.seams.msg->msgbox(
+            path + QStringLiteral("\r\n") + QStringLiteral(u"には表示できないほど長い行があります．") +
+                QStringLiteral("\r\n") +
+                QStringLiteral(u"長い行は初めの%1バイトだけを表示します．").arg(kMaxShownLine),
+            mb::Exclamation, QStringLiteral("File Read Error"));
     }
     if (!window_) {
         window_ = new HelpWindow(&win_);

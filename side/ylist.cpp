@@ -160,11 +160,12 @@ bool YlistWindow::load() {
     ++loads_;
     QApplication::restoreOverrideCursor();
     if (cut > 0 && ab_.seams.msg)
-        ab_.seams.msg->msgbox(path + QStringLiteral("\r\n") +
-                                  QStringLiteral(u"には表示できないほど長い行が%1行あります．").arg(cut) +
-                                  QStringLiteral("\r\n") +
-                                  QStringLiteral(u"長い行は初めの%1バイトだけを表示します．").arg(kMaxShownLine),
-                              mb::Exclamation, QStringLiteral("File Read Error"));
+        ab_.seams.msg->msgbox(
+            path + QStringLiteral("\r\n") +
+                QStringLiteral(u"には表示できないほど長い行が%1行あります．").arg(cut) +
+                QStringLiteral("\r\n") +
+                QStringLiteral(u"長い行は初めの%1バイトだけを表示します．").arg(kMaxShownLine),
+            mb::Exclamation, QStringLiteral("File Read Error"));
     return true;
 }
 

@@ -109,7 +109,8 @@ TEST_F(StartupTest, ALockFileThatIsNoRegularFileIsNamedAndTheStartEnds) {
         auto app = make();
         EXPECT_FALSE(app->start(false));
         ASSERT_EQ(scripted.msg.shown.size(), 1u);
-        EXPECT_EQ(scripted.msg.shown[0].text, lock + u"\r\nは通常のファイルではありません\r\n（フォルダです）"_s);
+        EXPECT_EQ(scripted.msg.shown[0].text,
+                  lock + u"\r\nは通常のファイルではありません\r\n（フォルダです）"_s);
     }
     ASSERT_TRUE(QDir().rmdir(lock));
     scripted.msg.shown.clear();
@@ -118,7 +119,8 @@ TEST_F(StartupTest, ALockFileThatIsNoRegularFileIsNamedAndTheStartEnds) {
     EXPECT_FALSE(app->start(false));
     EXPECT_FALSE(fifo.fired()) << "the start blocked on the FIFO";
     ASSERT_EQ(scripted.msg.shown.size(), 1u);
-    EXPECT_EQ(scripted.msg.shown[0].text, lock + u"\r\nは通常のファイルではありません\r\n（名前付きパイプです）"_s);
+    EXPECT_EQ(scripted.msg.shown[0].text,
+              lock + u"\r\nは通常のファイルではありません\r\n（名前付きパイプです）"_s);
 }
 
 TEST_F(StartupTest, AStaleLockThatNamesNoRunningCopyIsTakenOverAfterAskingOnce) {
@@ -200,7 +202,8 @@ TEST_F(StartupTest, ASenderFileThatCannotBeOpenedOffersAnotherAndLetsTheUserLeav
     put(u"SUMIKADO.INI"_s, iniText(u"[myaddress]\r\n@ME.MYD, 1\r\n"_s));
     const kbtest::ReadOnly readOnly(tmp.file(u"ME.MYD"_s));
     if (!readOnly.why().isEmpty()) GTEST_SKIP() << readOnly.why().toStdString();
-    const QString offer = tmp.file(u"ME.MYD"_s) + u"\r\nを使えません．\r\n別の差出人住所データFileを選びますか？"_s;
+    const QString offer =
+        tmp.file(u"ME.MYD"_s) + u"\r\nを使えません．\r\n別の差出人住所データFileを選びますか？"_s;
     {
         scripted.msg.answers = {mb::Ok, mb::Cancel, mb::No};  // retry once, give up, no other file
         auto app = make();

@@ -12,11 +12,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -145,7 +145,8 @@ TEST_F(FconvTest, ImportOfTheExportGivesTheSingleLineTextsDatedToday) {
         EXPECT_EQ(w->rows[size_t(c)].text1->cursorPosition(), 0) << "a long item shows its beginning";
     w->okcomm->click();
     EXPECT_TRUE(scripted.msg.shown.empty()) << lastMessage().toStdString();
-    EXPECT_TRUE(w->label2->text().endsWith(u"  3 行"_s)) << "the final count: " << w->label2->text().toStdString();
+    EXPECT_TRUE(w->label2->text().endsWith(u"  3 行"_s))
+        << "the final count: " << w->label2->text().toStdString();
     const std::vector<AddressRecord> recs = recordsOf(kbtest::readBytes(tmp.file(u"OUT.DAD"_s)));
     ASSERT_EQ(recs.size(), 3u);
     EXPECT_EQ(recs[0].trimmed(Field::Name), sj(u"\"山田\" 太郎, 様\r\n"_s));
@@ -446,6 +447,7 @@ TEST_F(CommandTest, ADataFileAnotherCopyHasOpenIsNoTarget) {
     scripted.files.answers = {{tmp.path(), u"ADDR.CSV"_s}};
     command()->fileconv();
     ASSERT_EQ(scripted.msg.shown.size(), 1u);
-    EXPECT_EQ(scripted.msg.shown[0].text, tmp.file(u"ADDR.DAD"_s) + u"\r\nこのファイルは他のKaedeboxで使用中です"_s);
+    EXPECT_EQ(scripted.msg.shown[0].text,
+              tmp.file(u"ADDR.DAD"_s) + u"\r\nこのファイルは他のKaedeboxで使用中です"_s);
     EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.DAD"_s)), "theirs");
 }

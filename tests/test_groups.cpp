@@ -152,7 +152,8 @@ TEST_F(GroupsTest, ATargetThatIsNoRegularFileIsNotFoundAndNothingIsWritten) {
         scripted.files.answers = {FileChoice{tmp.path(), QString::fromLatin1(t)}};
         win->saveext->trigger();
         ASSERT_EQ(scripted.msg.shown.size(), 2u);
-        EXPECT_EQ(scripted.msg.shown[1].text, tmp.file(name) + u"\r\nは通常のファイルではありません\r\n"_s + what);
+        EXPECT_EQ(scripted.msg.shown[1].text,
+                  tmp.file(name) + u"\r\nは通常のファイルではありません\r\n"_s + what);
         EXPECT_EQ(scripted.msg.shown[1].style, mb::OkOnly + mb::Exclamation);
         EXPECT_EQ(scripted.msg.shown[1].title, u"File Open Error"_s);
         EXPECT_TRUE(QDir(outside.path()).isEmpty()) << "nothing is made outside the folder";

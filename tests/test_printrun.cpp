@@ -365,8 +365,9 @@ TEST_F(PrintRunTest, AGroupRunToAPdfThatCouldNotBeWrittenLeavesNoHistoryLines) {
     ASSERT_FALSE(pdf.lastFile().isEmpty()) << pdf.errorText().toStdString();
     const QByteArray after = kbtest::readBytes(tmp.file(u"BIG.DAD"_s));
     for (int i = 1; i <= 60; ++i)
-        EXPECT_EQ(AddressRecord::unpack(after.mid((i - 1) * kRecordLength, kRecordLength)).trimmed(Field::Comment),
-                  sj(line()))
+        EXPECT_EQ(
+            AddressRecord::unpack(after.mid((i - 1) * kRecordLength, kRecordLength)).trimmed(Field::Comment),
+            sj(line()))
             << i;
 }
 

@@ -111,15 +111,16 @@ TEST(Settings, FullFileReadsEverySectionAndWritesBackByteForByte) {
 // changed keeps its bytes, even those CP932 cannot show.
 TEST(Settings, UnknownLinesStayWhereTheyStoodAndUnchangedValuesKeepTheirBytes) {
     const QByteArray printer = QByteArray("8=") + "\x85\x40\xEB\xA0 PRN" + ", 100, 148";
-    const QByteArray file = "; written by hand\r\n"
-                            "[position]\r\n 1530, 1650\r\n\r\n"
-                            "[myaddress]\r\n/d/ME.MYD, 1\r\n\r\n"
-                            "[address]\r\n/d/A.DAD, 2\r\n\r\n"
-                            "[newer]\r\nkey=value\r\n\r\n"
-                            "[font]\r\na=IPAMincho,12\r\nn=IPAMincho, 16\r\nc=IPAGothic, 10\r\n"
-                            "s=IPAMincho, 11\r\nv=@IPAMincho, 12\r\nz=from another version\r\n\r\n"
-                            "[option]\r\n1=\r\n2=\r\n3=\r\n4=off\r\n" +
-                            printer + "\r\n9=on\r\nX=another key\r\n";
+    const QByteArray file =
+        "; written by hand\r\n"
+        "[position]\r\n 1530, 1650\r\n\r\n"
+        "[myaddress]\r\n/d/ME.MYD, 1\r\n\r\n"
+        "[address]\r\n/d/A.DAD, 2\r\n\r\n"
+        "[newer]\r\nkey=value\r\n\r\n"
+        "[font]\r\na=IPAMincho,12\r\nn=IPAMincho, 16\r\nc=IPAGothic, 10\r\n"
+        "s=IPAMincho, 11\r\nv=@IPAMincho, 12\r\nz=from another version\r\n\r\n"
+        "[option]\r\n1=\r\n2=\r\n3=\r\n4=off\r\n" +
+        printer + "\r\n9=on\r\nX=another key\r\n";
     const Settings s = inifileread(file, builtIn());
     EXPECT_EQ(s.address.font, (FontSpec{QStringLiteral("IPAMincho"), 12, false}));
     EXPECT_EQ(inifilewrite(s, false), file) << "nothing changed, nothing rewritten";
@@ -148,8 +149,9 @@ TEST(Settings, UnknownLinesStayWhereTheyStoodAndUnchangedValuesKeepTheirBytes) {
     EXPECT_FALSE(inifilewrite(noPrinter, false).contains(printer));
     EXPECT_TRUE(inifilewrite(noPrinter, false).endsWith("4=off\r\n9=on\r\nX=another key\r\n"));
     const Settings fontOnly = inifileread("[font]\r\nzz\r\n", builtIn());
-    EXPECT_TRUE(inifilewrite(fontOnly, false).startsWith("[position]\r\n\r\n[myaddress]\r\n\r\n[address]\r\n\r\n"
-                                                         "[font]\r\na=IPAMincho, 12\r\n"));
+    EXPECT_TRUE(inifilewrite(fontOnly, false)
+                    .startsWith("[position]\r\n\r\n[myaddress]\r\n\r\n[address]\r\n\r\n"
+                                "[font]\r\na=IPAMincho, 12\r\n"));
     EXPECT_TRUE(inifilewrite(fontOnly, false).contains("v=@IPAMincho, 12\r\nzz\r\n\r\n[option]\r\n"));
 }
 

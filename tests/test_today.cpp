@@ -256,7 +256,8 @@ TEST_F(InfoTest, TheHelpMenuShowsASectionInTheHelpWindow) {
     win->helpcomm[8]->trigger();
     EXPECT_EQ(h->text1->toPlainText(), u"そのまま"_s);
     ASSERT_EQ(scripted.msg.shown.size(), 1u);
-    EXPECT_EQ(scripted.msg.shown[0].text, tmp.file(u"kdmanual.txt"_s) + u"\r\nに項目 [Install] がありません"_s);
+    EXPECT_EQ(scripted.msg.shown[0].text,
+              tmp.file(u"kdmanual.txt"_s) + u"\r\nに項目 [Install] がありません"_s);
     EXPECT_EQ(scripted.msg.shown[0].style, mb::Exclamation);
 }
 
@@ -279,8 +280,9 @@ TEST_F(InfoTest, AHelpFileThatCannotBeOpenedIsReported) {
     win->helpcomm[0]->trigger();
     EXPECT_FALSE(fifo.fired()) << "the help command waited on the FIFO";
     ASSERT_EQ(scripted.msg.shown.size(), 3u);
-    EXPECT_EQ(scripted.msg.shown[2].text,
-              tmp.file(u"kdmanual.txt"_s) + u"\r\nは通常のファイルではありません\r\n（名前付きパイプです）"_s);
+    EXPECT_EQ(
+        scripted.msg.shown[2].text,
+        tmp.file(u"kdmanual.txt"_s) + u"\r\nは通常のファイルではありません\r\n（名前付きパイプです）"_s);
     EXPECT_FALSE(info->help().window());
 }
 
@@ -289,16 +291,18 @@ TEST_F(InfoTest, AHelpFileThatCannotBeOpenedIsReported) {
 TEST_F(InfoTest, AHelpFileWithAHugeLineShowsItsBeginningAndSaysSoOnce) {
     const QByteArray huge(20 * 1024 * 1024, 'x');
     kbtest::writeBytes(tmp.file(u"kdmanual.txt"_s), "[Menu]\r\n" + huge + "\r\n[Profile]\r\n" +
-                                                         kbtest::sj(u"最初の行"_s) + "\r\n" + huge +
-                                                         kbtest::sj(u"\r\n最後の行\r\n[Keys]\r\n"_s));
+                                                        kbtest::sj(u"最初の行"_s) + "\r\n" + huge +
+                                                        kbtest::sj(u"\r\n最後の行\r\n[Keys]\r\n"_s));
     const kbtest::Deadline deadline(30, "showing a help section with a 20 MB line");
     win->helpcomm[0]->trigger();
     HelpWindow* h = info->help().window();
     ASSERT_TRUE(h);
     EXPECT_EQ(h->text1->toPlainText(), u"最初の行\n"_s + QString(kMaxShownLine, u'x') + u"\n最後の行\n"_s);
     ASSERT_EQ(scripted.msg.shown.size(), 1u);
-    EXPECT_EQ(scripted.msg.shown[0].text, tmp.file(u"kdmanual.txt"_s) +
-                                              u"\r\nには表示できないほど長い行があります．\r\n長い行は初めの4096バイトだけを表示します．"_s);
+    EXPECT_EQ(
+        scripted.msg.shown[0].text,
+        tmp.file(u"kdmanual.txt"_s) +
+            u"\r\nには表示できないほど長い行があります．\r\n長い行は初めの4096バイトだけを表示します．"_s);
     win->helpcomm[2]->trigger();
     EXPECT_EQ(h->text1->toPlainText(), QString(kMaxShownLine, u'x') + u'\n');
     EXPECT_EQ(scripted.msg.shown.size(), 1u) << "told once";
@@ -332,7 +336,8 @@ TEST_F(InfoTest, AHistoryTableThatIsAFifoIsNamed) {
     EXPECT_FALSE(hist.fired()) << "the drop waited on HIST02.TBL";
     ASSERT_EQ(scripted.msg.shown.size(), 1u);
     EXPECT_EQ(scripted.msg.shown[0].text,
-              tmp.file(u"TODAYTBL/HIST02.TBL"_s) + u"\r\nは通常のファイルではありません\r\n（名前付きパイプです）"_s);
+              tmp.file(u"TODAYTBL/HIST02.TBL"_s) +
+                  u"\r\nは通常のファイルではありません\r\n（名前付きパイプです）"_s);
 }
 
 TEST_F(InfoTest, TheAboutBox) {

@@ -369,7 +369,8 @@ QPaintDevice* PdfCardPrinter::beginDocument() {
         } while (QFileInfo::exists(file_));
     }
     // The writer says nothing of a file it cannot make: the folder is tried first, for the reason.
-    const int fd = ::open(QFile::encodeName(file_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd =
+        ::open(QFile::encodeName(file_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         setError(QStringLiteral(u"フォルダ %1 に書き込めません（%2）").arg(shown, reason(errno)));
         return nullptr;

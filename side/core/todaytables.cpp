@@ -1,8 +1,8 @@
 #include "todaytables.h"
 
 #include "platform/core/cp932.h"
-#include "platform/core/textlines.h"
 #include "platform/core/numbers.h"
+#include "platform/core/textlines.h"
 
 #include <cmath>
 
