@@ -56,7 +56,7 @@ class Application {
     static constexpr int kDesignLeft = 1530, kDesignTop = 1650, kDesignWidth = 7230, kDesignHeight = 5640;
 
   private:
-    // After a failed lock: refuses a running copy, else asks the user and takes the lock over.
+    // Takes the program's lock (see takelock); false after the user was told why the start ends.
     bool takeOverLock();
     bool ensureSettingsFile();
     void applySettings();
