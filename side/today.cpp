@@ -6,6 +6,7 @@
 #include "platform/core/appdirs.h"
 #include "platform/core/eventpump.h"
 #include "platform/core/paths.h"
+#include "platform/core/textlines.h"
 #include "platform/qt/twips.h"
 
 #include <QApplication>
@@ -116,6 +117,11 @@ void TodayWindow::load() {
     loadFlower(mm, dd);
     loadEras();
     QApplication::restoreOverrideCursor();
+    if (cut_ && seams_.msg)
+        seams_.msg->msgbox(QStringLiteral(u"「Today」の表に表示できないほど長い行があります．") +
+                               QStringLiteral("\r\n") +
+                               QStringLiteral(u"長い行は初めの%1バイトだけを表示します．").arg(kMaxShownLine),
+                           mb::Exclamation, QStringLiteral("File Read Error"));
 }
 
 void TodayWindow::loadHistory(const QString& mm, const QString& dd) {
@@ -128,6 +134,7 @@ void TodayWindow::loadHistory(const QString& mm, const QString& dd) {
     }
     histlist->addItems(r.events);
     birthlist->addItems(r.births);
+    cut_ = cut_ || r.cut;
     if (!file || r.damaged) {
         file.reset();
         seams_.beep();
@@ -139,7 +146,7 @@ void TodayWindow::loadHistory(const QString& mm, const QString& dd) {
 
 void TodayWindow::loadEvents(const QString& mm) {
     if (auto file = openTable(table(QStringLiteral("EVENT") + mm + QStringLiteral(".TBL"))))
-        eventbox->setPlainText(today::readEvents(*file));
+        eventbox->setPlainText(today::readEvents(*file, &cut_));
 }
 
 void TodayWindow::loadFlower(const QString& mm, const QString& dd) {

@@ -308,6 +308,26 @@ TEST_F(InfoTest, AHelpFileWithAHugeLineShowsItsBeginningAndSaysSoOnce) {
     EXPECT_EQ(scripted.msg.shown.size(), 1u) << "told once";
 }
 
+// A table line of 20 MB keeps its beginning; the window fills at once and says so once.
+TEST_F(InfoTest, AHugeTableLineIsCutAndToldOnce) {
+    putTables();
+    kbtest::writeBytes(tmp.file(u"TODAYTBL/HIST02.TBL"_s),
+                       "1945/02/03 e " + QByteArray(20 * 1024 * 1024, 'x') + "\r\n1946/02/03 e next\r\n");
+    kbtest::writeBytes(tmp.file(u"TODAYTBL/EVENT02.TBL"_s), QByteArray(20 * 1024 * 1024, 'y') + "\r\n");
+    todayDir = u"TODAYTBL/"_s;
+    const kbtest::Deadline deadline(30, "the Today window over tables with 20 MB lines");
+    info->today().start();
+    TodayWindow* w = today();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->histlist->count(), 2);
+    EXPECT_EQ(w->histlist->item(0)->text(), u"1945年: "_s + QString(kMaxShownLine - 13, u'x'));
+    EXPECT_EQ(w->histlist->item(1)->text(), u"1946年: next"_s);
+    EXPECT_EQ(w->eventbox->toPlainText(), u"  "_s + QString(kMaxShownLine, u'y') + u'\n');
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(scripted.msg.shown[0].text, u"「Today」の表に表示できないほど長い行があります．\r\n"
+                                          u"長い行は初めの4096バイトだけを表示します．"_s);
+}
+
 // FIFOs among the tables are no tables: the window opens at once with those panels empty, and a FIFO
 // for the month's history table is named when the drop asks for it.
 TEST_F(InfoTest, TablesThatAreFifosAreSkippedWithoutBlocking) {
