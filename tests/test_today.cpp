@@ -324,8 +324,9 @@ TEST_F(InfoTest, AHugeTableLineIsCutAndToldOnce) {
     EXPECT_EQ(w->histlist->item(1)->text(), u"1946年: next"_s);
     EXPECT_EQ(w->eventbox->toPlainText(), u"  "_s + QString(kMaxShownLine, u'y') + u'\n');
     ASSERT_EQ(scripted.msg.shown.size(), 1u);
-    EXPECT_EQ(scripted.msg.shown[0].text, u"「Today」の表に表示できないほど長い行があります．\r\n"
-                                          u"長い行は初めの4096バイトだけを表示します．"_s);
+    EXPECT_EQ(scripted.msg.shown[0].text,
+              u"「Today」の表に表示できないほど長い行があります．\r\n"
+              u"長い行は初めの4096バイトだけを表示します．"_s);
 }
 
 // FIFOs among the tables are no tables: the window opens at once with those panels empty, and a FIFO
