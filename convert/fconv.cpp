@@ -5,6 +5,7 @@
 #include "convert/csv/members.h"
 #include "convert/filenames.h"
 #include "convert/vcard/vcard.h"
+#include "data/booklock.h"
 #include "data/datafiles.h"
 #include "data/fileops.h"
 #include "data/record.h"
@@ -301,7 +302,7 @@ bool FconvWindow::load(const FconvFiles& files) {
     files_ = files;
     showNames();
     QFile file(files.source);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openForReading(file)) {
         cannotRead(seams_, files.source, file.errorString());
         return false;
     }
@@ -402,7 +403,7 @@ void FconvWindow::convert() {
 
     QFile file(files_.source);
     csv::ImportResult result;
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openForReading(file)) {
         result.status = csv::ImportResult::Failed;
         result.line = 1;
     } else {
@@ -413,11 +414,15 @@ void FconvWindow::convert() {
         settings.honorific = honorific->isChecked();
         settings.date = seams_.clock ? todaytext(*seams_.clock) : dateText(QDate::currentDate());
         EventPump pump;
+        int read = 0;
         result = csv::importText(file, settings, [&](int lines) {
+            read = lines;
             if (afterEachMember) afterEachMember(lines);
             if (pump.maybeRun()) label2->setText(wait + QStringLiteral(u"  %1 行").arg(lines));
             return !broken_;
         });
+        // The count as it ended, not as the last refresh left it.
+        label2->setText(wait + QStringLiteral(u"  %1 行").arg(read));
     }
     running_ = false;
 
@@ -519,7 +524,7 @@ bool FconvProgress::convert() {
     const QString now = QStringLiteral("Converting Now:\n") + namesText();
     label1->setText(now);
     QFile file(files_.source);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openForReading(file)) {
         running_ = false;
         cannotRead(seams_, files_.source, file.errorString());
         QDialog::reject();
@@ -596,6 +601,16 @@ bool confirmTarget(const Seams& seams, const AddressBook* book, const QString& t
                     target + crlf +
                         QStringLiteral(u"は開いているデータファイルのため，変換先にできません．") + crlf +
                         QStringLiteral(u"別のファイルを開いてから変換してください．"),
+                    mb::Exclamation, fconvCaption());
+            return false;
+        }
+    }
+    // Nor is a data file another copy of the program has open: it would lose its members under it.
+    if (target.endsWith(QStringLiteral(".DAD"), Qt::CaseInsensitive)) {
+        LockFile other(booklockPath(target));
+        if (!other.tryLock() && other.heldByRunningCopy()) {
+            seams.beep();
+            message(seams, target + crlf + QStringLiteral(u"このファイルは他のKaedeboxで使用中です"),
                     mb::Exclamation, fconvCaption());
             return false;
         }

@@ -6,6 +6,7 @@
 #include "data/mru.h"
 #include "data/record.h"
 #include "data/textforms.h"
+#include "platform/core/appdirs.h"
 #include "platform/core/listbox.h"
 #include "platform/core/recordfile.h"
 #include "platform/core/seams.h"
@@ -46,6 +47,9 @@ struct AddressBook {
 
     AddressRecord recbuf;
     std::unique_ptr<RecordFile> datafile;
+    // Held while the data file is open (a group file holds its parent's), so that no other copy of the
+    // program opens it meanwhile.
+    std::unique_ptr<LockFile> booklock;
     int reccount = 0;
 
     QString parentname;  // bare name; empty = no file open

@@ -1,5 +1,6 @@
 #include "datafiles.h"
 
+#include "data/booklock.h"
 #include "data/fileops.h"
 #include "platform/core/cp932.h"
 #include "platform/core/eventpump.h"
@@ -192,6 +193,7 @@ bool writegroupfile(AddressBook& ab, const QString& name, const std::vector<int1
 
 void closedata(AddressBook& ab) {
     ab.datafile.reset();
+    ab.booklock.reset();
     ab.reccount = 0;
     ab.parentname.clear();
     ab.groupname.clear();
@@ -201,6 +203,22 @@ void closedata(AddressBook& ab) {
     clearLists(ab);
     ab.recbuf = AddressRecord();
 }
+
+namespace {
+
+// Puts the lock for the data file at dataPath into lock, unless the open book holds it already (a group
+// of the open parent data, or the parent of the open group). False after the user was told why not.
+bool takeBookLock(AddressBook& ab, const QString& dataPath, std::unique_ptr<LockFile>& lock) {
+    if (lock && lock->fileName() == booklockPath(dataPath)) return true;
+    if (ab.isOpen() && ab.booklock && ab.booklock->fileName() == booklockPath(dataPath)) {
+        lock.reset();
+        return true;
+    }
+    lock = lockbook(ab.seams, dataPath);
+    return lock != nullptr;
+}
+
+}  // namespace
 
 bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
     if (ab.busy || !ab.mainlist) return false;
@@ -232,6 +250,8 @@ bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
     }
 
     QString found = paths::findInDir(newdir, name);
+    // The lock of the data file to open, when it is not the one held already.
+    std::unique_ptr<LockFile> lock;
     if (position < 0) {
         position = 0;
         // A group file names its parent data, so there is no empty one to create.
@@ -242,9 +262,11 @@ bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
         // Something at that name that is not a regular file (a dangling link, a FIFO) is not replaced:
         // creating through a dangling link would make the file outside its folder.
         if (!found.isEmpty() && paths::kindOf(found) != paths::PathKind::Regular) {
-            notfoundmsg(ab.seams, newdir + name);
+            notregularmsg(ab.seams, found);
             return refuse(ab);
         }
+        // A file another copy has open is neither asked about nor replaced.
+        if (!takeBookLock(ab, paths::resolveInDir(newdir, name), lock)) return refuse(ab);
         if (!found.isEmpty() && (!ab.seams.msg || overwriteask(ab.seams, newdir + name) != mb::Yes))
             return refuse(ab);
         // The new file starts with no order file, even when an old one was left without its data file.
@@ -258,7 +280,10 @@ bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
         }
     } else if (found.isEmpty() || paths::kindOf(found) != paths::PathKind::Regular) {
         // A FIFO, a directory or a link that leads nowhere (or round in a loop) is no file to open.
-        notfoundmsg(ab.seams, newdir + name);
+        if (found.isEmpty())
+            notfoundmsg(ab.seams, newdir + name);
+        else
+            notregularmsg(ab.seams, found);
         return refuse(ab);
     }
 
@@ -289,6 +314,8 @@ bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
                                  mb::Exclamation, QStringLiteral("File Open Error"));
         return refuse(ab);
     }
+    // Taken before anything is read, so that the lists show what no other copy is changing.
+    if (!takeBookLock(ab, dataPath, lock)) return refuse(ab);
 
     // Leave the previous file in its own directory, its list state on disk.
     if (ab.isOpen()) {
@@ -297,6 +324,8 @@ bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
         ab.datafile.reset();
         ab.recent.mruadd(ab.curdir, previous, previousPos, ab.mainlist->count() - 1);
     }
+    // The previous file's lock goes with it, unless it is the same parent data's lock.
+    if (lock) ab.booklock = std::move(lock);
     ab.curdir = ab.opendir = newdir;
 
     if (isGroup) {

@@ -212,7 +212,59 @@ std::unique_ptr<RecordFile> openrecords(const Seams& seams, const QString& path,
     return std::make_unique<RecordFile>(std::move(file), reclen);
 }
 
+std::unique_ptr<QFile> openquietly(const QString& path, int mode, FileFailure* failure) {
+    FileFailure why = FileFailure::Other;
+    if (mode < WriteText || mode > Binary) {
+        if (failure) *failure = why;
+        return nullptr;
+    }
+    auto file = tryOpen(path, mode, &why);
+    if (failure) *failure = why;
+    return file;
+}
+
+bool openForReading(QFile& file) {
+    const QByteArray native = QFile::encodeName(file.fileName());
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return true;
+    ::close(fd);
+    return false;
+}
+
+void notregularmsg(const Seams& seams, const QString& path) {
+    seams.beep();
+    if (!seams.msg) return;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    QString what;
+    if (::stat(native.constData(), &st) != 0)
+        what = errno == ELOOP ? QStringLiteral(u"（リンクが輪になっています）")
+                              : QStringLiteral(u"（リンク先がありません）");
+    else if (S_ISDIR(st.st_mode))
+        what = QStringLiteral(u"（フォルダです）");
+    else if (S_ISFIFO(st.st_mode))
+        what = QStringLiteral(u"（名前付きパイプです）");
+    else if (S_ISSOCK(st.st_mode))
+        what = QStringLiteral(u"（ソケットです）");
+    else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        what = QStringLiteral(u"（装置です）");
+    QString text = path + kCrlf + QStringLiteral(u"は通常のファイルではありません");
+    if (!what.isEmpty()) text += kCrlf + what;
+    seams.msg->msgbox(text, mb::OkOnly + mb::Exclamation, QStringLiteral("File Open Error"));
+}
+
 void notfoundmsg(const Seams& seams, const QString& path) {
+    if (paths::isBareName(paths::namePart(path)) && paths::kindOf(path) == paths::PathKind::Other) {
+        notregularmsg(seams, path);
+        return;
+    }
     seams.beep();
     if (seams.msg)
         seams.msg->msgbox(path + kCrlf + QStringLiteral(u"は見つかりません"), mb::OkOnly + mb::Exclamation,
@@ -224,7 +276,7 @@ bool checkrecordfile(const Seams& seams, const QString& path, int reclen) {
         case paths::PathKind::Missing:
             return true;
         case paths::PathKind::Other:
-            notfoundmsg(seams, path);
+            notregularmsg(seams, path);
             return false;
         case paths::PathKind::Regular:
             break;

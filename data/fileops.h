@@ -44,8 +44,22 @@ std::unique_ptr<QFile> openfile(const Seams& seams, const QString& path, int mod
 // openfile in RandomAccess mode, as a record file.
 std::unique_ptr<RecordFile> openrecords(const Seams& seams, const QString& path, int reclen);
 
-// Beep, then "<path>\r\nは見つかりません" (exclamation, OK, "File Open Error").
+// Beep, then "<path>\r\nは見つかりません" (exclamation, OK, "File Open Error"). Something that is there
+// but no regular file (a FIFO, a directory) is not "not found": notregularmsg says what it is instead.
 void notfoundmsg(const Seams& seams, const QString& path);
+
+// Beep, then "<path>\r\nは通常のファイルではありません" and a line saying what is there (a folder, a
+// FIFO, a link that leads nowhere) (exclamation, OK, "File Open Error").
+void notregularmsg(const Seams& seams, const QString& path);
+
+// One attempt to open path in mode without any message and without blocking (a FIFO at the path is
+// refused, never waited on); *failure, when given, says why it failed. For the files whose absence or
+// damage the caller reports in its own words (the Today tables, the settings file).
+std::unique_ptr<QFile> openquietly(const QString& path, int mode, FileFailure* failure = nullptr);
+
+// Opens file (by its name) for reading as openquietly does; false, with the file left closed, when it
+// is missing, unreadable or no regular file.
+bool openForReading(QFile& file);
 
 // Checks a file that is about to be opened as a file of reclen-byte records. Missing (to be created) or
 // a regular file of 0 bytes or at least one record: true. Anything that is not a regular file (a FIFO, a

@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "data/booklock.h"
 #include "data/fileops.h"
 #include "platform/core/paths.h"
 
@@ -27,7 +28,7 @@ Application::~Application() {
 
 bool Application::start(bool showWindow) {
     instance_ = std::make_unique<SingleInstance>(inidir_);
-    if (!instance_->tryLock() && !takeOverLock()) return false;
+    if (!takeOverLock()) return false;
 
     window_ = std::make_unique<MainWindow>(ab_);
     window_->onShutdown = [this] { shutdown(); };
@@ -66,18 +67,19 @@ bool Application::takeOverLock() {
     const auto alreadyRunning = [this] {
         if (seams_.msg)
             seams_.msg->msgbox(QStringLiteral(u"ＫＤＢは既に起動されています！"), mb::OkOnly + mb::Critical);
-        return false;
     };
-    if (instance_->heldByRunningCopy()) return alreadyRunning();
-    // Empty, garbled, unreadable or written on another host: only the user can say whether the copy
-    // that left it is still running. Asked once; No ends the start and leaves the file alone.
-    const QString question = instance_->fileName() + kCrlf +
-                             QStringLiteral(u"が残っていますが、それを作ったＫＤＢが") + kCrlf +
-                             QStringLiteral(u"まだ起動しているかどうか確かめられません．") + kCrlf +
-                             QStringLiteral(u"他のＫＤＢが終了しているなら「はい」で起動を続けます．") + kCrlf +
-                             QStringLiteral(u"他のＫＤＢは終了していますか？");
-    if (!seams_.msg || seams_.msg->msgbox(question, mb::YesNo + mb::Exclamation) != mb::Yes) return false;
-    return instance_->takeOver() || alreadyRunning();
+    switch (takelock(seams_, *instance_, alreadyRunning)) {
+        case LockOutcome::Locked:
+            return true;
+        case LockOutcome::Refused:
+            return false;
+        case LockOutcome::CannotCreate:
+            break;
+    }
+    if (seams_.msg)
+        seams_.msg->msgbox(instance_->fileName() + kCrlf + QStringLiteral(u"を作れません．"),
+                           mb::OkOnly + mb::Critical);
+    return false;
 }
 
 bool Application::ensureSettingsFile(bool* created) {
@@ -138,6 +140,10 @@ bool Application::chooseSenderFile() {
     if (seams_.msg)
         seams_.msg->msgbox(text, file.isEmpty() ? mb::Information : mb::Exclamation,
                            QStringLiteral(u"差出人住所データFile Open Error"));
+    return askSenderFile();
+}
+
+bool Application::askSenderFile() {
     if (!seams_.files) return false;
     const FileChoice c = seams_.files->newfile(QStringLiteral(u"差出人住所データFile名入力"),
                                                QStringLiteral("*.MYD"), ab_.curdir);
@@ -149,14 +155,21 @@ bool Application::chooseSenderFile() {
 }
 
 bool Application::openSenderFile() {
-    const QString& file = settings_.myadfile;
-    sender_ = SenderFile::open(seams_, paths::resolveInDir(paths::directoryPart(file), paths::namePart(file)));
-    if (!sender_) return false;
-    if (!sender_->ensureFirstRecord()) {
-        if (seams_.msg)
-            seams_.msg->msgbox(settings_.myadfile + kCrlf + QStringLiteral(u"に書き込めません．"),
-                               mb::Exclamation, QStringLiteral(u"差出人住所データFile Open Error"));
-        return false;
+    // A sender file that cannot be opened or written (a read-only folder) offers another one; No ends
+    // the start, so the user is never held in the disk error's retries.
+    for (;;) {
+        const QString& file = settings_.myadfile;
+        sender_ =
+            SenderFile::open(seams_, paths::resolveInDir(paths::directoryPart(file), paths::namePart(file)));
+        if (sender_ && sender_->ensureFirstRecord()) break;
+        sender_.reset();
+        const QString question = settings_.myadfile + kCrlf + QStringLiteral(u"を使えません．") + kCrlf +
+                                 QStringLiteral(u"別の差出人住所データFileを選びますか？");
+        if (!seams_.msg || seams_.msg->msgbox(question, mb::YesNo + mb::Question,
+                                              QStringLiteral(u"差出人住所データFile Open Error")) != mb::Yes)
+            return false;
+        if (!askSenderFile()) return false;
+        QDir::setCurrent(ab_.curdir);
     }
     settings_.myadindex = sender_->clampIndex(settings_.myadindex);
     return true;

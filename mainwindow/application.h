@@ -56,12 +56,14 @@ class Application {
     static constexpr int kDesignLeft = 1530, kDesignTop = 1650, kDesignWidth = 7230, kDesignHeight = 5640;
 
   private:
-    // After a failed lock: refuses a running copy, else asks the user and takes the lock over.
+    // Takes the program's lock (see takelock); false after the user was told why the start ends.
     bool takeOverLock();
     // Creates a missing settings file when the user agrees; *created tells whether it did.
     bool ensureSettingsFile(bool* created = nullptr);
     void applySettings();
     bool chooseSenderFile();
+    // The file-name dialog for a sender file; false when it was closed without a name.
+    bool askSenderFile();
     bool openSenderFile();
     Settings collectSettings() const;
 

@@ -9,6 +9,8 @@
 
 #include <QList>
 
+#include <vector>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -67,7 +69,8 @@ PathAndNumber splitPathLine(const QString& line) {
 
 // Lines end in CR LF, LF or CR alone (a file saved by an editor of another system); CR and LF are never
 // the trail byte of a CP932 character, so the bytes can be split before decoding. A UTF-8 byte-order
-// mark that an editor put before the first header is skipped.
+// mark that an editor put before the first header is skipped. Each line the sections take is marked
+// with what it was (a known header or a known line), so that the writer can keep the rest.
 class LineReader {
   public:
     explicit LineReader(const QByteArray& bytes) {
@@ -81,15 +84,49 @@ class LineReader {
         }
         // A final line end closes the last line; it does not open an empty one.
         if (from < bytes.size()) lines_.append(bytes.mid(from));
+        roles_.resize(lines_.size());
     }
     // The next line without its line end, or nothing at the end of the file.
     std::optional<QString> read() {
         if (next_ >= lines_.size()) return std::nullopt;
         return cp932::decode(lines_[next_++]);
     }
+    // Marks the line read last as the header of a known section, or as a known line of one.
+    void markHeader(const QString& section) { mark({true, section}); }
+    void markLine(const QString& id) { mark({false, id}); }
+
+    // What the file held, as the writer keeps it.
+    IniSource source() const {
+        IniSource src;
+        QString current;
+        for (qsizetype i = 0; i < lines_.size(); ++i) {
+            const Role& r = roles_[size_t(i)];
+            if (r.header) {
+                // A section given twice is written once: the later one's unknown lines join the first's.
+                current = r.id;
+                if (!src.sections.count(current)) src.sections[current].header = lines_[i];
+            } else if (!r.id.isEmpty()) {
+                src.lines[r.id].raw = lines_[i];
+            } else if (current.isEmpty()) {
+                src.preamble.append(lines_[i]);
+            } else {
+                src.sections[current].tail.append(lines_[i]);
+            }
+        }
+        return src;
+    }
 
   private:
+    struct Role {
+        bool header = false;
+        QString id;  // empty: a line no section took
+    };
+    void mark(Role role) {
+        if (next_ > 0) roles_[size_t(next_ - 1)] = std::move(role);
+    }
+
     QList<QByteArray> lines_;
+    std::vector<Role> roles_;
     qsizetype next_ = 0;
 };
 
@@ -128,7 +165,9 @@ void readPosition(LineReader& in, QString& look, Settings& s) {
     const double limit = std::numeric_limits<int>::max() / 2;
     const auto l = wholeNumber(left, -limit, limit);
     const auto t = wholeNumber(top, -limit, limit);
-    if (l && t) s.position = WindowPosition{*l, *t};
+    if (!l || !t) return;
+    s.position = WindowPosition{*l, *t};
+    in.markLine(QStringLiteral("position"));
 }
 
 void readMyaddress(LineReader& in, QString& look, Settings& s) {
@@ -139,6 +178,7 @@ void readMyaddress(LineReader& in, QString& look, Settings& s) {
     const PathAndNumber p = splitPathLine(look);
     s.myadfile = p.path;
     s.myadindex = p.number;
+    in.markLine(QStringLiteral("myaddress"));
 }
 
 void readAddress(LineReader& in, QString& look, Settings& s) {
@@ -150,6 +190,7 @@ void readAddress(LineReader& in, QString& look, Settings& s) {
         if (look.isEmpty() || look.startsWith(u'[')) break;
         const PathAndNumber p = splitPathLine(look);
         recent.append(p.path, p.number);
+        in.markLine(QStringLiteral("address %1").arg(i));
     }
     // An empty section leaves the list as it was; lines past the third are read as unknown headers.
     if (recent.count() > 0) s.recent = recent;
@@ -170,52 +211,157 @@ void readFont(LineReader& in, QString& look, Settings& s) {
         const double size = comma < 0 ? 10.0 : classicVal(text.mid(comma + 1));
         if (std::isfinite(size) && size > 0) target->font.size = size;
         target->set = true;
+        in.markLine(QStringLiteral("font ") + text[0].toLower());
     }
 }
 
-// The named keys of the automatic layout; false for any other line.
-bool readLayoutOption(const QString& line, Settings& s) {
-    const QString text = trimBlanks(line);
-    const qsizetype eq = text.indexOf(u'=');
-    if (eq < 0) return false;
-    const QString key = trimBlanks(text.left(eq)).toLower();
-    const bool on = ltrimBlanks(text.mid(eq + 1)) == u"on";
-    if (key == u"autolayout")
-        s.autoLayout = on;
-    else if (key == u"honorific")
-        s.honorific = on;
-    else if (key == u"tatechuyoko")
-        s.tateChuYoko = on;
-    else if (key == u"kanjitens")
-        s.kanjiTens = on;
-    else
-        return false;
-    return true;
+// The keys of [option]: how a value is taken and the line written for it (nothing: no line). A key
+// added later gets a row here; the file keeps the keys it does not know where they stood.
+struct OptionKey {
+    QString key;  // a digit, or a word for the keys added since
+    void (*read)(Settings& s, const QString& value);
+    std::optional<QString> (*write)(const Settings& s);
+};
+
+std::optional<QString> onLine(const QString& key, bool on) {
+    if (!on) return std::nullopt;
+    return key + QStringLiteral("=on");
+}
+
+std::optional<QString> offLine(const QString& key, bool on) {
+    if (on) return std::nullopt;
+    return key + QStringLiteral("=off");
+}
+
+const OptionKey kOptionKeys[] = {
+    {QStringLiteral("1"), [](Settings& s, const QString& v) { s.optstr[0] = v; },
+     [](const Settings& s) -> std::optional<QString> { return QStringLiteral("1=") + s.optstr[0]; }},
+    {QStringLiteral("2"), [](Settings& s, const QString& v) { s.optstr[1] = v; },
+     [](const Settings& s) -> std::optional<QString> { return QStringLiteral("2=") + s.optstr[1]; }},
+    {QStringLiteral("3"), [](Settings& s, const QString& v) { s.optstr[2] = v; },
+     [](const Settings& s) -> std::optional<QString> { return QStringLiteral("3=") + s.optstr[2]; }},
+    // Any other value leaves the switch as it was.
+    {QStringLiteral("4"), [](Settings& s, const QString& v) { s.ivchk = s.ivchk || v == u"on"; },
+     [](const Settings& s) -> std::optional<QString> {
+         return s.ivchk ? QStringLiteral("4=on") : QStringLiteral("4=off");
+     }},
+    // Written only when on, so that a file that never had them keeps its bytes.
+    {QStringLiteral("5"), [](Settings& s, const QString& v) { s.postalBoxes = v == u"on"; },
+     [](const Settings& s) { return onLine(QStringLiteral("5"), s.postalBoxes); }},
+    {QStringLiteral("6"), [](Settings& s, const QString& v) { s.kanjiDigits = v == u"on"; },
+     [](const Settings& s) { return onLine(QStringLiteral("6"), s.kanjiDigits); }},
+    {QStringLiteral("7"), [](Settings& s, const QString& v) { s.fullKana = v == u"on"; },
+     [](const Settings& s) { return onLine(QStringLiteral("7"), s.fullKana); }},
+    {QStringLiteral("8"), [](Settings& s, const QString& v) { s.printer = v; },
+     [](const Settings& s) -> std::optional<QString> {
+         if (s.printer.isEmpty()) return std::nullopt;
+         return QStringLiteral("8=") + s.printer;
+     }},
+    // The automatic address layout and its options, written only where they differ from a file that
+    // never had them.
+    {QStringLiteral("autolayout"), [](Settings& s, const QString& v) { s.autoLayout = v == u"on"; },
+     [](const Settings& s) { return onLine(QStringLiteral("autolayout"), s.autoLayout); }},
+    {QStringLiteral("honorific"), [](Settings& s, const QString& v) { s.honorific = v == u"on"; },
+     [](const Settings& s) { return offLine(QStringLiteral("honorific"), s.honorific); }},
+    {QStringLiteral("tatechuyoko"), [](Settings& s, const QString& v) { s.tateChuYoko = v == u"on"; },
+     [](const Settings& s) { return offLine(QStringLiteral("tatechuyoko"), s.tateChuYoko); }},
+    {QStringLiteral("kanjitens"), [](Settings& s, const QString& v) { s.kanjiTens = v == u"on"; },
+     [](const Settings& s) { return onLine(QStringLiteral("kanjitens"), s.kanjiTens); }},
+};
+
+// The key a line of [option] stands for: the numbered keys by their first character, as the classic
+// reader takes them; the named ones by the word before "=", in any case.
+const OptionKey* optionKey(const QString& line) {
+    if (line.isEmpty()) return nullptr;
+    const qsizetype eq = line.indexOf(u'=');
+    const QString word = trimBlanks(eq < 0 ? line : line.left(eq)).toLower();
+    for (const OptionKey& k : kOptionKeys)
+        if (k.key.size() == 1 ? line[0] == k.key[0] : word == k.key) return &k;
+    return nullptr;
 }
 
 void readOption(LineReader& in, QString& look, Settings& s) {
     while (const auto line = in.read()) {
         look = *line;
-        if (readLayoutOption(look, s)) continue;
-        if (!startsWithOneOf(look, u"12345678")) return;
+        const OptionKey* k = optionKey(look);
+        if (!k) return;
         const QString text = trimBlanks(look);
         const qsizetype eq = text.indexOf(u'=');
         if (eq < 0) continue;  // a key without a value sets nothing
-        const QString value = ltrimBlanks(text.mid(eq + 1));
-        const int key = text[0].unicode() - u'0';
-        if (key <= 3)
-            s.optstr[key - 1] = value;
-        else if (key == 5)
-            s.postalBoxes = value == u"on";
-        else if (key == 6)
-            s.kanjiDigits = value == u"on";
-        else if (key == 7)
-            s.fullKana = value == u"on";
-        else if (key == 8)
-            s.printer = value;
-        else if (value == u"on")
-            s.ivchk = true;
+        k->read(s, ltrimBlanks(text.mid(eq + 1)));
+        in.markLine(QStringLiteral("option ") + k->key);
     }
+}
+
+// One line the writer makes: its id and its text (nothing: the line is not written).
+struct IniLine {
+    QString id;
+    std::optional<QString> text;
+};
+
+std::vector<IniLine> positionLines(const Settings& s, bool minimised) {
+    std::optional<QString> text;
+    if (minimised)
+        text = QStringLiteral("100, 50");
+    else if (s.position)
+        text = classicNumber(s.position->left) + u',' + classicNumber(s.position->top);
+    return {{QStringLiteral("position"), text}};
+}
+
+std::vector<IniLine> myaddressLines(const Settings& s, bool) {
+    std::optional<QString> text;
+    if (!s.myadfile.isEmpty()) text = s.myadfile + u',' + classicNumber(s.myadindex);
+    return {{QStringLiteral("myaddress"), text}};
+}
+
+std::vector<IniLine> addressLines(const Settings& s, bool) {
+    std::vector<IniLine> out;
+    const auto& entries = s.recent.entries();
+    for (int i = 1; i <= RecentFiles::kMax; ++i) {
+        std::optional<QString> text;
+        if (i <= int(entries.size())) {
+            const RecentFiles::Entry& e = entries[size_t(i - 1)];
+            text = e.path + u',' + classicNumber(e.position);
+        }
+        out.push_back({QStringLiteral("address %1").arg(i), text});
+    }
+    return out;
+}
+
+std::vector<IniLine> fontLines(const Settings& s, bool) {
+    const std::pair<QChar, const FontSetting*> fonts[] = {
+        {u'a', &s.address}, {u'n', &s.name}, {u'c', &s.comment}, {u's', &s.sender}, {u'v', &s.vertical}};
+    std::vector<IniLine> out;
+    for (const auto& [letter, f] : fonts) {
+        const QChar key = f->font.bold ? letter.toUpper() : letter;
+        out.push_back({QStringLiteral("font ") + letter,
+                       QString(key) + u'=' + f->font.family + u',' + classicNumber(f->font.size)});
+    }
+    return out;
+}
+
+std::vector<IniLine> optionLines(const Settings& s, bool) {
+    std::vector<IniLine> out;
+    for (const OptionKey& k : kOptionKeys) out.push_back({QStringLiteral("option ") + k.key, k.write(s)});
+    return out;
+}
+
+// The sections, in the order they are written.
+struct SectionKind {
+    QString name;
+    void (*read)(LineReader& in, QString& look, Settings& s);
+    std::vector<IniLine> (*lines)(const Settings& s, bool minimised);
+};
+
+const std::vector<SectionKind>& sectionKinds() {
+    static const std::vector<SectionKind> kinds = {
+        {QStringLiteral("position"), readPosition, positionLines},
+        {QStringLiteral("myaddress"), readMyaddress, myaddressLines},
+        {QStringLiteral("address"), readAddress, addressLines},
+        {QStringLiteral("font"), readFont, fontLines},
+        {QStringLiteral("option"), readOption, optionLines},
+    };
+    return kinds;
 }
 
 }  // namespace
@@ -238,59 +384,47 @@ Settings inifileread(const QByteArray& bytes, Settings s) {
         }
         look.clear();
         header = trimBlanks(header);
-        if (header.compare(u"[position]", Qt::CaseInsensitive) == 0)
-            readPosition(in, look, s);
-        else if (header.compare(u"[myaddress]", Qt::CaseInsensitive) == 0)
-            readMyaddress(in, look, s);
-        else if (header.compare(u"[address]", Qt::CaseInsensitive) == 0)
-            readAddress(in, look, s);
-        else if (header.compare(u"[font]", Qt::CaseInsensitive) == 0)
-            readFont(in, look, s);
-        else if (header.compare(u"[option]", Qt::CaseInsensitive) == 0)
-            readOption(in, look, s);
+        for (const SectionKind& kind : sectionKinds()) {
+            if (header.compare(u'[' + kind.name + u']', Qt::CaseInsensitive) != 0) continue;
+            in.markHeader(kind.name);
+            kind.read(in, look, s);
+            break;
+        }
     }
+    s.source = in.source();
+    for (const SectionKind& kind : sectionKinds())
+        for (const IniLine& line : kind.lines(s, false)) {
+            auto it = s.source.lines.find(line.id);
+            if (it != s.source.lines.end()) it->second.asRead = line.text;
+        }
     return s;
 }
 
 QByteArray inifilewrite(const Settings& s, bool minimised) {
-    QStringList lines;
-    lines << QStringLiteral("[position]");
-    if (minimised)
-        lines << QStringLiteral("100, 50");
-    else if (s.position)
-        lines << classicNumber(s.position->left) + u',' + classicNumber(s.position->top);
-    lines << QString();
-
-    lines << QStringLiteral("[myaddress]");
-    if (!s.myadfile.isEmpty()) lines << s.myadfile + u',' + classicNumber(s.myadindex);
-    lines << QString();
-
-    lines << QStringLiteral("[address]");
-    for (const RecentFiles::Entry& e : s.recent.entries()) lines << e.path + u',' + classicNumber(e.position);
-    lines << QString();
-
-    lines << QStringLiteral("[font]");
-    const std::pair<QChar, const FontSetting*> fonts[] = {
-        {u'a', &s.address}, {u'n', &s.name}, {u'c', &s.comment}, {u's', &s.sender}, {u'v', &s.vertical}};
-    for (const auto& [letter, f] : fonts) {
-        const QChar key = f->font.bold ? letter.toUpper() : letter;
-        lines << QString(key) + u'=' + f->font.family + u',' + classicNumber(f->font.size);
+    const IniSource& src = s.source;
+    QList<QByteArray> out = src.preamble;
+    const auto& kinds = sectionKinds();
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const SectionKind& kind = kinds[i];
+        const auto section = src.sections.find(kind.name);
+        const bool kept = section != src.sections.end();
+        out << (kept ? section->second.header : cp932::encode(u'[' + kind.name + u']'));
+        for (const IniLine& line : kind.lines(s, minimised)) {
+            const auto old = src.lines.find(line.id);
+            if (old != src.lines.end() && old->second.asRead == line.text)
+                out << old->second.raw;
+            else if (line.text)
+                out << cp932::encode(*line.text);
+        }
+        if (kept) out += section->second.tail;
+        // Each section but the last ends in an empty line (one the file had already counts).
+        const bool endsEmpty = !out.isEmpty() && out.last().trimmed().isEmpty();
+        if (i + 1 < kinds.size() && !(kept && endsEmpty)) out << QByteArray();
     }
-    lines << QString();
-
-    lines << QStringLiteral("[option]");
-    for (int i = 0; i < 3; ++i) lines << QString::number(i + 1) + u'=' + s.optstr[i];
-    lines << (s.ivchk ? QStringLiteral("4=on") : QStringLiteral("4=off"));
-    if (s.postalBoxes) lines << QStringLiteral("5=on");
-    if (s.kanjiDigits) lines << QStringLiteral("6=on");
-    if (s.fullKana) lines << QStringLiteral("7=on");
-    if (!s.printer.isEmpty()) lines << QStringLiteral("8=") + s.printer;
-    if (s.autoLayout) lines << QStringLiteral("autolayout=on");
-    if (!s.honorific) lines << QStringLiteral("honorific=off");
-    if (!s.tateChuYoko) lines << QStringLiteral("tatechuyoko=off");
-    if (s.kanjiTens) lines << QStringLiteral("kanjitens=on");
-
-    return cp932::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    // The program's own form: CR LF line ends and no byte-order mark.
+    QByteArray bytes;
+    for (const QByteArray& line : out) bytes += line + "\r\n";
+    return bytes;
 }
 
 QString settingsPath(const QString& inidir) {

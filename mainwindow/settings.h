@@ -10,7 +10,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QList>
+
 #include <array>
+#include <map>
 #include <optional>
 
 namespace kb {
@@ -29,6 +32,29 @@ struct WindowPosition {
     int left = 0;
     int top = 0;
     bool operator==(const WindowPosition&) const = default;
+};
+
+// What the settings file held when it was read, so that writing it back keeps what this program does not
+// know (lines and sections of another version or another program, where they stood) and the very bytes
+// of every line whose value did not change (a name in bytes CP932 cannot show is not rewritten as 〓).
+// Empty for settings that were not read from a file: they are written in the fixed layout.
+struct IniSource {
+    // The lines before the first header the program knows.
+    QList<QByteArray> preamble;
+    struct Section {
+        QByteArray header;
+        // The lines after the section's known lines up to the next known header: unknown keys, blank
+        // lines, unknown sections.
+        QList<QByteArray> tail;
+    };
+    std::map<QString, Section> sections;  // by section name ("option")
+    struct Line {
+        QByteArray raw;
+        // The line the writer would make for the value as read; while it still makes the same, raw is
+        // written instead.
+        std::optional<QString> asRead;
+    };
+    std::map<QString, Line> lines;  // by line id ("option 3", "font a", "address 2")
 };
 
 struct Settings {
@@ -66,6 +92,8 @@ struct Settings {
     bool honorific = true;
     bool tateChuYoko = true;
     bool kanjiTens = false;
+
+    IniSource source;
 };
 
 // Reads the settings file's bytes (CP932, lines ending in CR LF, LF or CR, an optional UTF-8 byte-order

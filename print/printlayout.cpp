@@ -250,13 +250,17 @@ bool printcard(Printer& printer, const PrintPositions& positions, const QByteArr
     // Vertical positions are on the card turned a quarter turn; the printer turns them back.
     printer.setCardTurned(positions.mode == u"v");
     bool ok = true;
+    // A face the printer refused is the font settings' fault; any other failure is the printer's own
+    // (no printer, a folder the PDF cannot be written to) and is told in its words.
+    bool faces = true;
+    auto face = [&](const FontSpec& font) { return faces = selectFace(printer, font, positions.mode); };
     TextBox* boxes[] = {source.address, source.namae};
     if (source.autoLayout) ok = printautocard(printer, positions, senderText, source);
     for (int i = 0; i < 2 && ok && !source.autoLayout; ++i) {
         TextBox* box = boxes[i];
         if (!box) continue;
         if (source.notetext) source.notetext(box);
-        ok = selectFace(printer, box->font(), positions.mode) &&
+        ok = face(box->font()) &&
              printBlockWithCode(printer, positions, size_t(i), cp932::decode(boxlines(*box, positions.mode)),
                                 source, box->font(), addresseeBoxes(), kAddresseeDigitPoints);
     }
@@ -264,12 +268,17 @@ bool printcard(Printer& printer, const PrintPositions& positions, const QByteArr
     const bool senderBlank =
         std::all_of(senderText.begin(), senderText.end(), [](char c) { return c == ' '; });
     if (ok && !senderBlank && !source.autoLayout)
-        ok = selectFace(printer, source.senderFont, positions.mode) &&
+        ok = face(source.senderFont) &&
              printBlockWithCode(printer, positions, 2, cp932::decode(senderText), source, source.senderFont,
                                 senderBoxes(), kSenderDigitPoints);
-    if (!ok && seams.msg)
-        seams.msg->msgbox(QStringLiteral(u"エラーが発生しました\r\nフォントの設定をチェックして下さい"),
-                          mb::Critical, QStringLiteral("Error"));
+    if (!ok && seams.msg) {
+        if (faces && !printer.errorText().isEmpty())
+            seams.msg->msgbox(QStringLiteral(u"印刷できませんでした．\r\n") + printer.errorText(),
+                              mb::Critical, QStringLiteral("Error"));
+        else
+            seams.msg->msgbox(QStringLiteral(u"エラーが発生しました\r\nフォントの設定をチェックして下さい"),
+                              mb::Critical, QStringLiteral("Error"));
+    }
     return ok;
 }
 

@@ -103,8 +103,9 @@ QString kanjidigits(const QString& text);
 // kana before it (ｶﾞ → ガ, ﾊﾟ → パ, ｳﾞ → ヴ); a mark that cannot join stands as ゛ or ゜.
 QString fullwidthkana(const QString& text);
 
-// Prints the three blocks of one card; does not end the printer document. On a failure shows
-// "エラーが発生しました" / "フォントの設定をチェックして下さい" (stop icon, title "Error") and returns false.
+// Prints the three blocks of one card; does not end the printer document. When the printer refuses a
+// face shows "エラーが発生しました" / "フォントの設定をチェックして下さい" (stop icon, title "Error"); when
+// it fails otherwise, "印刷できませんでした．" and the printer's own words; returns false.
 bool printcard(Printer& printer, const PrintPositions& positions, const QByteArray& senderText,
                const CardSource& source, const Seams& seams);
 

@@ -5,6 +5,8 @@
 #include "print/autocard.h"
 #include "round/core/newyearround.h"
 
+#include <vector>
+
 namespace kb {
 
 QByteArray commentWithHistory(const QByteArray& comment, const QByteArray& line) {
@@ -27,7 +29,7 @@ class Run {
     void closingMessage();
     bool finished(bool ok);
     bool endDoc();
-    void endRun();
+    bool endRun();
     CardSource source() const;
 
     const PrintRunContext& c_;
@@ -127,8 +129,8 @@ bool Run::endDoc() {
     return finished(c_.printer->endDoc());
 }
 
-void Run::endRun() {
-    finished(c_.printer->endRun());
+bool Run::endRun() {
+    return finished(c_.printer->endRun());
 }
 
 void Run::go() {
@@ -185,6 +187,7 @@ void Run::go() {
         // A printer that can keeps the run's cards together (the PDF writer: one file, a page each),
         // named after the open file without its extension.
         const QString open = ab_.openName();
+        std::vector<int> held;
         if (n > 1)
             c_.printer->beginRun(
                 open.left(open.lastIndexOf(u'.') < 0 ? open.size() : open.lastIndexOf(u'.')));
@@ -199,13 +202,19 @@ void Run::go() {
                 break;
             }
             if (!endDoc()) break;
-            history(record);
+            // A run kept in one file has printed nothing until that file is written and closed.
+            if (c_.printer->holdsRun())
+                held.push_back(record);
+            else
+                history(record);
             if (confirm && k + 1 < n &&
                 seams.msg->msgbox(QStringLiteral(u"印刷準備できましたか？"), mb::OkCancel + mb::Question,
                                   QStringLiteral(u"印刷")) != mb::Ok)
                 break;
         }
-        endRun();
+        if (endRun())
+            for (const int record : held)
+                if (ab_.readRecord(record)) history(record);
         w_.showmember();
     } else {
         seams.msg->msgbox(QStringLiteral(u"選択されていません"), mb::Information,

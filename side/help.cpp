@@ -4,6 +4,9 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/pictures.h"
 #include "platform/core/appdirs.h"
+#include "platform/core/eventpump.h"
+#include "platform/core/paths.h"
+#include "platform/core/textlines.h"
 #include "platform/qt/twips.h"
 
 #include <QFileInfo>
@@ -58,16 +61,34 @@ QString HelpCommands::helpPath() const {
 
 void HelpCommands::showSection(int item) {
     const QString path = helpPath();
-    auto file = openfile(ab_.seams, path, ReadText);
-    if (!file) {
-        // A missing file is no disk error and gets no message from the open: say so here, or the menu
-        // item would do nothing at all.
-        if (!QFileInfo::exists(path)) notfoundmsg(ab_.seams, path);
+    // A missing file, or something that is no regular file, is no disk error and gets no message from
+    // the open: say so here, or the menu item would do nothing at all.
+    if (paths::kindOf(path) != paths::PathKind::Regular) {
+        notfoundmsg(ab_.seams, path);
         return;
     }
-    const auto text = sections_.section(*file, item);
+    auto file = openfile(ab_.seams, path, ReadText);
+    if (!file) return;
+    bool cut = false;
+    EventPump pump;
+    const auto text = sections_.section(*file, item, &cut, [&pump] { pump.maybeRun(); });
     file.reset();
-    if (!text) return;
+    if (!text) {
+        if (ab_.seams.msg)
+            ab_.seams.msg->msgbox(path + QStringLiteral("\r\n") + QStringLiteral(u"に項目 ") +
+                                      QString::fromLatin1(helpHeader(item)) +
+                                      QStringLiteral(u" がありません"),
+                                  mb::Exclamation, QStringLiteral("File Read Error"));
+        return;
+    }
+    if (cut && !toldLongLines_ && ab_.seams.msg) {
+        toldLongLines_ = true;
+        ab_.seams.msg->msgbox(
+            path + QStringLiteral("\r\n") + QStringLiteral(u"には表示できないほど長い行があります．") +
+                QStringLiteral("\r\n") +
+                QStringLiteral(u"長い行は初めの%1バイトだけを表示します．").arg(kMaxShownLine),
+            mb::Exclamation, QStringLiteral("File Read Error"));
+    }
     if (!window_) {
         window_ = new HelpWindow(&win_);
         win_.addSideWindow(window_);

@@ -55,6 +55,8 @@ class HelpCommands {
     QString inidir_;
     HelpSections sections_;
     QPointer<HelpWindow> window_;
+    // Set once the user has been told that the help file's long lines were cut (told once per run).
+    bool toldLongLines_ = false;
 };
 
 // The about box: the program's icon, its name and version, what it is, the tool it was made with and a

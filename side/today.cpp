@@ -6,6 +6,7 @@
 #include "platform/core/appdirs.h"
 #include "platform/core/eventpump.h"
 #include "platform/core/paths.h"
+#include "platform/core/textlines.h"
 #include "platform/qt/twips.h"
 
 #include <QApplication>
@@ -23,11 +24,10 @@ QString twoDigits(int n) {
 }
 
 // A table opened for reading, or nothing (a missing table is no error of its own: each step decides).
+// Never blocks: something at the path that is no regular file (a FIFO) is no table.
 std::unique_ptr<QFile> openTable(const QString& path) {
     if (path.isEmpty()) return nullptr;
-    auto f = std::make_unique<QFile>(path);
-    if (!f->open(QIODevice::ReadOnly)) return nullptr;
-    return f;
+    return openquietly(path, ReadText);
 }
 
 }  // namespace
@@ -117,6 +117,11 @@ void TodayWindow::load() {
     loadFlower(mm, dd);
     loadEras();
     QApplication::restoreOverrideCursor();
+    if (cut_ && seams_.msg)
+        seams_.msg->msgbox(QStringLiteral(u"「Today」の表に表示できないほど長い行があります．") +
+                               QStringLiteral("\r\n") +
+                               QStringLiteral(u"長い行は初めの%1バイトだけを表示します．").arg(kMaxShownLine),
+                           mb::Exclamation, QStringLiteral("File Read Error"));
 }
 
 void TodayWindow::loadHistory(const QString& mm, const QString& dd) {
@@ -129,6 +134,7 @@ void TodayWindow::loadHistory(const QString& mm, const QString& dd) {
     }
     histlist->addItems(r.events);
     birthlist->addItems(r.births);
+    cut_ = cut_ || r.cut;
     if (!file || r.damaged) {
         file.reset();
         seams_.beep();
@@ -140,7 +146,7 @@ void TodayWindow::loadHistory(const QString& mm, const QString& dd) {
 
 void TodayWindow::loadEvents(const QString& mm) {
     if (auto file = openTable(table(QStringLiteral("EVENT") + mm + QStringLiteral(".TBL"))))
-        eventbox->setPlainText(today::readEvents(*file));
+        eventbox->setPlainText(today::readEvents(*file, &cut_));
 }
 
 void TodayWindow::loadFlower(const QString& mm, const QString& dd) {
@@ -151,7 +157,8 @@ void TodayWindow::loadFlower(const QString& mm, const QString& dd) {
 
 void TodayWindow::loadEras() {
     QString path = table(QStringLiteral("gengo.tbl"));
-    if (path.isEmpty()) path = shippedEras_;
+    // One that is no regular file (a FIFO) is no table: the shipped one stands in.
+    if (paths::kindOf(path) != paths::PathKind::Regular) path = shippedEras_;
     eras_.reset();
     if (auto file = openTable(path)) eras_ = today::EraTable::read(*file);
 }
@@ -222,10 +229,14 @@ void TodayViewer::start() {
     const QDate today = ab_.seams.clock ? ab_.seams.clock->today() : QDate::currentDate();
     const QString hist = QStringLiteral("HIST%1.TBL").arg(today.month(), 2, 10, QChar(u'0'));
     const QString dir = absoluteDir();
-    if (!paths::existsInDir(dir, hist)) {
+    const QString found = paths::findInDir(dir, hist);
+    if (found.isEmpty() || paths::kindOf(found) != paths::PathKind::Regular) {
         // The directory stays stored; the next drop offers it again so a mistyped one can be mended.
         askAgain_ = true;
-        notfoundmsg(ab_.seams, dir + hist);
+        if (found.isEmpty())
+            notfoundmsg(ab_.seams, dir + hist);
+        else
+            notregularmsg(ab_.seams, found);
         win_.list1->setFocus();
         return;
     }

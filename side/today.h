@@ -67,6 +67,8 @@ class TodayWindow : public QWidget {
     QString tabledir_;
     QString shippedEras_;
     std::optional<today::EraTable> eras_;
+    // A table held a line too long to show (told once, when the window has been filled).
+    bool cut_ = false;
 };
 
 // Opens the viewer on a drop on the season picture.

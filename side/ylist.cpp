@@ -7,6 +7,7 @@
 #include "platform/core/appdirs.h"
 #include "platform/core/cp932.h"
 #include "platform/core/eventpump.h"
+#include "platform/core/textlines.h"
 #include "platform/qt/qttextbox.h"
 #include "platform/qt/twips.h"
 #include "search/logic/findinlist.h"
@@ -195,12 +196,16 @@ bool YlistWindow::load() {
     lines.reserve(size_t(bytes.count('\n')) + 1);
     EventPump pump;
     qsizetype from = 0;
+    int cut = 0;
     while (from < bytes.size()) {
         qsizetype end = bytes.indexOf('\n', from);
         if (end < 0) end = bytes.size();
         qsizetype stop = end;
         if (stop > from && bytes[stop - 1] == '\r') --stop;
-        lines.push_back(bytes.mid(from, stop - from));
+        // A line longer than the list can show (a damaged file) keeps only its beginning.
+        QByteArray line = bytes.mid(from, std::min<qsizetype>(stop - from, kMaxShownLine + 1));
+        if (cutShownLine(line)) ++cut;
+        lines.push_back(std::move(line));
         from = end + 1;
         pump.maybeRun();
     }
@@ -208,6 +213,13 @@ bool YlistWindow::load() {
     ++loads_;
     fitToEntries();
     QApplication::restoreOverrideCursor();
+    if (cut > 0 && ab_.seams.msg)
+        ab_.seams.msg->msgbox(
+            path + QStringLiteral("\r\n") +
+                QStringLiteral(u"には表示できないほど長い行が%1行あります．").arg(cut) +
+                QStringLiteral("\r\n") +
+                QStringLiteral(u"長い行は初めの%1バイトだけを表示します．").arg(kMaxShownLine),
+            mb::Exclamation, QStringLiteral("File Read Error"));
     return true;
 }
 

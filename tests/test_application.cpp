@@ -112,6 +112,30 @@ TEST_F(StartupTest, SecondInstanceIsRefused) {
     EXPECT_EQ(scripted.msg.shown[0].title, u"SUMIKADO");
 }
 
+// A lock file that is a folder or a FIFO is named, not taken for a running copy, and the start neither
+// blocks on it nor goes on.
+TEST_F(StartupTest, ALockFileThatIsNoRegularFileIsNamedAndTheStartEnds) {
+    const QString lock = tmp.file(u"SUMIKADO.LCK"_s);
+    put(u"SUMIKADO.INI"_s, QByteArray());
+    ASSERT_TRUE(QDir().mkdir(lock));
+    {
+        auto app = make();
+        EXPECT_FALSE(app->start(false));
+        ASSERT_EQ(scripted.msg.shown.size(), 1u);
+        EXPECT_EQ(scripted.msg.shown[0].text,
+                  lock + u"\r\nは通常のファイルではありません\r\n（フォルダです）"_s);
+    }
+    ASSERT_TRUE(QDir().rmdir(lock));
+    scripted.msg.shown.clear();
+    kbtest::FifoGuard fifo(lock);
+    auto app = make();
+    EXPECT_FALSE(app->start(false));
+    EXPECT_FALSE(fifo.fired()) << "the start blocked on the FIFO";
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(scripted.msg.shown[0].text,
+              lock + u"\r\nは通常のファイルではありません\r\n（名前付きパイプです）"_s);
+}
+
 TEST_F(StartupTest, AStaleLockThatNamesNoRunningCopyIsTakenOverAfterAskingOnce) {
     put(u"ME.MYD"_s, SenderRecord::placeholder(1).pack());
     put(u"SUMIKADO.INI"_s, iniText(u"[myaddress]\r\n@ME.MYD, 1\r\n"_s));
@@ -154,7 +178,9 @@ TEST_F(StartupTest, SettingsFileThatIsAFifoOrADanglingLinkEndsTheStartWithAMessa
             EXPECT_FALSE(guard->fired()) << "the start blocked on the FIFO";
         }
         ASSERT_EQ(scripted.msg.shown.size(), 1u);
-        EXPECT_EQ(scripted.msg.shown[0].text, ini() + u"\r\nは見つかりません"_s);
+        EXPECT_EQ(scripted.msg.shown[0].text,
+                  ini() + u"\r\nは通常のファイルではありません\r\n"_s +
+                      (guard ? u"（名前付きパイプです）"_s : u"（リンク先がありません）"_s));
         EXPECT_FALSE(QFile::exists(outside.file(u"ELSEWHERE.INI"_s)));
     }
 }
@@ -177,8 +203,37 @@ TEST_F(StartupTest, SenderFileShorterThanOneEntryIsDamagedAndKept) {
     app.reset();  // its lock goes with it
     auto again = make();
     EXPECT_FALSE(again->start(false));
-    EXPECT_EQ(scripted.msg.shown.size(), 3u);
+    ASSERT_EQ(scripted.msg.shown.size(), 4u) << "then another one is offered; none is chosen";
+    EXPECT_TRUE(scripted.msg.shown[3].text.endsWith(u"別の差出人住所データFileを選びますか？"_s));
     EXPECT_EQ(bytes(u"ME.MYD"_s), damaged);
+}
+
+// A sender file that cannot be opened for writing (a read-only folder) offers another after the disk
+// error; No ends the start at once, and another file chosen is used.
+TEST_F(StartupTest, ASenderFileThatCannotBeOpenedOffersAnotherAndLetsTheUserLeave) {
+    put(u"ME.MYD"_s, SenderRecord::placeholder(1).pack());
+    put(u"SUMIKADO.INI"_s, iniText(u"[myaddress]\r\n@ME.MYD, 1\r\n"_s));
+    const kbtest::ReadOnly readOnly(tmp.file(u"ME.MYD"_s));
+    if (!readOnly.why().isEmpty()) GTEST_SKIP() << readOnly.why().toStdString();
+    const QString offer =
+        tmp.file(u"ME.MYD"_s) + u"\r\nを使えません．\r\n別の差出人住所データFileを選びますか？"_s;
+    {
+        scripted.msg.answers = {mb::Ok, mb::Cancel, mb::No};  // retry once, give up, no other file
+        auto app = make();
+        EXPECT_FALSE(app->start(false));
+        ASSERT_EQ(scripted.msg.shown.size(), 3u);
+        EXPECT_EQ(scripted.msg.shown[0].text, u"Can't open your file for that type of access."_s);
+        EXPECT_EQ(scripted.msg.shown[1].text, u"Can't open your file for that type of access."_s);
+        EXPECT_EQ(scripted.msg.shown[2].text, offer);
+        EXPECT_EQ(scripted.msg.shown[2].style, mb::YesNo + mb::Question);
+    }
+    scripted.msg.shown.clear();
+    scripted.msg.answers = {mb::Cancel, mb::Yes};
+    scripted.files.answers = {FileChoice{tmp.path(), u"other"_s}};
+    auto app = make();
+    ASSERT_TRUE(app->start(false));
+    EXPECT_EQ(app->myadfile(), tmp.file(u"OTHER.MYD"_s));
+    EXPECT_EQ(bytes(u"OTHER.MYD"_s), SenderRecord::placeholder(1).pack());
 }
 
 TEST_F(StartupTest, SettingsAreAppliedAndTheMostRecentFileOpens) {
@@ -211,7 +266,8 @@ TEST_F(StartupTest, SettingsAreAppliedAndTheMostRecentFileOpens) {
         cp932::encode(u"[address]\r\n@A.DAD, 2\r\n@B.DAD, 0\r\n\r\n"_s.replace(u"@"_s, tmp.path()))))
         << written.toStdString();
     EXPECT_TRUE(written.contains("[position]\r\n 300, 450\r\n"));
-    EXPECT_TRUE(written.contains("A=IPAMincho, 10\r\nn=IPAGothic, 14\r\n"));
+    // Unchanged, the font lines keep their bytes (no size written where the file gave none).
+    EXPECT_TRUE(written.contains("A=IPAMincho\r\nn=IPAGothic, 14\r\n"));
     EXPECT_TRUE(written.endsWith("4=on\r\n"));
     // The list state of A was written at shut-down.
     EXPECT_EQ(bytes(u"A.pnt"_s), words({1, 2, 3, 4, 5}));
@@ -267,7 +323,10 @@ TEST_F(StartupTest, ARecentEntryWithANegativePositionIsOpenedNotCreated) {
     // A file whose members are all gone leaves an empty list; its entry keeps position 0, not -1.
     app->window().mainlist().clear();
     app->shutdown();
-    EXPECT_TRUE(bytes(u"SUMIKADO.INI"_s).contains(cp932::encode(u"[address]\r\n"_s + tmp.path() + u"A.DAD, 0\r\n"_s)));
+    // (The file's own "-1" reads as 0 as well, so that line is kept as it was.)
+    const Settings written = inifileread(bytes(u"SUMIKADO.INI"_s), Settings{});
+    ASSERT_EQ(written.recent.count(), 1);
+    EXPECT_EQ(written.recent.entries()[0].position, 0);
 }
 
 TEST_F(StartupTest, DamagedSettingsFileStartsWithBuiltInValues) {

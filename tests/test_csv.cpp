@@ -155,6 +155,34 @@ TEST(CsvReader, Utf8WithByteOrderMarkBecomesCp932) {
     EXPECT_EQ(reader.replaced(), 1);
 }
 
+// A UTF-16 file in either byte order reads as the UTF-8 one does, whatever the chunk a character or a
+// pair of surrogates is split across.
+TEST(CsvReader, Utf16InBothByteOrdersReadsAsUtf8Does) {
+    const QString text = u"森鷗外,東京\r\n\"ソ\",x\r\n"_s + QString(40000, u'あ') + u",𠮷\r\n"_s;
+    for (const bool little : {true, false}) {
+        SCOPED_TRACE(little ? "FF FE" : "FE FF");
+        QByteArray bytes = little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+        for (const QChar c : text) {
+            const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+            bytes.append(little ? lo : hi).append(little ? hi : lo);
+        }
+        QBuffer buf;
+        buf.setData(bytes);
+        buf.open(QIODevice::ReadOnly);
+        csv::ItemReader reader(buf);
+        QList<QByteArray> items;
+        ASSERT_EQ(reader.readLine(items), csv::ItemReader::Line);
+        EXPECT_TRUE(reader.isUtf8());
+        EXPECT_EQ(items, (QList<QByteArray>{sj(u"森〓外"_s), sj(u"東京"_s)}));
+        ASSERT_EQ(reader.readLine(items), csv::ItemReader::Line);
+        EXPECT_EQ(items, (QList<QByteArray>{sj(u"ソ"_s), "x"}));
+        ASSERT_EQ(reader.readLine(items), csv::ItemReader::Line);
+        EXPECT_TRUE(items == (QList<QByteArray>{sj(QString(40000, u'あ')), sj(u"〓"_s)}));
+        EXPECT_EQ(reader.readLine(items), csv::ItemReader::End);
+        EXPECT_EQ(reader.replaced(), 2);
+    }
+}
+
 TEST(CsvReader, ReadFailureIsNotTheEnd) {
     QByteArray text;
     for (int i = 0; i < 20000; ++i) text += "abc,def\r\n";  // more than one chunk

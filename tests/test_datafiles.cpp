@@ -143,8 +143,10 @@ TEST_F(LoadData, NewEmptyFileGetsThePlaceholderAndAnOrderFile) {
     EXPECT_EQ(data.mid(2, 10), "2026-12-20");
     EXPECT_EQ(entries(main), std::vector<int>{1});
     EXPECT_EQ(main.text(0), sj(u"氏名"_s));
-    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files),
-              (QStringList{QStringLiteral("NEW.DAD"), QStringLiteral("NEW.pnt")}));
+    EXPECT_EQ(
+        QDir(tmp.path()).entryList(QDir::Files),
+        (QStringList{QStringLiteral("NEW.DAD"), QStringLiteral("NEW.DAD.LCK"), QStringLiteral("NEW.pnt")}))
+        << "the new book is locked while it is open";
     EXPECT_EQ(bytes(u"NEW.pnt"_s), words({1}));
 }
 
@@ -230,9 +232,9 @@ TEST_F(LoadData, RefusalsLeaveTheOpenFileAsItWas) {
     EXPECT_EQ(ab.parentname, u"ADDR.DAD"_s);
     EXPECT_EQ(ab.curdir, tmp.path());
     EXPECT_EQ(entries(main), before);
-    EXPECT_EQ(
-        QDir(tmp.path()).entryList(QDir::Files),
-        (QStringList{QStringLiteral("ADDR.DAD"), QStringLiteral("ADDR.pnt"), QStringLiteral("OTHER.MAD")}));
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("ADDR.DAD"), QStringLiteral("ADDR.DAD.LCK"),
+                           QStringLiteral("ADDR.pnt"), QStringLiteral("OTHER.MAD")}));
 }
 
 TEST_F(LoadData, DeletionMarksOfTheDeletedListAreWrittenAsFFFFAndNothingElseOfTheRecord) {
@@ -440,7 +442,10 @@ TEST_F(LoadDataRefusal, GroupParentThatIsNoDataFileIsNotFoundAndNothingIsWritten
         const auto before = kbtest::snapshotDir(tmp.path());
         EXPECT_FALSE(loaddata(ab, file(u"G.GAD"_s), 0));
         ASSERT_EQ(scripted.msg.shown.size(), 1u);
-        EXPECT_EQ(scripted.msg.shown[0].text, tmp.path() + parent + u"\r\nは見つかりません"_s);
+        EXPECT_EQ(scripted.msg.shown[0].text,
+                  tmp.path() + parent +
+                      (parent == u"DIR.DAD"_s ? u"\r\nは通常のファイルではありません\r\n（フォルダです）"_s
+                                              : u"\r\nは見つかりません"_s));
         EXPECT_FALSE(ab.isOpen());
         EXPECT_EQ(kbtest::snapshotDir(tmp.path()), before);
     }
@@ -476,7 +481,8 @@ TEST_F(LoadDataRefusal, FifoAsOrderOrGroupFileIsNotFoundWithoutBlocking) {
         EXPECT_FALSE(loaddata(ab, file(opened), 0));
         ASSERT_FALSE(guard.fired()) << "the open blocked on the FIFO";
         ASSERT_EQ(scripted.msg.shown.size(), 1u);
-        EXPECT_EQ(scripted.msg.shown[0].text, file(fifo) + u"\r\nは見つかりません"_s);
+        EXPECT_EQ(scripted.msg.shown[0].text,
+                  file(fifo) + u"\r\nは通常のファイルではありません\r\n（名前付きパイプです）"_s);
         EXPECT_FALSE(ab.isOpen());
         QFile::remove(file(fifo));
     }
@@ -496,7 +502,9 @@ TEST_F(LoadDataRefusal, LinkLoopAndDanglingLinkAreRefusedWithAMessage) {
         scripted.msg.answers = {mb::Yes};  // an overwrite question would be answered Yes
         EXPECT_FALSE(loaddata(ab, file(c.name), c.position));
         ASSERT_GE(scripted.msg.shown.size(), 1u);
-        EXPECT_EQ(scripted.msg.shown[0].text, file(c.name) + u"\r\nは見つかりません"_s);
+        EXPECT_EQ(scripted.msg.shown[0].text, file(c.name) + u"\r\nは通常のファイルではありません\r\n"_s +
+                                                  (c.name == u"LOOP.DAD"_s ? u"（リンクが輪になっています）"_s
+                                                                           : u"（リンク先がありません）"_s));
         EXPECT_FALSE(QFile::exists(outside.file(u"ELSEWHERE.DAD"_s)));
         EXPECT_TRUE(QFileInfo(file(c.name)).isSymLink());
         EXPECT_FALSE(ab.isOpen());

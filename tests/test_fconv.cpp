@@ -3,6 +3,7 @@
 // book, and the import into the open book taken back.
 #include "convert/fconv.h"
 #include "convert/fileconversion.h"
+#include "data/booklock.h"
 #include "data/datafiles.h"
 #include "data/record.h"
 #include "platform/qt/twips.h"
@@ -18,6 +19,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -151,6 +153,8 @@ TEST_F(FconvTest, ImportOfTheExportGivesTheSingleLineTextsDatedToday) {
         EXPECT_EQ(w->rows[size_t(c)].text1->cursorPosition(), 0) << "a long item shows its beginning";
     w->okcomm->click();
     EXPECT_TRUE(scripted.msg.shown.empty()) << lastMessage().toStdString();
+    EXPECT_TRUE(w->label2->text().endsWith(u"  3 行"_s))
+        << "the final count: " << w->label2->text().toStdString();
     const std::vector<AddressRecord> recs = recordsOf(kbtest::readBytes(tmp.file(u"OUT.DAD"_s)));
     ASSERT_EQ(recs.size(), 3u);
     EXPECT_EQ(recs[0].trimmed(Field::Name), sj(u"\"山田\" 太郎, 様\r\n"_s));
@@ -282,21 +286,32 @@ TEST_F(FconvTest, BreakLeavesNoTargetAndAnExistingTargetUntouched) {
     }
 }
 
+// UTF-8 with its mark, and UTF-16 in both byte orders, convert alike.
 TEST_F(FconvTest, Utf8FileWithAByteOrderMarkIsConvertedAndTheGetaMarkTold) {
-    kbtest::writeBytes(tmp.file(u"U.CSV"_s),
-                       "\xEF\xBB\xBF" + u"森鷗外,東京都文京区\r\n夏目漱石,新宿区\r\n"_s.toUtf8());
-    auto w = loaded(u"U.CSV"_s, {2, 1});
-    EXPECT_EQ(w->rows[0].text1->text(), u"森〓外"_s);
-    w->okcomm->click();
-    // The count reaches the report at the end of the command.
-    EXPECT_TRUE(scripted.msg.shown.empty()) << lastMessage().toStdString();
-    EXPECT_EQ(w->outcome().replaced, 1);
-    EXPECT_EQ(w->outcome().added, 2);
-    EXPECT_TRUE(outcomeText(w->outcome()).contains(u"「〓」に置き換えた文字: 1 個"_s));
-    const std::vector<AddressRecord> recs = recordsOf(kbtest::readBytes(tmp.file(u"OUT.DAD"_s)));
-    ASSERT_EQ(recs.size(), 2u);
-    EXPECT_EQ(recs[0].trimmed(Field::Name), sj(u"森〓外\r\n"_s));
-    EXPECT_EQ(recs[1].trimmed(Field::Addr), sj(u"新宿区\r\n"_s));
+    const QString text = u"森鷗外,東京都文京区\r\n夏目漱石,新宿区\r\n"_s;
+    QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+    for (const QChar c : text) {
+        le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    }
+    for (const QByteArray& bytes : {"\xEF\xBB\xBF" + text.toUtf8(), le, be}) {
+        SCOPED_TRACE(bytes.left(2).toHex().toStdString());
+        scripted.msg.shown.clear();
+        kbtest::writeBytes(tmp.file(u"U.CSV"_s), bytes);
+        QFile::remove(tmp.file(u"OUT.DAD"_s));
+        auto w = loaded(u"U.CSV"_s, {2, 1});
+        EXPECT_EQ(w->rows[0].text1->text(), u"森〓外"_s);
+        w->okcomm->click();
+        // The count reaches the report at the end of the command.
+        EXPECT_TRUE(scripted.msg.shown.empty()) << lastMessage().toStdString();
+        EXPECT_EQ(w->outcome().replaced, 1);
+        EXPECT_EQ(w->outcome().added, 2);
+        EXPECT_TRUE(outcomeText(w->outcome()).contains(u"「〓」に置き換えた文字: 1 個"_s));
+        const std::vector<AddressRecord> recs = recordsOf(kbtest::readBytes(tmp.file(u"OUT.DAD"_s)));
+        ASSERT_EQ(recs.size(), 2u);
+        EXPECT_EQ(recs[0].trimmed(Field::Name), sj(u"森〓外\r\n"_s));
+        EXPECT_EQ(recs[1].trimmed(Field::Addr), sj(u"新宿区\r\n"_s));
+    }
 }
 
 TEST_F(FconvTest, LibreOfficeFileWithQuotedLineBreaksAndDoubledQuotes) {
@@ -477,6 +492,21 @@ TEST_F(CommandTest, TheOpenDataFileIsNoTarget) {
     ASSERT_EQ(scripted.msg.shown.size(), 1u);
     EXPECT_TRUE(scripted.msg.shown[0].text.contains(u"開いているデータファイル"_s));
     EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.DAD"_s)), open);
+}
+
+// A data file another copy of the program has open (its lock held by a live process) is no target.
+TEST_F(CommandTest, ADataFileAnotherCopyHasOpenIsNoTarget) {
+    kbtest::writeBytes(tmp.file(u"ADDR.CSV"_s), sampleText());
+    kbtest::writeBytes(tmp.file(u"ADDR.DAD"_s), "theirs");
+    QLockFile theirs(booklockPath(tmp.file(u"ADDR.DAD"_s)));
+    ASSERT_TRUE(theirs.tryLock(0));
+    scripted.msg.answers = {mb::Yes};  // an overwrite question would be answered Yes
+    scripted.files.answers = {{tmp.path(), u"ADDR.CSV"_s}};
+    command()->fileconv();
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(scripted.msg.shown[0].text,
+              tmp.file(u"ADDR.DAD"_s) + u"\r\nこのファイルは他のKaedeboxで使用中です"_s);
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.DAD"_s)), "theirs");
 }
 
 // ---- into the open book ----

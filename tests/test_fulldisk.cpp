@@ -71,7 +71,8 @@ TEST_F(FullDisk, TheListStateSaveKeepsTheOldOrderFileAndEveryMemberWhole) {
     EXPECT_EQ(bytes(u"ADDR.pnt"_s), words({1, 2, 3, 4, 5}));
     QStringList left = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
     left.removeAll(u".filler"_s);
-    EXPECT_EQ(left, (QStringList{u"ADDR.DAD"_s, u"ADDR.pnt"_s})) << "no temporary file is left behind";
+    EXPECT_EQ(left, (QStringList{u"ADDR.DAD"_s, u"ADDR.DAD.LCK"_s, u"ADDR.pnt"_s}))
+        << "no temporary file is left behind";
 
     // The mark, written in place, took no new space: member 2 is deleted, the others keep their places.
     closedata(ab);
@@ -145,7 +146,10 @@ TEST_F(FullDisk, TheSettingsFileAtShutDownKeepsItsOldBytes) {
     put(u"ME.MYD"_s, SenderRecord::placeholder(1).pack());
     const QByteArray ini =
         cp932::encode(u"[myaddress]\r\n@ME.MYD, 1\r\n\r\n[address]\r\n@ADDR.DAD, 1\r\n"_s.replace(
-            u"@"_s, disk.path() + u'/'));
+            u"@"_s, disk.path() + u'/')) +
+        // Longer than the block that closing the book gives back (its lock file's), so that the disk is
+        // still too full for the new settings file.
+        "\r\n[option]\r\n1=" + QByteArray(6000, '9') + "\r\n";
     put(u"SUMIKADO.INI"_s, ini);
     Application app(scripted.seams(), disk.path(), QString());
     ASSERT_TRUE(app.start(false));

@@ -140,8 +140,11 @@ TEST_F(GroupsTest, ATargetThatIsNoRegularFileIsNotFoundAndNothingIsWritten) {
     QFile::link(tmp.file(u"LOOP.GAD"_s), tmp.file(u"LOOP.GAD"_s));
     ASSERT_TRUE(QDir(tmp.path()).mkdir(u"DIR.GAD"_s));
     kbtest::FifoGuard fifo(tmp.file(u"PIPE.GAD"_s));
-    const char* typed[] = {"lost", "loop", "dir", "pipe"};
-    for (const char* t : typed) {
+    const std::pair<const char*, QString> typed[] = {{"lost", u"（リンク先がありません）"_s},
+                                                     {"loop", u"（リンクが輪になっています）"_s},
+                                                     {"dir", u"（フォルダです）"_s},
+                                                     {"pipe", u"（名前付きパイプです）"_s}};
+    for (const auto& [t, what] : typed) {
         SCOPED_TRACE(t);
         const QString name = QString::fromLatin1(t).toUpper() + u".GAD"_s;
         scripted.msg.shown.clear();
@@ -149,7 +152,8 @@ TEST_F(GroupsTest, ATargetThatIsNoRegularFileIsNotFoundAndNothingIsWritten) {
         scripted.files.answers = {FileChoice{tmp.path(), QString::fromLatin1(t)}};
         win->saveext->trigger();
         ASSERT_EQ(scripted.msg.shown.size(), 2u);
-        EXPECT_EQ(scripted.msg.shown[1].text, tmp.file(name) + u"\r\nは見つかりません"_s);
+        EXPECT_EQ(scripted.msg.shown[1].text,
+                  tmp.file(name) + u"\r\nは通常のファイルではありません\r\n"_s + what);
         EXPECT_EQ(scripted.msg.shown[1].style, mb::OkOnly + mb::Exclamation);
         EXPECT_EQ(scripted.msg.shown[1].title, u"File Open Error"_s);
         EXPECT_TRUE(QDir(outside.path()).isEmpty()) << "nothing is made outside the folder";

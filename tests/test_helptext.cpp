@@ -1,6 +1,7 @@
 // The help file's sections on small help texts in a buffer, the remembered start of a section, and the
 // help text the program ships.
 #include "platform/core/cp932.h"
+#include "platform/core/textlines.h"
 #include "side/core/helptext.h"
 #include "testutil.h"
 
@@ -112,3 +113,20 @@ TEST(HelpSections, TheShippedManualSaysTabMovesToTheNextBox) {
 }
 
 }  // namespace
+
+// A line of 20 MB is cut at the bound, the lines after it still read, and the caller gets its turn
+// (to let window events and signals through) many times while the rest of the line is skipped.
+TEST(HelpSections, AHugeLineIsCutAndTheCallerGetsItsTurnWhileItIsSkipped) {
+    QByteArray bytes = "[Profile]\r\n" + QByteArray(20 * 1024 * 1024, 'x') + "\r\n";
+    bytes += kbtest::sj(u"次の行\r\n[Commands]\r\n"_s);
+    QBuffer file(&bytes);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    HelpSections sections;
+    bool cut = false;
+    int turns = 0;
+    const auto text = sections.section(file, 0, &cut, [&turns] { ++turns; });
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, QString(kMaxShownLine, u'x') + u"\n次の行\n"_s);
+    EXPECT_TRUE(cut);
+    EXPECT_GT(turns, 100) << "one turn per 64 KB skipped";
+}

@@ -363,7 +363,7 @@ TEST_F(PrintCommandsTest, SenderFontAndOptionsReachTheSettingsFile) {
     app->shutdown();
     const QByteArray ini = kbtest::readBytes(tmp.file(u"SUMIKADO.INI"_s));
     EXPECT_TRUE(ini.contains("s=IPAMincho, 9\r\n")) << ini.toStdString();
-    EXPECT_TRUE(ini.contains("3=10, 5,off,s\r\n"));
+    EXPECT_TRUE(ini.contains("3= 10, 5,off,s\r\n")) << "the margins, unchanged, keep their bytes";
 }
 
 }  // namespace

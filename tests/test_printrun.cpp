@@ -9,9 +9,12 @@
 #include "print/printrun.h"
 #include "records.h"
 #include "roundbook.h"
+#include "smalldisk.h"
 #include "testutil.h"
 
 #include <QTest>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -350,6 +353,86 @@ TEST_F(PrintRunTest, AGroupRunToPdfIsOneFileOfOnePagePerCard) {
     PDF_TEXT_OR_SKIP(two, stopped);
     EXPECT_EQ(two.pages, 2);
     EXPECT_NE(stopped, file);
+}
+
+// A group run to one PDF makes its cards only when the file is complete: on a disk that is full, or
+// that fills up while the file is written, no member gets a history line; with room, every one does.
+TEST_F(PrintRunTest, AGroupRunToAPdfThatCouldNotBeWrittenLeavesNoHistoryLines) {
+    kbtest::SmallDisk disk(24);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    QByteArray data;
+    std::vector<int16_t> members;
+    for (int i = 1; i <= 60; ++i) {
+        data += record(u"会員%1"_s.arg(i), u"東京都港区芝公園%1丁目"_s.arg(i), QByteArray());
+        members.push_back(int16_t(i));
+    }
+    kbtest::writeBytes(tmp.file(u"BIG.DAD"_s), data);
+    kbtest::writeBytes(tmp.file(u"BIG.GAD"_s), groupFileBytes(u"BIG.DAD"_s, members));
+    ASSERT_TRUE(win->openPath(tmp.file(u"BIG.GAD"_s), 0));
+    win->iopt[1]->setChecked(true);
+    win->ichk->setChecked(true);
+    select({});
+    const QString folder = disk.file(u"print/"_s);
+    auto runToPdf = [&] {
+        scripted.msg.shown.clear();
+        PdfCardPrinter pdf(folder);
+        PrintRunContext job = context(u" 0, 0,off,s"_s, &pdf);
+        job.asked = true;
+        printrun(job);
+        return pdf.lastFile();
+    };
+    // Filling up halfway (60 cards of their own text do not fit in 24 KB), then full from the start.
+    for (const bool fullFirst : {false, true}) {
+        SCOPED_TRACE(fullFirst ? "full" : "fills up");
+        if (fullFirst) disk.fill();
+        EXPECT_TRUE(runToPdf().isEmpty());
+        // (A card that found no room for its page says so first.)
+        ASSERT_GE(scripted.msg.shown.size(), 1u);
+        EXPECT_TRUE(scripted.msg.shown.back().text.startsWith(u"印刷できませんでした．\r\nPDFファイル "_s));
+        EXPECT_TRUE(scripted.msg.shown.back().text.endsWith(u" を書けませんでした"_s));
+        EXPECT_TRUE(kbtest::readBytes(tmp.file(u"BIG.DAD"_s)) == data) << "no member got a history line";
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty()) << "the unfinished file is removed";
+    }
+    disk.empty();
+    kbtest::SmallDisk roomy(8192);
+    if (!roomy.mounted()) GTEST_SKIP() << roomy.why();
+    PdfCardPrinter pdf(roomy.file(u"print/"_s));
+    PrintRunContext job = context(u" 0, 0,off,s"_s, &pdf);
+    job.asked = true;
+    printrun(job);
+    ASSERT_FALSE(pdf.lastFile().isEmpty()) << pdf.errorText().toStdString();
+    const QByteArray after = kbtest::readBytes(tmp.file(u"BIG.DAD"_s));
+    for (int i = 1; i <= 60; ++i)
+        EXPECT_EQ(
+            AddressRecord::unpack(after.mid((i - 1) * kRecordLength, kRecordLength)).trimmed(Field::Comment),
+            sj(line()))
+            << i;
+}
+
+// A print folder that cannot be written (or a file where the folder should be) is said so, with the
+// path and the system's reason, not blamed on the fonts.
+TEST_F(PrintRunTest, APrintFolderThatCannotBeWrittenIsNamedWithTheReason) {
+    ASSERT_TRUE(win->openPath(tmp.file(u"ADDR.DAD"_s), 0));
+    const QString folder = tmp.file(u"print"_s);
+    auto printOne = [&] {
+        scripted.msg.shown.clear();
+        PdfCardPrinter pdf(folder);
+        PrintRunContext job = context(u" 0, 0,off,s"_s, &pdf);
+        job.asked = true;
+        printrun(job);
+        EXPECT_TRUE(pdf.lastFile().isEmpty());
+        return scripted.msg.shown.empty() ? QString() : scripted.msg.shown[0].text;
+    };
+    kbtest::writeBytes(folder, "not a folder");
+    EXPECT_EQ(printOne(), u"印刷できませんでした．\r\nフォルダ "_s + folder + u" を作れません（"_s +
+                              QString::fromLocal8Bit(std::strerror(ENOTDIR)) + u'）');
+    QFile::remove(folder);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const kbtest::ReadOnly readOnly(folder);
+    if (!readOnly.why().isEmpty()) GTEST_SKIP() << readOnly.why().toStdString();
+    EXPECT_EQ(printOne(), u"印刷できませんでした．\r\nフォルダ "_s + folder + u" に書き込めません（"_s +
+                              QString::fromLocal8Bit(std::strerror(EACCES)) + u'）');
+    EXPECT_EQ(stored(1).trimmed(Field::Comment), sj(u"コメント"_s));
 }
 
 // The postal codes in the boxes, read back from the PDF: every digit inside its box, in both directions.

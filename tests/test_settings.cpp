@@ -101,11 +101,58 @@ TEST(Settings, FullFileReadsEverySectionAndWritesBackByteForByte) {
     EXPECT_EQ(s.optstr[2], QStringLiteral("5, 5, 10, 10,on"));
     EXPECT_TRUE(s.ivchk);
 
-    QStringList expected = kFullFile;
-    expected[19] = QStringLiteral("1=1440, 2880, 360");
-    EXPECT_EQ(inifilewrite(s, false), crlfFile(expected));
+    // Every value as it was read, so every line as it was (the blank after "1=" included).
+    EXPECT_EQ(inifilewrite(s, false), file);
     const QByteArray rewritten = inifilewrite(s, false);
     EXPECT_EQ(inifilewrite(inifileread(rewritten, builtIn()), false), rewritten);
+}
+
+// Lines of another program or another version of this one stay where they stood, and a value nobody
+// changed keeps its bytes, even those CP932 cannot show.
+TEST(Settings, UnknownLinesStayWhereTheyStoodAndUnchangedValuesKeepTheirBytes) {
+    const QByteArray printer = QByteArray("8=") + "\x85\x40\xEB\xA0 PRN" + ", 100, 148";
+    const QByteArray file =
+        "; written by hand\r\n"
+        "[position]\r\n 1530, 1650\r\n\r\n"
+        "[myaddress]\r\n/d/ME.MYD, 1\r\n\r\n"
+        "[address]\r\n/d/A.DAD, 2\r\n\r\n"
+        "[newer]\r\nkey=value\r\n\r\n"
+        "[font]\r\na=IPAMincho,12\r\nn=IPAMincho, 16\r\nc=IPAGothic, 10\r\n"
+        "s=IPAMincho, 11\r\nv=@IPAMincho, 12\r\nz=from another version\r\n\r\n"
+        "[option]\r\n1=\r\n2=\r\n3=\r\n4=off\r\n" +
+        printer + "\r\n9=on\r\nX=another key\r\n";
+    const Settings s = inifileread(file, builtIn());
+    EXPECT_EQ(s.address.font, (FontSpec{QStringLiteral("IPAMincho"), 12, false}));
+    EXPECT_EQ(inifilewrite(s, false), file) << "nothing changed, nothing rewritten";
+
+    // The window moved, another file was opened and the address font changed: those lines are new,
+    // everything else is as it was.
+    Settings changed = s;
+    changed.position = WindowPosition{15, 30};
+    changed.recent.append(QStringLiteral("/d/B.DAD"), 0);
+    changed.address.font.size = 14;
+    changed.ivchk = true;
+    QByteArray expected = file;
+    expected.replace(" 1530, 1650", " 15, 30")
+        .replace("/d/A.DAD, 2\r\n", "/d/A.DAD, 2\r\n/d/B.DAD, 0\r\n")
+        .replace("a=IPAMincho,12", "a=IPAMincho, 14")
+        .replace("4=off", "4=on");
+    const QByteArray written = inifilewrite(changed, false);
+    EXPECT_EQ(written, expected);
+    EXPECT_TRUE(written.contains(printer));
+    // Read again, the file gives the same settings and writes the same bytes.
+    EXPECT_EQ(inifilewrite(inifileread(written, builtIn()), false), written);
+
+    // A key turned off loses its line; a section the file lacked is written in its place.
+    Settings noPrinter = s;
+    noPrinter.printer.clear();
+    EXPECT_FALSE(inifilewrite(noPrinter, false).contains(printer));
+    EXPECT_TRUE(inifilewrite(noPrinter, false).endsWith("4=off\r\n9=on\r\nX=another key\r\n"));
+    const Settings fontOnly = inifileread("[font]\r\nzz\r\n", builtIn());
+    EXPECT_TRUE(inifilewrite(fontOnly, false)
+                    .startsWith("[position]\r\n\r\n[myaddress]\r\n\r\n[address]\r\n\r\n"
+                                "[font]\r\na=IPAMincho, 12\r\n"));
+    EXPECT_TRUE(inifilewrite(fontOnly, false).contains("v=@IPAMincho, 12\r\nzz\r\n\r\n[option]\r\n"));
 }
 
 TEST(Settings, WritesTheFixedLayoutForSparseSettings) {
@@ -317,7 +364,7 @@ TEST(Settings, PostalBoxesKeyIsReadWrittenOnlyWhenOnAndLeavesTheOtherKeysAlone) 
     // Off (or absent) writes no line: a file that never had the key keeps its bytes.
     Settings off = on;
     off.postalBoxes = false;
-    EXPECT_TRUE(inifilewrite(off, false).endsWith("3=10, 5,on,s\r\n4=on\r\n"));
+    EXPECT_TRUE(inifilewrite(off, false).endsWith("3= 10, 5,on,s\r\n4=on\r\n"));
     EXPECT_FALSE(inifileread("[option]\r\n5=off\r\n4=on\r\n", builtIn()).postalBoxes);
     EXPECT_TRUE(inifileread("[option]\r\n5=off\r\n4=on\r\n", builtIn()).ivchk);
     // The vertical conversions likewise.

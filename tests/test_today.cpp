@@ -4,6 +4,7 @@
 #include "mainwindow/mainwindow.h"
 #include "platform/core/cp932.h"
 #include "platform/core/paths.h"
+#include "platform/core/textlines.h"
 #include "platform/qt/twips.h"
 #include "side/infowindows.h"
 #include "testutil.h"
@@ -244,15 +245,20 @@ TEST_F(InfoTest, TheHelpMenuShowsASectionInTheHelpWindow) {
     h->resize(500, 420);
     EXPECT_EQ(h->text1->geometry(), h->rect());
 
-    // Another section replaces the text; an empty one shows an empty text; a missing one shows nothing.
+    // Another section replaces the text; an empty one shows an empty text; a missing one is said to be
+    // missing and leaves the text as it was.
     win->helpcomm[0]->trigger();
     EXPECT_EQ(h->text1->toPlainText(), u"住所録です。\n"_s);
     win->helpcomm[2]->trigger();
     EXPECT_EQ(h->text1->toPlainText(), QString());
+    EXPECT_TRUE(scripted.msg.shown.empty());
     h->text1->setPlainText(u"そのまま"_s);
     win->helpcomm[8]->trigger();
     EXPECT_EQ(h->text1->toPlainText(), u"そのまま"_s);
-    EXPECT_TRUE(scripted.msg.shown.empty());
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(scripted.msg.shown[0].text,
+              tmp.file(u"kdmanual.txt"_s) + u"\r\nに項目 [Install] がありません"_s);
+    EXPECT_EQ(scripted.msg.shown[0].style, mb::Exclamation);
 }
 
 TEST_F(InfoTest, AHelpFileThatCannotBeOpenedIsReported) {
@@ -262,14 +268,97 @@ TEST_F(InfoTest, AHelpFileThatCannotBeOpenedIsReported) {
     EXPECT_EQ(scripted.msg.shown[0].title, u"File Open Error"_s);
     EXPECT_FALSE(info->help().window());
 
-    // A folder in the file's place is a disk error: the user may try again or give up.
+    // A folder or a FIFO in the file's place is said to be no file; the FIFO is not waited on.
     QDir().mkpath(tmp.file(u"kdmanual.txt"_s));
-    scripted.msg.answers = {mb::Ok, mb::Cancel};
     win->helpcomm[0]->trigger();
-    ASSERT_EQ(scripted.msg.shown.size(), 3u);
-    EXPECT_EQ(scripted.msg.shown[1].text, u"Can't open your file for that type of access."_s);
-    EXPECT_EQ(scripted.msg.shown[1].title, u"Disk Error"_s);
+    ASSERT_EQ(scripted.msg.shown.size(), 2u);
+    EXPECT_EQ(scripted.msg.shown[1].text,
+              tmp.file(u"kdmanual.txt"_s) + u"\r\nは通常のファイルではありません\r\n（フォルダです）"_s);
     EXPECT_FALSE(info->help().window());
+    QDir().rmdir(tmp.file(u"kdmanual.txt"_s));
+    kbtest::FifoGuard fifo(tmp.file(u"kdmanual.txt"_s));
+    win->helpcomm[0]->trigger();
+    EXPECT_FALSE(fifo.fired()) << "the help command waited on the FIFO";
+    ASSERT_EQ(scripted.msg.shown.size(), 3u);
+    EXPECT_EQ(
+        scripted.msg.shown[2].text,
+        tmp.file(u"kdmanual.txt"_s) + u"\r\nは通常のファイルではありません\r\n（名前付きパイプです）"_s);
+    EXPECT_FALSE(info->help().window());
+}
+
+// A help file with a line of 20 MB (before the section asked for, and inside it) shows the section at
+// once, the long line cut to its beginning, and says so once.
+TEST_F(InfoTest, AHelpFileWithAHugeLineShowsItsBeginningAndSaysSoOnce) {
+    const QByteArray huge(20 * 1024 * 1024, 'x');
+    kbtest::writeBytes(tmp.file(u"kdmanual.txt"_s), "[Menu]\r\n" + huge + "\r\n[Profile]\r\n" +
+                                                        kbtest::sj(u"最初の行"_s) + "\r\n" + huge +
+                                                        kbtest::sj(u"\r\n最後の行\r\n[Keys]\r\n"_s));
+    const kbtest::Deadline deadline(30, "showing a help section with a 20 MB line");
+    win->helpcomm[0]->trigger();
+    HelpWindow* h = info->help().window();
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->text1->toPlainText(), u"最初の行\n"_s + QString(kMaxShownLine, u'x') + u"\n最後の行\n"_s);
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(
+        scripted.msg.shown[0].text,
+        tmp.file(u"kdmanual.txt"_s) +
+            u"\r\nには表示できないほど長い行があります．\r\n長い行は初めの4096バイトだけを表示します．"_s);
+    win->helpcomm[2]->trigger();
+    EXPECT_EQ(h->text1->toPlainText(), QString(kMaxShownLine, u'x') + u'\n');
+    EXPECT_EQ(scripted.msg.shown.size(), 1u) << "told once";
+}
+
+// A table line of 20 MB keeps its beginning; the window fills at once and says so once.
+TEST_F(InfoTest, AHugeTableLineIsCutAndToldOnce) {
+    putTables();
+    kbtest::writeBytes(tmp.file(u"TODAYTBL/HIST02.TBL"_s),
+                       "1945/02/03 e " + QByteArray(20 * 1024 * 1024, 'x') + "\r\n1946/02/03 e next\r\n");
+    kbtest::writeBytes(tmp.file(u"TODAYTBL/EVENT02.TBL"_s), QByteArray(20 * 1024 * 1024, 'y') + "\r\n");
+    todayDir = u"TODAYTBL/"_s;
+    const kbtest::Deadline deadline(30, "the Today window over tables with 20 MB lines");
+    info->today().start();
+    TodayWindow* w = today();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->histlist->count(), 2);
+    EXPECT_EQ(w->histlist->item(0)->text(), u"1945年: "_s + QString(kMaxShownLine - 13, u'x'));
+    EXPECT_EQ(w->histlist->item(1)->text(), u"1946年: next"_s);
+    EXPECT_EQ(w->eventbox->toPlainText(), u"  "_s + QString(kMaxShownLine, u'y') + u'\n');
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(scripted.msg.shown[0].text,
+              u"「Today」の表に表示できないほど長い行があります．\r\n"
+              u"長い行は初めの4096バイトだけを表示します．"_s);
+}
+
+// FIFOs among the tables are no tables: the window opens at once with those panels empty, and a FIFO
+// for the month's history table is named when the drop asks for it.
+TEST_F(InfoTest, TablesThatAreFifosAreSkippedWithoutBlocking) {
+    putTables();
+    QFile::remove(tmp.file(u"TODAYTBL/EVENT02.TBL"_s));
+    put(u"TODAYTBL/HIST12.TBL"_s, u"1945/12/03 e 出来事\n"_s);
+    kbtest::FifoGuard events(tmp.file(u"TODAYTBL/EVENT02.TBL"_s));
+    kbtest::FifoGuard eras(tmp.file(u"TODAYTBL/gengo.tbl"_s));
+    todayDir = u"TODAYTBL/"_s;
+    info->today().start();
+    TodayWindow* w = today();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(events.fired()) << "the window waited on EVENT02.TBL";
+    EXPECT_FALSE(eras.fired()) << "the window waited on gengo.tbl";
+    EXPECT_EQ(w->histlist->count(), 2);
+    EXPECT_EQ(w->eventbox->toPlainText(), QString());
+    EXPECT_TRUE(w->eraready()) << "the shipped era table stands in";
+    EXPECT_TRUE(scripted.msg.shown.empty());
+}
+
+TEST_F(InfoTest, AHistoryTableThatIsAFifoIsNamed) {
+    QDir().mkpath(tmp.file(u"TODAYTBL"_s));
+    kbtest::FifoGuard hist(tmp.file(u"TODAYTBL/HIST02.TBL"_s));
+    todayDir = u"TODAYTBL/"_s;
+    info->today().start();
+    EXPECT_FALSE(hist.fired()) << "the drop waited on HIST02.TBL";
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(scripted.msg.shown[0].text,
+              tmp.file(u"TODAYTBL/HIST02.TBL"_s) +
+                  u"\r\nは通常のファイルではありません\r\n（名前付きパイプです）"_s);
 }
 
 TEST_F(InfoTest, TheAboutBox) {

@@ -5,6 +5,7 @@
 #include "mainwindow/postaldrop.h"
 #include "platform/core/cp932.h"
 #include "search/quicklist.h"
+#include "platform/core/textlines.h"
 #include "search/searchcommands.h"
 #include "side/ylist.h"
 #include "sidetest.h"
@@ -254,6 +255,25 @@ TEST_F(YlistTest, TheFileIsReadOnceAndSearchOpensTheFindBoxWithTheKey) {
     EXPECT_EQ(ylist().loads(), 1);
     EXPECT_EQ(ylist().list().count(), kFixtureLines + 100);
     EXPECT_EQ(current(), 1);
+}
+
+// A postal file with a line of 20 MB (a damaged file) lists its other districts at once; the long
+// line keeps its beginning, and the user is told once.
+TEST_F(YlistTest, AHugeLineIsCutAndTheOthersAreListed) {
+    const QByteArray huge = "100-0002," + QByteArray(20 * 1024 * 1024, 'x');
+    put(u"yubin.dat"_s,
+        sj(u"091-0105,北海道テスト町\r\n"_s) + huge + sj(u"\r\n106-0032,東京都港区六本木\r\n"_s));
+    openParent(2);
+    const kbtest::Deadline deadline(30, "listing a postal file with a 20 MB line");
+    lookUp(u"〒106"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return current() == 2; }, 5000));
+    ASSERT_EQ(ylist().list().count(), 3);
+    EXPECT_EQ(ylist().list().text(1), huge.left(kMaxShownLine));
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(
+        scripted.msg.shown[0].text,
+        tmp.file(u"yubin.dat"_s) +
+            u"\r\nには表示できないほど長い行が1行あります．\r\n長い行は初めの4096バイトだけを表示します．"_s);
 }
 
 TEST_F(YlistTest, AMissingFileIsToldAndTheNextShowingTriesAgain) {

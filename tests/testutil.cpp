@@ -21,6 +21,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace kbtest {
@@ -80,6 +82,25 @@ FifoGuard::FifoGuard(const QString& path) : path_(QFile::encodeName(path)) {
 }
 
 FifoGuard::~FifoGuard() { fired(); }
+
+Deadline::Deadline(int seconds, std::string what) {
+    thread_ = std::thread([this, seconds, what = std::move(what)] {
+        std::unique_lock<std::mutex> lock(m_);
+        if (cv_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) return;
+        std::fprintf(stderr, "FAILED: %s did not end within %d s\n", what.c_str(), seconds);
+        std::fflush(stderr);
+        std::_Exit(1);
+    });
+}
+
+Deadline::~Deadline() {
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        done_ = true;
+    }
+    cv_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
 
 bool FifoGuard::fired() {
     {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -82,6 +83,23 @@ class FifoGuard {
     std::condition_variable cv_;
     bool done_ = false;
     bool fired_ = false;
+    std::thread thread_;
+};
+
+// Ends the test run as failed when it is still alive after the given seconds: for code that used to
+// hang or crawl (a FIFO, a line of many megabytes), so that such a fault fails at once instead of
+// holding the run until CTest's own time limit.
+class Deadline {
+  public:
+    Deadline(int seconds, std::string what);
+    ~Deadline();
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+  private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false;
     std::thread thread_;
 };
 

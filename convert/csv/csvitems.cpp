@@ -6,6 +6,7 @@
 #include "platform/core/cp932.h"
 
 #include <QString>
+#include <QStringDecoder>
 
 namespace kb::csv {
 
@@ -66,6 +67,10 @@ ItemReader::ItemReader(QIODevice& device) : device_(device) {
     if (buf_.startsWith("\xEF\xBB\xBF")) {
         utf8_ = true;
         pos_ = 3;
+    } else if (buf_.startsWith("\xFF\xFE") || buf_.startsWith("\xFE\xFF")) {
+        utf8_ = true;
+        utf16_.emplace(buf_.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        buf_ = QString((*utf16_)(QByteArrayView(buf_).sliced(2))).toUtf8();
     } else {
         // Phone and mail services export UTF-8 without the mark: the first chunk tells.
         utf8_ = looksLikeUtf8(buf_);
@@ -85,6 +90,13 @@ bool ItemReader::fill() {
         failed_ = n < 0;
         atEnd_ = true;
         return false;
+    }
+    if (utf16_) {
+        const QByteArray text = QString((*utf16_)(QByteArrayView(buf_).sliced(kept))).toUtf8();
+        buf_.truncate(kept);
+        buf_ += text;
+        // Half a character only: the next chunk completes it.
+        if (text.isEmpty()) return fill();
     }
     return true;
 }

@@ -1,13 +1,16 @@
 // The comma-separated text both conversion directions share: the writer of quoted items and the reader
 // of items line by line. Text is CP932 bytes; a file that begins with the UTF-8 byte-order mark, or whose
-// first chunk is well-formed UTF-8 beyond ASCII, is read as UTF-8 and its items handed out as CP932.
-// Qt Core only.
+// first chunk is well-formed UTF-8 beyond ASCII, is read as UTF-8, one that begins with a UTF-16 mark
+// (FF FE or FE FF) as UTF-16 in that byte order, and their items handed out as CP932. Qt Core only.
 #pragma once
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QIODevice>
 #include <QList>
+#include <QStringDecoder>
+
+#include <optional>
 
 #include <utility>
 #include <vector>
@@ -49,7 +52,8 @@ class ItemReader {
     // The line of the file (from 1, counting the line ends inside quoted items) at which the line last
     // read began.
     int lineNumber() const { return startLine_; }
-    // True when the file is read as UTF-8 (it began with the byte-order mark or reads as UTF-8).
+    // True when the file is read as Unicode (it began with a UTF-8 or UTF-16 byte-order mark, or reads
+    // as UTF-8).
     bool isUtf8() const { return utf8_; }
     // Characters of a UTF-8 file that CP932 cannot hold, each handed out as the geta mark, so far.
     int replaced() const { return replaced_; }
@@ -71,6 +75,9 @@ class ItemReader {
     bool atEnd_ = false;
     bool failed_ = false;
     bool utf8_ = false;
+    // A UTF-16 file is turned into UTF-8 chunk by chunk as it is read (the decoder keeps a character
+    // split between two chunks), so the rest of the reader sees a UTF-8 file.
+    std::optional<QStringDecoder> utf16_;
     int lineNo_ = 1;
     int startLine_ = 0;
     int replaced_ = 0;

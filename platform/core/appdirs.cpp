@@ -55,19 +55,29 @@ QString findShippedFile(const QString& inidir, const QString& name) {
     return {};
 }
 
-SingleInstance::SingleInstance(const QString& dir)
-    : path_(paths::withSeparator(dir) + QStringLiteral("SUMIKADO.LCK")), lock_(path_) {
-    // No age limit: the program holds the lock for its whole run, however long, and a lock whose
+LockFile::LockFile(const QString& path) : path_(path), lock_(path_) {
+    // No age limit: the program holds its locks for its whole run, however long, and a lock whose
     // process has ended is stale whatever its age.
     lock_.setStaleLockTime(0);
 }
 
-bool SingleInstance::tryLock() {
-    return lock_.isLocked() || lock_.tryLock(0);
+bool LockFile::tryLock() {
+    if (lock_.isLocked()) return true;
+    if (paths::kindOf(path_) == paths::PathKind::Other) return false;
+    return lock_.tryLock(0);
 }
 
-bool SingleInstance::heldByRunningCopy() const {
-    if (lock_.isLocked() || lock_.error() != QLockFile::LockFailedError) return false;
+bool LockFile::notRegular() const {
+    return !lock_.isLocked() && paths::kindOf(path_) == paths::PathKind::Other;
+}
+
+bool LockFile::cannotCreate() const {
+    return !lock_.isLocked() && lock_.error() == QLockFile::PermissionError &&
+           paths::kindOf(path_) == paths::PathKind::Missing;
+}
+
+bool LockFile::heldByRunningCopy() const {
+    if (lock_.isLocked() || notRegular() || lock_.error() != QLockFile::LockFailedError) return false;
     qint64 pid = 0;
     QString host, app;
     if (!lock_.getLockInfo(&pid, &host, &app) || pid <= 0) return false;
@@ -76,8 +86,9 @@ bool SingleInstance::heldByRunningCopy() const {
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
-bool SingleInstance::takeOver() {
+bool LockFile::takeOver() {
     if (lock_.isLocked()) return true;
+    if (notRegular()) return false;
     // removeStaleLockFile refuses while a live process holds the file's own lock. A file it cannot open
     // for writing (its permissions taken away) holds no such lock of ours and is removed by name.
     if (!lock_.removeStaleLockFile()) {
@@ -86,5 +97,8 @@ bool SingleInstance::takeOver() {
     }
     return lock_.tryLock(0);
 }
+
+SingleInstance::SingleInstance(const QString& dir)
+    : LockFile(paths::withSeparator(dir) + QStringLiteral("SUMIKADO.LCK")) {}
 
 }  // namespace kb

@@ -24,20 +24,27 @@ QStringList shippedFileDirs(const QString& inidir);
 // empty when none does.
 QString findShippedFile(const QString& inidir, const QString& name);
 
-// The lock file SUMIKADO.LCK in a directory, held from a successful tryLock until the object goes away.
-// A lock left by a run of this host that ended without releasing it (a crash) is taken over by tryLock:
-// its process is gone. A lock file that names no process here (empty, garbage, unreadable, written on
-// another host, as a program folder on a shared or removable disk leaves it) can be tied to no running
-// copy; the caller asks the user and may take it over.
-class SingleInstance {
+// A lock file held from a successful tryLock until the object goes away: the program's own lock
+// (SingleInstance) and the lock beside an open address book use it alike. A lock left by a run of this
+// host that ended without releasing it (a crash) is taken over by tryLock: its process is gone. A lock
+// file that names no process here (empty, garbage, unreadable, written on another host, as a folder on a
+// shared or removable disk leaves it) can be tied to no running copy; the caller asks the user and may
+// take it over. Nothing is opened at a path that is no regular file (a FIFO would hold the open for
+// ever): tryLock fails and notRegular() says why.
+class LockFile {
   public:
-    explicit SingleInstance(const QString& dir);
-    SingleInstance(const SingleInstance&) = delete;
-    SingleInstance& operator=(const SingleInstance&) = delete;
+    explicit LockFile(const QString& path);
+    LockFile(const LockFile&) = delete;
+    LockFile& operator=(const LockFile&) = delete;
 
     // False when the lock file is there and was not taken over.
     bool tryLock();
     bool isLocked() const { return lock_.isLocked(); }
+    // After a failed tryLock: something that is no regular file (a directory, a FIFO) is at the path.
+    bool notRegular() const;
+    // After a failed tryLock: nothing was there and no lock file could be made (a folder the user may
+    // not write in).
+    bool cannotCreate() const;
     // After a failed tryLock: true when the lock file names a live process on this host, which is a
     // running copy of the program (a process of another program under that number is not: the lock is
     // then stale and tryLock takes it over).
@@ -50,6 +57,12 @@ class SingleInstance {
   private:
     QString path_;
     QLockFile lock_;
+};
+
+// The lock file SUMIKADO.LCK in a directory: one copy of the program per settings folder.
+class SingleInstance : public LockFile {
+  public:
+    explicit SingleInstance(const QString& dir);
 };
 
 }  // namespace kb

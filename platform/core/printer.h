@@ -37,6 +37,9 @@ class Printer {
     virtual void beginRun(const QString& name) { (void)name; }
     // Ends the run: what it kept together is finished. False when that failed.
     virtual bool endRun() { return true; }
+    // True inside a run that the printer keeps together: a card's endDoc then only ends its page, and no
+    // card of the run exists until endRun has succeeded.
+    virtual bool holdsRun() const { return false; }
     // The faces the printer offers, the vertical variants ("@" + face) among them.
     virtual QStringList fonts() const = 0;
     // The last error in words, for a message; empty when there was none.

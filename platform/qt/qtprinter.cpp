@@ -12,8 +12,14 @@
 #include <QPdfWriter>
 #include <QPrinter>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kb {
 
@@ -335,10 +341,33 @@ PdfCardPrinter::~PdfCardPrinter() {
     closeDocument();
 }
 
+namespace {
+
+// The system's words for an errno value.
+QString reason(int err) {
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+// Whether a PDF file was written to its end: its last bytes hold the end-of-file marker. A disk that
+// filled up while the writer ran leaves a file that stops short.
+bool pdfComplete(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 5) return false;
+    f.seek(std::max<qint64>(0, f.size() - 64));
+    return f.readAll().contains("%%EOF");
+}
+
+}  // namespace
+
 QPaintDevice* PdfCardPrinter::beginDocument() {
     const QDir dir(folder_);
+    const QString shown = QDir::toNativeSeparators(folder_);
     if (!dir.mkpath(QStringLiteral("."))) {
-        setError(QStringLiteral(u"フォルダ %1 を作れません").arg(QDir::toNativeSeparators(folder_)));
+        // Something else by that name (a file called print), or a folder above it that is not writable.
+        const QFileInfo fi(QDir::cleanPath(folder_));
+        int err = fi.exists() && !fi.isDir() ? ENOTDIR : 0;
+        if (!err && ::mkdir(QFile::encodeName(QDir::cleanPath(folder_)).constData(), 0777) != 0) err = errno;
+        setError(QStringLiteral(u"フォルダ %1 を作れません（%2）").arg(shown, reason(err ? err : EIO)));
         return nullptr;
     }
     const QDateTime now = now_ ? now_() : QDateTime::currentDateTime();
@@ -354,6 +383,14 @@ QPaintDevice* PdfCardPrinter::beginDocument() {
                 dir.filePath(QStringLiteral("%1-%2.pdf").arg(stamp).arg(++number_, 3, 10, QLatin1Char('0')));
         } while (QFileInfo::exists(file_));
     }
+    // The writer says nothing of a file it cannot make: the folder is tried first, for the reason.
+    const int fd =
+        ::open(QFile::encodeName(file_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        setError(QStringLiteral(u"フォルダ %1 に書き込めません（%2）").arg(shown, reason(errno)));
+        return nullptr;
+    }
+    ::close(fd);
     writer_ = std::make_unique<QPdfWriter>(file_);
     writer_->setCreator(QStringLiteral("Kaedebox"));
     writer_->setPageLayout(QPageLayout(QPageSize(QSizeF(kCardWidthMm, kCardHeightMm), QPageSize::Millimeter),
@@ -413,7 +450,7 @@ QPointF PdfCardPrinter::cardCorner() const {
 
 bool PdfCardPrinter::finishDocument(bool painted) {
     writer_.reset();
-    const bool ok = painted && QFileInfo(file_).size() > 0 && giveExactMediaBoxes(file_);
+    const bool ok = painted && pdfComplete(file_) && giveExactMediaBoxes(file_);
     if (!ok) {
         setError(QStringLiteral(u"PDFファイル %1 を書けませんでした").arg(QDir::toNativeSeparators(file_)));
         QFile::remove(file_);

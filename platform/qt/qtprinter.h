@@ -74,6 +74,7 @@ class PainterPrinter : public Printer {
     // begins a new one; endRun ends the document.
     void beginRun(const QString& name) override;
     bool endRun() override;
+    bool holdsRun() const override { return inRun_; }
     // Every family that covers Japanese, and "@" + family.
     QStringList fonts() const override;
     QString errorText() const override { return error_; }

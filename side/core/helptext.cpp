@@ -1,6 +1,7 @@
 #include "helptext.h"
 
 #include "platform/core/cp932.h"
+#include "platform/core/textlines.h"
 
 namespace kb {
 
@@ -44,7 +45,8 @@ bool HelpSections::headerEndsAt(QIODevice& file, const QByteArray& header, qint6
     return false;
 }
 
-std::optional<QString> HelpSections::section(QIODevice& file, int item) {
+std::optional<QString> HelpSections::section(QIODevice& file, int item, bool* cut,
+                                             const std::function<void()>& between) {
     const QByteArray header = helpHeader(item);
     if (header.isEmpty()) return std::nullopt;
     qint64& cached = cache_[size_t(item)];
@@ -55,19 +57,18 @@ std::optional<QString> HelpSections::section(QIODevice& file, int item) {
         cached = 0;
         if (!file.seek(0)) return std::nullopt;
         for (;;) {
-            if (file.atEnd()) return std::nullopt;
-            const QByteArray line = file.readLine();
-            if (line.isEmpty()) return std::nullopt;
-            if (withoutLineEnd(line) == header) break;
+            // Lines before the section are only looked at: a long one is skipped, not reported.
+            const auto line = readShownLine(file, nullptr, kMaxShownLine, between);
+            if (!line) return std::nullopt;
+            if (withoutLineEnd(*line) == header) break;
         }
         cached = file.pos();
     }
 
     QString text;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine();
-        if (line.isEmpty() || line.startsWith('[')) break;
-        text += cp932::decode(withoutLineEnd(line)) + u'\n';
+    while (const auto line = readShownLine(file, cut, kMaxShownLine, between)) {
+        if (line->startsWith('[')) break;
+        text += cp932::decode(withoutLineEnd(*line)) + u'\n';
     }
     return text;
 }

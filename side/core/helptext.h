@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace kb {
@@ -23,7 +24,10 @@ class HelpSections {
   public:
     // The text of section item read from file (each line decoded from CP932 and followed by "\n"), or
     // nothing when the header is not in the file. A section followed at once by a header is empty text.
-    std::optional<QString> section(QIODevice& file, int item);
+    // A line longer than a window can show is cut (see readShownLine) and sets *cut; between runs while
+    // the rest of such a line is skipped.
+    std::optional<QString> section(QIODevice& file, int item, bool* cut = nullptr,
+                                   const std::function<void()>& between = {});
 
     // Where the text of section item begins in the file, just after its header line; 0 until it has
     // been found once.

@@ -2,6 +2,7 @@
 
 #include "platform/core/cp932.h"
 #include "platform/core/numbers.h"
+#include "platform/core/textlines.h"
 
 #include <cmath>
 
@@ -21,10 +22,11 @@ bool isTwoDigits(const QString& s) {
 
 }  // namespace
 
-std::optional<QString> readTableLine(QIODevice& in) {
-    if (in.atEnd()) return std::nullopt;
-    QByteArray line = in.readLine();
-    if (line.isEmpty()) return std::nullopt;
+std::optional<QString> readTableLine(QIODevice& in, bool* cut) {
+    // A line longer than the viewer can show keeps its beginning; the rest is skipped unread.
+    const auto read = readShownLine(in, cut);
+    if (!read) return std::nullopt;
+    QByteArray line = *read;
     const qsizetype eof = line.indexOf('\x1a');
     if (eof >= 0) {
         // Nothing after the mark is text; later reads see the end at once.
@@ -54,7 +56,7 @@ std::optional<QString> keyYear(const QString& key) {
 
 HistoryResult readHistory(QIODevice& in, const QString& dd, const std::function<void()>& afterLine) {
     HistoryResult r;
-    while (const auto line = readTableLine(in)) {
+    while (const auto line = readTableLine(in, &r.cut)) {
         const qsizetype blank = line->indexOf(u' ');
         if (blank < 0) {
             r.damaged = true;
@@ -92,9 +94,9 @@ HistoryResult readHistory(QIODevice& in, const QString& dd, const std::function<
     return r;
 }
 
-QString readEvents(QIODevice& in) {
+QString readEvents(QIODevice& in, bool* cut) {
     QString text;
-    while (const auto line = readTableLine(in)) text += QStringLiteral("  ") + *line + u'\n';
+    while (const auto line = readTableLine(in, cut)) text += QStringLiteral("  ") + *line + u'\n';
     return text;
 }
 

@@ -15,8 +15,9 @@
 namespace kb::today {
 
 // The next line of a table without its line end (CR LF or LF), decoded from CP932; nothing at the end of
-// the text. A DOS end-of-file mark (byte 1A), which old tables carry, ends the text too.
-std::optional<QString> readTableLine(QIODevice& in);
+// the text. A DOS end-of-file mark (byte 1A), which old tables carry, ends the text too. A line longer
+// than the viewer can show keeps its beginning (see readShownLine) and sets *cut.
+std::optional<QString> readTableLine(QIODevice& in, bool* cut = nullptr);
 
 // The year of a history key: after "AD" up to the first "/", "-" + after "BC" up to the first "/", or
 // before the first "/". Nothing when the key has no "/".
@@ -26,14 +27,16 @@ struct HistoryResult {
     QStringList events;    // "1945年: text"
     QStringList births;    // "1867年: person(没年：1902)"
     bool damaged = false;  // a line did not have the Today form; reading stopped there
+    bool cut = false;      // a line was too long to show and keeps only its beginning
 };
 
 // Reads the lines of the day dd ("03") from a history table kept in day order: keys ending in dd give
 // entries, the first key ending in a later day ends the reading. afterLine runs after every line read.
 HistoryResult readHistory(QIODevice& in, const QString& dd, const std::function<void()>& afterLine = {});
 
-// The month's events: every line after two blanks, each followed by a line end ("\n").
-QString readEvents(QIODevice& in);
+// The month's events: every line after two blanks, each followed by a line end ("\n"); *cut as for
+// readTableLine.
+QString readEvents(QIODevice& in, bool* cut = nullptr);
 
 // The flower text of month mm, day dd ("12", "20"), from lines "mm/dd flower" (any one separator
 // character, blanks after it allowed) grouped by month. Nothing when the month has no line for the day;
