@@ -1,7 +1,9 @@
-// The program: at most one argument, the data or group file to open.
+// The program: at most one argument, the data or group file to open; --help and --version answer and end
+// before the toolkit starts, so they need no display and touch no file.
 #include "convert/newfile.h"
 #include "mainwindow/application.h"
 #include "platform/core/appdirs.h"
+#include "platform/core/startoptions.h"
 #include "platform/qt/qtseams.h"
 #include "print/printcommands.h"
 #include "search/searchcommands.h"
@@ -11,14 +13,34 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include <cstdio>
+
 int main(int argc, char** argv) {
+    QStringList rawArgs;
+    for (int i = 1; i < argc; ++i) rawArgs << QString::fromLocal8Bit(argv[i]);
+    const kb::StartOptions options = kb::parseStartOptions(rawArgs);
+    const QString programName = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
+    switch (options.action) {
+        case kb::StartOptions::Action::Help:
+            std::fputs(kb::usageText(programName).toLocal8Bit().constData(), stdout);
+            return 0;
+        case kb::StartOptions::Action::Version:
+            std::fputs(kb::versionText().toLocal8Bit().constData(), stdout);
+            return 0;
+        case kb::StartOptions::Action::Error:
+            std::fprintf(stderr, "%s: %s\n\n%s", argv[0], options.error.toLocal8Bit().constData(),
+                         kb::usageText(programName).toLocal8Bit().constData());
+            return 2;
+        case kb::StartOptions::Action::Run:
+            break;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kaedebox"));
 
     // A relative path is taken against the directory the program was started in, before start-up
     // changes the working directory.
-    const QStringList args = QApplication::arguments();
-    const QString cmdline = args.size() > 1 ? QFileInfo(args.at(1)).absoluteFilePath() : QString();
+    const QString cmdline = options.file.isEmpty() ? QString() : QFileInfo(options.file).absoluteFilePath();
 
     kb::QtMessageBox msg;
     kb::QtBeeper beeper;

@@ -16,6 +16,19 @@ foreach(size 16 24 32 48 64 128 256)
 endforeach()
 install(FILES ${KB_DESKTOP_DIR}/kaedebox.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
+# The manual pages, compressed as Debian keeps them (gzip -9n: no name or time stamp inside).
+set(KB_MAN_PAGES)
+foreach(page kaedebox.1 kaedebox-yubin.1)
+    set(out ${CMAKE_BINARY_DIR}/man/${page}.gz)
+    add_custom_command(OUTPUT ${out}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+        COMMAND sh -c "gzip -9n -c '${PROJECT_SOURCE_DIR}/resources/man/${page}' > '${out}'"
+        DEPENDS ${PROJECT_SOURCE_DIR}/resources/man/${page} VERBATIM)
+    list(APPEND KB_MAN_PAGES ${out})
+endforeach()
+add_custom_target(kbman ALL DEPENDS ${KB_MAN_PAGES})
+install(FILES ${KB_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kaedebox)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
