@@ -56,7 +56,26 @@ bool Application::start(bool showWindow) {
     window_->refreshRecentMenu();
     ab_.lasttext = &window_->addressBox();
     if (showWindow) window_->show();
+    // Later starts hand over to this copy from now on; without the socket they are refused as before.
+    handover_ = std::make_unique<HandoverServer>();
+    if (handover_->listen(inidir_))
+        QObject::connect(handover_.get(), &HandoverServer::requested, window_.get(),
+                         [this](const QString& file) { handOverRequested(file); });
     return true;
+}
+
+void Application::handOverRequested(const QString& file) {
+    if (!window_ || shutDown_) return;
+    if (QApplication::activeModalWidget() || ab_.busy) {
+        // A question is open or the lists are being filled: the file waits until they are done.
+        QTimer::singleShot(200, window_.get(), [this, file] { handOverRequested(file); });
+        return;
+    }
+    if (window_->isMinimized()) window_->showNormal();
+    window_->raise();
+    window_->activateWindow();
+    // As the File menu's open does: the open book's state is saved as it is closed.
+    if (!file.isEmpty()) window_->openPath(file, 0);
 }
 
 bool Application::takeOverLock() {
@@ -65,7 +84,11 @@ bool Application::takeOverLock() {
             seams_.msg->msgbox(QStringLiteral(u"ＫＤＢは既に起動されています！"), mb::OkOnly + mb::Critical);
         return false;
     };
-    if (instance_->heldByRunningCopy()) return alreadyRunning();
+    if (instance_->heldByRunningCopy()) {
+        // The running copy takes the request; this start then ends without a word.
+        if (handOver(inidir_, cmdline_)) return false;
+        return alreadyRunning();
+    }
     // Empty, garbled, unreadable or written on another host: only the user can say whether the copy
     // that left it is still running. Asked once; No ends the start and leaves the file alone.
     const QString question = instance_->fileName() + kCrlf +
@@ -173,6 +196,8 @@ Settings Application::collectSettings() const {
 void Application::shutdown() {
     if (shutDown_ || !window_) return;
     shutDown_ = true;
+    // A start from now on finds no copy to hand over to (and is told that one runs).
+    handover_.reset();
     if (beforeShutdown) beforeShutdown();
     window_->closeData();
     sender_.reset();

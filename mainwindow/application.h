@@ -4,6 +4,7 @@
 
 #include "data/addressbook.h"
 #include "data/senderfile.h"
+#include "mainwindow/handover.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/settings.h"
 #include "platform/core/appdirs.h"
@@ -56,8 +57,12 @@ class Application {
     static constexpr int kDesignLeft = 1530, kDesignTop = 1650, kDesignWidth = 7230, kDesignHeight = 5640;
 
   private:
-    // After a failed lock: refuses a running copy, else asks the user and takes the lock over.
+    // After a failed lock: hands the start over to a running copy or refuses it, else asks the user and
+    // takes the lock over.
     bool takeOverLock();
+    // A second start's request: raise the window and open file there, once no question is open and no
+    // list is being filled.
+    void handOverRequested(const QString& file);
     bool ensureSettingsFile();
     void applySettings();
     bool chooseSenderFile();
@@ -70,6 +75,7 @@ class Application {
     AddressBook ab_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<SingleInstance> instance_;
+    std::unique_ptr<HandoverServer> handover_;
     std::unique_ptr<SenderFile> sender_;
     std::unique_ptr<QuitSignals> quitSignals_;
     Settings settings_;
