@@ -42,8 +42,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 # The libraries the executable links are found by dpkg-shlibdeps; the xcb platform plugin and the
 # Japanese faces are loaded at run time and named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-ipafont-mincho, fonts-ipafont-gothic")
-# Typing Japanese into the card boxes needs an input method.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fcitx5-mozc, fcitx5-frontend-qt6 | ibus-mozc")
+# A Mincho face is needed for the cards; without the IPA faces the program prints with the desktop's
+# own Japanese face of the kind asked for (fontconfig's choice) and says so.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-ipafont-mincho | fonts-japanese-mincho")
+# Typing Japanese into the card boxes needs an input method: fcitx5 with mozc and its Qt 6 module, or
+# ibus with mozc (Qt's ibus module comes with Qt). Read as a whole the two lines say
+# (fcitx5-mozc and fcitx5-frontend-qt6) or ibus-mozc.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "fonts-ipafont-gothic | fonts-japanese-gothic, fcitx5-mozc | ibus-mozc, fcitx5-frontend-qt6 | ibus-mozc")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups")
 include(CPack)
