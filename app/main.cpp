@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     seams.files = &files;
 
     kb::Application program(seams, kb::programDir(), cmdline);
+    if (kb::isInstalledCopy(QCoreApplication::applicationDirPath())) program.documentsDir = kb::documentsFolder();
     if (!program.start()) return 0;
     kb::PrintCommands printing(program);
     // The parent-list window takes over what the first load put into the stand-in lists.

@@ -157,6 +157,9 @@ bool Application::chooseSenderFile() {
         seams_.msg->msgbox(text, file.isEmpty() ? mb::Information : mb::Exclamation,
                            QStringLiteral(u"差出人住所データFile Open Error"));
     if (!seams_.files) return false;
+    // An installed copy keeps the user's files out of its settings folder.
+    if (!documentsDir.isEmpty() && ab_.curdir == inidir_ && QDir().mkpath(documentsDir))
+        ab_.curdir = paths::withSeparator(documentsDir);
     const FileChoice c = seams_.files->newfile(QStringLiteral(u"差出人住所データFile名入力"),
                                                QStringLiteral("*.MYD"), ab_.curdir);
     if (c.cancelled()) return false;

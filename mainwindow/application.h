@@ -47,6 +47,9 @@ class Application {
     SenderFile* senderFile() { return sender_.get(); }
     // Hands the open sender file to the sender editor, which keeps it (and may replace it) from then on.
     std::unique_ptr<SenderFile> takeSenderFile() { return std::move(sender_); }
+    // An installed copy's folder for the user's files (documentsFolder), made when a file dialog first
+    // needs it; empty (a copy run from its build folder): the dialogs start in the program's directory.
+    QString documentsDir;
     // Run at the start of shut-down, before the files are closed and the settings written.
     std::function<void()> beforeShutdown;
     QString inidir() const { return inidir_; }
