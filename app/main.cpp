@@ -2,6 +2,7 @@
 // before the toolkit starts, so they need no display and touch no file.
 #include "convert/newfile.h"
 #include "mainwindow/application.h"
+#include "mainwindow/displayscale.h"
 #include "platform/core/appdirs.h"
 #include "platform/core/startoptions.h"
 #include "platform/qt/qtseams.h"
@@ -11,7 +12,9 @@
 #include "side/sidewindows.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -34,6 +37,13 @@ int main(int argc, char** argv) {
         case kb::StartOptions::Action::Run:
             break;
     }
+
+    // The display scale the settings file keeps is Qt's scale factor, which must be set before the
+    // application object exists; the settings file is only looked at here.
+    QCoreApplication::setApplicationName(QStringLiteral("kaedebox"));
+    const QString exeDir = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+    kb::applyDisplayScale(kb::settingsPath(
+        kb::programDir(exeDir, QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation), false)));
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kaedebox"));

@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "data/fileops.h"
+#include "mainwindow/displayscale.h"
 #include "platform/core/paths.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@ bool Application::start(bool showWindow) {
     QByteArray ini;
     settings_ = readRegularFile(settingsPath(inidir_), &ini) ? inifileread(ini, defaults) : defaults;
     applySettings();
+    addDisplayScaleMenu(window_->helpMenu, window_->helpabout, settings_, seams_.msg);
     window_->initrireki(seams_.clock ? seams_.clock->today() : QDate::currentDate());
 
     if (!chooseSenderFile()) return false;

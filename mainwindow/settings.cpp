@@ -197,6 +197,16 @@ void readOption(LineReader& in, QString& look, Settings& s) {
     }
 }
 
+void readDisplay(LineReader& in, QString& look, Settings& s) {
+    while (const auto line = in.read()) {
+        look = *line;
+        if (!look.startsWith(u"scale=", Qt::CaseInsensitive)) return;
+        bool ok = false;
+        const int percent = trimBlanks(look.mid(6)).toInt(&ok);
+        if (ok && percent >= 100 && percent <= 200) s.displayScale = percent;
+    }
+}
+
 }  // namespace
 
 QString ininame() {
@@ -227,6 +237,8 @@ Settings inifileread(const QByteArray& bytes, Settings s) {
             readFont(in, look, s);
         else if (header.compare(u"[option]", Qt::CaseInsensitive) == 0)
             readOption(in, look, s);
+        else if (header.compare(u"[display]", Qt::CaseInsensitive) == 0)
+            readDisplay(in, look, s);
     }
     return s;
 }
@@ -264,6 +276,8 @@ QByteArray inifilewrite(const Settings& s, bool minimised) {
     if (s.kanjiDigits) lines << QStringLiteral("6=on");
     if (s.fullKana) lines << QStringLiteral("7=on");
     if (!s.printer.isEmpty()) lines << QStringLiteral("8=") + s.printer;
+    if (s.displayScale)
+        lines << QString() << QStringLiteral("[display]") << QStringLiteral("scale=") + QString::number(*s.displayScale);
 
     return cp932::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }

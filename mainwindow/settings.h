@@ -57,6 +57,8 @@ struct Settings {
     // [option] 8: the printer and paper chosen in the margin window ("8=NAME, 100, 148"; written only
     // when chosen).
     QString printer;
+    // [display] scale: the display scale in percent, 100 to 200 ("scale=150"; written only once chosen).
+    std::optional<int> displayScale;
 };
 
 // Reads the settings file's bytes (CP932, lines ending in CR LF, LF or CR, an optional UTF-8 byte-order

@@ -15,14 +15,14 @@
 
 namespace kb {
 
-QString programDir(const QString& executableDir, const QString& configDir) {
+QString programDir(const QString& executableDir, const QString& configDir, bool create) {
     const QFileInfo exe(executableDir);
     // An installed copy (bin/ beside share/kaedebox/) keeps its settings per user, even when it could
     // write beside the executable (run by root, /usr/bin is writable).
     const bool installed = isInstalledCopy(executableDir);
     if (configDir.isEmpty() || (!installed && exe.isDir() && exe.isWritable()))
         return paths::withSeparator(executableDir);
-    QDir().mkpath(configDir);
+    if (create) QDir().mkpath(configDir);
     return paths::withSeparator(configDir);
 }
 

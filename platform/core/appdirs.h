@@ -9,8 +9,9 @@
 namespace kb {
 
 // The program's directory (inidir), ending in the separator: executableDir when the program may write
-// there and it is no installed copy (a portable install), else configDir, created when missing.
-QString programDir(const QString& executableDir, const QString& configDir);
+// there and it is no installed copy (a portable install), else configDir, created when missing (unless
+// create is false: a look before the program starts).
+QString programDir(const QString& executableDir, const QString& configDir, bool create = true);
 
 // programDir for this process: the executable's directory, else the per-user configuration folder.
 QString programDir();
