@@ -4,6 +4,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/pictures.h"
 #include "platform/core/appdirs.h"
+#include "platform/core/startoptions.h"
 #include "platform/qt/twips.h"
 
 #include <QFileInfo>
@@ -101,6 +102,7 @@ AboutBox::AboutBox(QWidget* owner)
         QStringLiteral(u"C++20 と Qt ") + QString::fromLatin1(qVersion()) +
             QStringLiteral(u" で作られています"),
         QStringLiteral(u"制作：Kaedebox 開発チーム"),
+        QStringLiteral(u"%1 ライセンスで公開されています").arg(licenceName()),
     };
     int top = 150;
     for (const QString& t : texts) {
