@@ -1,5 +1,6 @@
 # What `cmake --install` puts under the prefix, and the Debian package CPack makes of it:
-#   bin/kaedebox, share/applications/kaedebox.desktop, the icon in share/icons/hicolor (PNG sizes and SVG);
+#   bin/kaedebox, share/applications/kaedebox.desktop, the icon in share/icons/hicolor (PNG sizes and SVG),
+#   the MIME types in share/mime/packages, the AppStream file in share/metainfo, the manual pages;
 # the shipped data files go to share/kaedebox/ (their own CMakeLists installs them). An installed program
 # keeps its settings file in the user's configuration folder.
 include(GNUInstallDirs)
@@ -10,6 +11,10 @@ install(DIRECTORY DESTINATION ${CMAKE_INSTALL_DATADIR}/kaedebox)
 
 set(KB_DESKTOP_DIR ${PROJECT_SOURCE_DIR}/resources/desktop)
 install(FILES ${KB_DESKTOP_DIR}/kaedebox.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The MIME types of the address books, groups and sender files, and the description software centres list.
+install(FILES ${KB_DESKTOP_DIR}/kaedebox-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+        RENAME kaedebox.xml)
+install(FILES ${KB_DESKTOP_DIR}/kaedebox.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 16 24 32 48 64 128 256)
     install(FILES ${KB_DESKTOP_DIR}/kaedebox-${size}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME kaedebox.png)
