@@ -34,16 +34,40 @@ endforeach()
 add_custom_target(kbman ALL DEPENDS ${KB_MAN_PAGES})
 install(FILES ${KB_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# The licence (machine-readable, with the postal data's origin), the changelog (gzip -9n, as Debian
+# keeps it) and the package's lintian overrides, each with its reason.
+install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kaedebox)
+set(KB_CHANGELOG ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+add_custom_command(OUTPUT ${KB_CHANGELOG}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+    COMMAND sh -c "gzip -9n -c '${PROJECT_SOURCE_DIR}/debian/changelog' > '${KB_CHANGELOG}'"
+    DEPENDS ${PROJECT_SOURCE_DIR}/debian/changelog VERBATIM)
+add_custom_target(kbchangelog ALL DEPENDS ${KB_CHANGELOG})
+install(FILES ${KB_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kaedebox)
+install(FILES ${PROJECT_SOURCE_DIR}/debian/kaedebox.lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME kaedebox)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kaedebox)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Kaedebox maintainers <kaedebox@localhost>")
+set(CPACK_PACKAGE_CONTACT "Kaedebox developers <developers@kaedebox.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Address book for Japanese correspondence and postcard printing")
-set(CPACK_PACKAGE_DESCRIPTION "Keeps the people and households you write to, prints addressed postcards \
-(hagaki) in vertical or horizontal writing and converts its Shift-JIS address files to and from CSV.")
+# The long description, lines of at most 80 characters as Debian's tools show them.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "Kaedebox keeps the people and households you write to: one card of three"
+    "boxes (address, name, comment) per member, a history of the cards sent and"
+    "received, groups, sorting and searching. It prints addressed postcards"
+    "(hagaki) in vertical or horizontal writing with your own sender block, on"
+    "the system's printer or into PDF files, looks up Japanese postal codes and"
+    "converts its Shift-JIS address files to and from CSV."
+    "."
+    "The address books are the fixed binary Shift-JIS files earlier versions"
+    "wrote, read and written byte for byte.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+# Debian ships stripped binaries (the symbols would go to a -dbgsym package).
+set(CPACK_STRIP_FILES ON)
 # The libraries the executable links are found by dpkg-shlibdeps; the xcb platform plugin and the
 # Japanese faces are loaded at run time and named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

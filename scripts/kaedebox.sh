@@ -104,7 +104,14 @@ case "${1:-}" in
         packages+=(dpkg-dev file)
         install_missing
         build="${KAEDEBOX_DEB_BUILD_DIR:-$here/build-deb}"
-        cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKAEDEBOX_TESTS=OFF -DKAEDEBOX_BENCH=OFF >/dev/null
+        # Debian's hardening flags (stack protector, fortified sources, read-only relocations bound now),
+        # given on the command line so that they replace what an earlier configure left in the cache.
+        # CMake takes no preprocessor flags of its own: they go with the compiler flags.
+        export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+        cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS) -fno-ident"
+        ldflags="$(dpkg-buildflags --get LDFLAGS)"
+        cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKAEDEBOX_TESTS=OFF -DKAEDEBOX_BENCH=OFF \
+            -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
         cmake --build "$build" -j"$(nproc)" >/dev/null
         # The postal dictionary goes into the package; the build stops when it cannot be made.
         postal_required=1
