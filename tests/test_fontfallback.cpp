@@ -54,6 +54,8 @@ TEST(FontFallback, CardsPrintWithTheStandInAndTheUserIsToldOnce) {
     ScriptedSeams scripted;
 
     PdfCardPrinter printer(dir.path());
+    EXPECT_TRUE(printer.takeNotice().isEmpty()) << "the printer's starting face is nobody's choice";
+    EXPECT_EQ(printer.face(), u"Kaedetest Serif");
     QStringList pdfs;
     for (const bool vertical : {false, true}) {
         ASSERT_TRUE(printcard(printer, printpositions(vertical, u" 0, 0,off,s"_s, CardLayout()),

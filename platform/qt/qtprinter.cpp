@@ -20,8 +20,12 @@
 namespace kb {
 
 PainterPrinter::PainterPrinter() {
-    const QString family = QStringLiteral("IPAMincho");
-    if (!setFont(family, 10.5)) setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(), 10.5);
+    // The starting face is nobody's choice: without IPA Mincho it is the desktop's Mincho face, and
+    // nothing is told about it.
+    QString family = QStringLiteral("IPAMincho");
+    if (fontnames::installedFamily(family).isEmpty()) family = fontnames::japaneseFallback(family);
+    if (family.isEmpty() || !setFont(family, 10.5))
+        setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(), 10.5);
 }
 
 PainterPrinter::~PainterPrinter() = default;
