@@ -107,7 +107,8 @@ QString versionText() {
     return QStringLiteral(
                "kaedebox %1\n"
                "Copyright (c) 2026 Kaedebox developers\n"
-               "Released under the %2 licence: see /usr/share/doc/kaedebox/copyright.\n"
+               "Released under the %2 licence (the LICENSE file of the source; installed:\n"
+               "/usr/share/doc/kaedebox/copyright).\n"
                "The postal-code data comes from Japan Post.\n")
         .arg(programVersion(), licenceName());
 }
