@@ -66,18 +66,23 @@ bool Application::start(bool showWindow) {
     return true;
 }
 
-void Application::handOverRequested(const QString& file) {
+void Application::handOverRequested(const QString& file, bool raised) {
     if (!window_ || shutDown_) return;
-    if (QApplication::activeModalWidget() || ab_.busy) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!raised) {
+        if (window_->isMinimized()) window_->showNormal();
+        QWidget* front = modal ? modal : window_.get();
+        front->raise();
+        front->activateWindow();
+    }
+    if (file.isEmpty()) return;
+    if (modal || ab_.busy) {
         // A question is open or the lists are being filled: the file waits until they are done.
-        QTimer::singleShot(200, window_.get(), [this, file] { handOverRequested(file); });
+        QTimer::singleShot(200, window_.get(), [this, file] { handOverRequested(file, true); });
         return;
     }
-    if (window_->isMinimized()) window_->showNormal();
-    window_->raise();
-    window_->activateWindow();
     // As the File menu's open does: the open book's state is saved as it is closed.
-    if (!file.isEmpty()) window_->openPath(file, 0);
+    window_->openPath(file, 0);
 }
 
 bool Application::takeOverLock() {

@@ -63,9 +63,9 @@ class Application {
     // After a failed lock: hands the start over to a running copy or refuses it, else asks the user and
     // takes the lock over.
     bool takeOverLock();
-    // A second start's request: raise the window and open file there, once no question is open and no
-    // list is being filled.
-    void handOverRequested(const QString& file);
+    // A second start's request: raise the window (or the question open in it) at once, and open file
+    // there once no question is open and no list is being filled.
+    void handOverRequested(const QString& file, bool raised = false);
     bool ensureSettingsFile();
     void applySettings();
     bool chooseSenderFile();
