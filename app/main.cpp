@@ -1,7 +1,10 @@
-// The program: at most one argument, the data or group file to open.
+// The program: at most one argument, the data or group file to open; --help and --version answer and end
+// before the toolkit starts, so they need no display and touch no file.
 #include "convert/newfile.h"
 #include "mainwindow/application.h"
+#include "mainwindow/displayscale.h"
 #include "platform/core/appdirs.h"
+#include "platform/core/startoptions.h"
 #include "platform/qt/qtseams.h"
 #include "print/printcommands.h"
 #include "round/newyearwindow.h"
@@ -10,16 +13,45 @@
 #include "side/sidewindows.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
+    QStringList rawArgs;
+    for (int i = 1; i < argc; ++i) rawArgs << QString::fromLocal8Bit(argv[i]);
+    const kb::StartOptions options = kb::parseStartOptions(rawArgs);
+    const QString programName = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
+    switch (options.action) {
+        case kb::StartOptions::Action::Help:
+            std::fputs(kb::usageText(programName).toLocal8Bit().constData(), stdout);
+            return 0;
+        case kb::StartOptions::Action::Version:
+            std::fputs(kb::versionText().toLocal8Bit().constData(), stdout);
+            return 0;
+        case kb::StartOptions::Action::Error:
+            std::fprintf(stderr, "%s: %s\n\n%s", argv[0], options.error.toLocal8Bit().constData(),
+                         kb::usageText(programName).toLocal8Bit().constData());
+            return 2;
+        case kb::StartOptions::Action::Run:
+            break;
+    }
+
+    // The display scale the settings file keeps is Qt's scale factor, which must be set before the
+    // application object exists; the settings file is only looked at here.
+    QCoreApplication::setApplicationName(QStringLiteral("kaedebox"));
+    const QString exeDir = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+    kb::applyDisplayScale(kb::settingsPath(
+        kb::programDir(exeDir, QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation), false)));
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kaedebox"));
 
     // A relative path is taken against the directory the program was started in, before start-up
     // changes the working directory.
-    const QStringList args = QApplication::arguments();
-    const QString cmdline = args.size() > 1 ? QFileInfo(args.at(1)).absoluteFilePath() : QString();
+    const QString cmdline = options.file.isEmpty() ? QString() : QFileInfo(options.file).absoluteFilePath();
 
     kb::QtMessageBox msg;
     kb::QtBeeper beeper;
@@ -30,6 +62,7 @@ int main(int argc, char** argv) {
     seams.files = &files;
 
     kb::Application program(seams, kb::programDir(), cmdline);
+    if (kb::isInstalledCopy(QCoreApplication::applicationDirPath())) program.documentsDir = kb::documentsFolder();
     if (!program.start()) return 0;
     kb::PrintCommands printing(program);
     // The parent-list window takes over what the first load put into the stand-in lists.

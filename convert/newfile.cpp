@@ -71,28 +71,24 @@ bool isEnter(QEvent* event) {
 NewFileDialog::NewFileDialog(MessageBox& msg, Beeper& beeper, QWidget* parent)
     : QDialog(parent), msg_(msg), beeper_(beeper) {
     setObjectName(QStringLiteral("newfile"));
-    // A fixed border with a caption and a close button, nothing to minimise or maximise.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(px(3780), px(2625));
+    // A caption and a close button, nothing to minimise or maximise. The designed size is the smallest;
+    // the dialog may be made larger, and its name box and lists grow with it (see layoutControls).
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setMinimumSize(px(3780), px(2625));
 
     kindLabel_ = new QLabel(this);
     kindLabel_->setObjectName(QStringLiteral("Label1"));
-    kindLabel_->setGeometry(twipsRect(72, 72, 3684, 264));
 
     nameBox_ = new QLineEdit(this);
     nameBox_->setObjectName(QStringLiteral("newfilebox"));
-    nameBox_->setGeometry(twipsRect(72, 396, 1992, 336));
     nameBox_->setAccessibleName(QStringLiteral(u"ファイル名"));
 
     driveList_ = new QComboBox(this);
     driveList_->setObjectName(QStringLiteral("newfiledrive"));
-    driveList_->setGeometry(twipsRect(72, 828, 1824, 312));
     driveList_->setFont(listFont());
 
     dirList_ = new QListWidget(this);
     dirList_->setObjectName(QStringLiteral("newfiledir"));
-    dirList_->setGeometry(twipsRect(72, 1188, 1788, 1224));
     dirList_->setFont(listFont());
     dirList_->setUniformItemSizes(true);
     // Deep folders are cut short at the right rather than scrolled sideways: the list is narrow.
@@ -102,18 +98,25 @@ NewFileDialog::NewFileDialog(MessageBox& msg, Beeper& beeper, QWidget* parent)
 
     okButton_ = new QPushButton(QStringLiteral("OK"), this);
     okButton_->setObjectName(QStringLiteral("newfileok"));
-    okButton_->setGeometry(twipsRect(2124, 396, 732, 336));
 
     cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
     cancelButton_->setObjectName(QStringLiteral("newfilecancel"));
-    cancelButton_->setGeometry(twipsRect(2952, 396, 744, 336));
 
     fileList_ = new QListWidget(this);
     fileList_->setObjectName(QStringLiteral("newfilelist"));
-    fileList_->setGeometry(twipsRect(1944, 792, 1740, 1752));
     fileList_->setFont(listFont());
     fileList_->setUniformItemSizes(true);
     fileList_->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    // Wide enough that each list shows a name of kListChars half-width characters (half as many
+    // full-width ones) beside its icon and scroll bar.
+    const QFontMetrics lists(listFont());
+    const int frame = 2 * dirList_->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                      dirList_->iconSize().width() + 8;
+    const int wanted = lists.horizontalAdvance(QString(kListChars, u'0')) + frame;
+    const int extra = std::max(0, wanted - px(1788));
+    resize(minimumWidth() + extra * 3 / 2, minimumHeight() + extra / 2);
+    layoutControls();
 
     setTabOrder(nameBox_, driveList_);
     setTabOrder(driveList_, dirList_);
@@ -301,6 +304,27 @@ void NewFileDialog::reject() {
     name_.clear();
     path_.clear();
     QDialog::reject();
+}
+
+void NewFileDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    layoutControls();
+}
+
+void NewFileDialog::layoutControls() {
+    // At the smallest size every control is where it was designed. What the dialog has beyond it goes to
+    // the label and the name box (OK and Cancel keep to the right edge) and to the lists: of the width,
+    // two thirds to the drive and directory column (folder names are long, file names short) and a third
+    // to the file list, the height to all the lists.
+    const int dw = std::max(0, width() - minimumWidth()), dh = std::max(0, height() - minimumHeight());
+    const int left = dw * 2 / 3;
+    kindLabel_->setGeometry(twipsRect(72, 72, 3684, 264).adjusted(0, 0, dw, 0));
+    nameBox_->setGeometry(twipsRect(72, 396, 1992, 336).adjusted(0, 0, dw, 0));
+    okButton_->setGeometry(twipsRect(2124, 396, 732, 336).translated(dw, 0));
+    cancelButton_->setGeometry(twipsRect(2952, 396, 744, 336).translated(dw, 0));
+    driveList_->setGeometry(twipsRect(72, 828, 1824, 312).adjusted(0, 0, left, 0));
+    dirList_->setGeometry(twipsRect(72, 1188, 1788, 1224).adjusted(0, 0, left, dh));
+    fileList_->setGeometry(twipsRect(1944, 792, 1740, 1752).adjusted(left, 0, dw, dh));
 }
 
 bool NewFileDialog::eventFilter(QObject* watched, QEvent* event) {

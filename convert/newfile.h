@@ -50,14 +50,19 @@ class NewFileDialog : public QDialog {
     // Cancel, Esc and closing the window: no name and no directory.
     void reject() override;
 
+    // The half-width characters a list shows across at the dialog's first size.
+    static constexpr int kListChars = 30;
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     // Shows dir in the directory and file lists and selects its volume in the drive list. When dir
     // cannot be read, changes nothing and returns false with the system's text in *error.
     bool showDirectory(const QString& dir, QString* error);
     void fillDirectoryList(const QString& dir);
+    void layoutControls();
     void fillFileList();
     void selectDriveOf(const QString& dir);
 

@@ -2,6 +2,7 @@
 
 #include "data/booklock.h"
 #include "data/fileops.h"
+#include "mainwindow/displayscale.h"
 #include "platform/core/paths.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@ bool Application::start(bool showWindow) {
     QByteArray ini;
     settings_ = readRegularFile(settingsPath(inidir_), &ini) ? inifileread(ini, defaults) : defaults;
     applySettings();
+    addDisplayScaleMenu(window_->helpMenu, window_->helpabout, settings_, seams_.msg);
     window_->initrireki(seams_.clock ? seams_.clock->today() : QDate::currentDate());
 
     if (!chooseSenderFile()) return false;
@@ -60,7 +62,31 @@ bool Application::start(bool showWindow) {
     window_->refreshRecentMenu();
     ab_.lasttext = &window_->addressBox();
     if (showWindow) window_->show();
+    // Later starts hand over to this copy from now on; without the socket they are refused as before.
+    handover_ = std::make_unique<HandoverServer>();
+    if (handover_->listen(inidir_))
+        QObject::connect(handover_.get(), &HandoverServer::requested, window_.get(),
+                         [this](const QString& file) { handOverRequested(file); });
     return true;
+}
+
+void Application::handOverRequested(const QString& file, bool raised) {
+    if (!window_ || shutDown_) return;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!raised) {
+        if (window_->isMinimized()) window_->showNormal();
+        QWidget* front = modal ? modal : window_.get();
+        front->raise();
+        front->activateWindow();
+    }
+    if (file.isEmpty()) return;
+    if (modal || ab_.busy) {
+        // A question is open or the lists are being filled: the file waits until they are done.
+        QTimer::singleShot(200, window_.get(), [this, file] { handOverRequested(file, true); });
+        return;
+    }
+    // As the File menu's open does: the open book's state is saved as it is closed.
+    window_->openPath(file, 0);
 }
 
 bool Application::takeOverLock() {
@@ -68,7 +94,12 @@ bool Application::takeOverLock() {
         if (seams_.msg)
             seams_.msg->msgbox(QStringLiteral(u"ＫＤＢは既に起動されています！"), mb::OkOnly + mb::Critical);
     };
-    switch (takelock(seams_, *instance_, alreadyRunning)) {
+    // A running copy takes the request (raise its window, open the file); this start then ends
+    // without a word. A copy that cannot be reached gets the old message.
+    const auto inUse = [&] {
+        if (!handOver(inidir_, cmdline_)) alreadyRunning();
+    };
+    switch (takelock(seams_, *instance_, inUse)) {
         case LockOutcome::Locked:
             return true;
         case LockOutcome::Refused:
@@ -145,6 +176,9 @@ bool Application::chooseSenderFile() {
 
 bool Application::askSenderFile() {
     if (!seams_.files) return false;
+    // An installed copy keeps the user's files out of its settings folder.
+    if (!documentsDir.isEmpty() && ab_.curdir == inidir_ && QDir().mkpath(documentsDir))
+        ab_.curdir = paths::withSeparator(documentsDir);
     const FileChoice c = seams_.files->newfile(QStringLiteral(u"差出人住所データFile名入力"),
                                                QStringLiteral("*.MYD"), ab_.curdir);
     if (c.cancelled()) return false;
@@ -191,6 +225,8 @@ Settings Application::collectSettings() const {
 void Application::shutdown() {
     if (shutDown_ || !window_) return;
     shutDown_ = true;
+    // A start from now on finds no copy to hand over to (and is told that one runs).
+    handover_.reset();
     if (beforeShutdown) beforeShutdown();
     window_->closeData();
     sender_.reset();

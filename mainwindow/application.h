@@ -4,6 +4,7 @@
 
 #include "data/addressbook.h"
 #include "data/senderfile.h"
+#include "mainwindow/handover.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/settings.h"
 #include "platform/core/appdirs.h"
@@ -46,6 +47,9 @@ class Application {
     SenderFile* senderFile() { return sender_.get(); }
     // Hands the open sender file to the sender editor, which keeps it (and may replace it) from then on.
     std::unique_ptr<SenderFile> takeSenderFile() { return std::move(sender_); }
+    // An installed copy's folder for the user's files (documentsFolder), made when a file dialog first
+    // needs it; empty (a copy run from its build folder): the dialogs start in the program's directory.
+    QString documentsDir;
     // Run at the start of shut-down, before the files are closed and the settings written.
     std::function<void()> beforeShutdown;
     QString inidir() const { return inidir_; }
@@ -56,8 +60,12 @@ class Application {
     static constexpr int kDesignLeft = 1530, kDesignTop = 1650, kDesignWidth = 7230, kDesignHeight = 5640;
 
   private:
-    // Takes the program's lock (see takelock); false after the user was told why the start ends.
+    // Takes the program's lock (see takelock), handing the start over to a running copy that holds
+    // it; false after the start was handed over or the user was told why it ends.
     bool takeOverLock();
+    // A second start's request: raise the window (or the question open in it) at once, and open file
+    // there once no question is open and no list is being filled.
+    void handOverRequested(const QString& file, bool raised = false);
     // Creates a missing settings file when the user agrees; *created tells whether it did.
     bool ensureSettingsFile(bool* created = nullptr);
     void applySettings();
@@ -73,6 +81,7 @@ class Application {
     AddressBook ab_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<SingleInstance> instance_;
+    std::unique_ptr<HandoverServer> handover_;
     std::unique_ptr<SenderFile> sender_;
     std::unique_ptr<QuitSignals> quitSignals_;
     Settings settings_;

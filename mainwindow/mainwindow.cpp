@@ -42,6 +42,9 @@ FontSpec defaultBoxFont() {
     for (const QString& face :
          {QStringLiteral("IPAMincho"), QStringLiteral("IPAPMincho"), QStringLiteral("IPAGothic")})
         if (!fontnames::installedFamily(face).isEmpty()) return FontSpec{face, 11, false};
+    // Without the IPA faces: the desktop's own choice of a Mincho face for Japanese.
+    const QString fallback = fontnames::japaneseFallback(QStringLiteral("IPAMincho"));
+    if (!fallback.isEmpty()) return FontSpec{fallback, 11, false};
     const QStringList families = QFontDatabase::families(QFontDatabase::Japanese);
     return FontSpec{families.isEmpty() ? QApplication::font().family() : families.first(), 11, false};
 }

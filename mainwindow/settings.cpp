@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -346,11 +347,31 @@ std::vector<IniLine> optionLines(const Settings& s, bool) {
     return out;
 }
 
-// The sections, in the order they are written.
+void readDisplay(LineReader& in, QString& look, Settings& s) {
+    while (const auto line = in.read()) {
+        look = *line;
+        if (!look.startsWith(u"scale=", Qt::CaseInsensitive)) return;
+        bool ok = false;
+        const int percent = trimBlanks(look.mid(6)).toInt(&ok);
+        if (!ok || percent < 100 || percent > 200) continue;  // kept as the file has it
+        s.displayScale = percent;
+        in.markLine(QStringLiteral("display scale"));
+    }
+}
+
+std::vector<IniLine> displayLines(const Settings& s, bool) {
+    std::optional<QString> text;
+    if (s.displayScale) text = QStringLiteral("scale=") + QString::number(*s.displayScale);
+    return {{QStringLiteral("display scale"), text}};
+}
+
+// The sections, in the order they are written. An optional section is written only when the file had
+// it or it has a line to write, so that a file without it keeps its bytes.
 struct SectionKind {
     QString name;
     void (*read)(LineReader& in, QString& look, Settings& s);
     std::vector<IniLine> (*lines)(const Settings& s, bool minimised);
+    bool optional = false;
 };
 
 const std::vector<SectionKind>& sectionKinds() {
@@ -360,6 +381,7 @@ const std::vector<SectionKind>& sectionKinds() {
         {QStringLiteral("address"), readAddress, addressLines},
         {QStringLiteral("font"), readFont, fontLines},
         {QStringLiteral("option"), readOption, optionLines},
+        {QStringLiteral("display"), readDisplay, displayLines, true},
     };
     return kinds;
 }
@@ -403,9 +425,15 @@ Settings inifileread(const QByteArray& bytes, Settings s) {
 QByteArray inifilewrite(const Settings& s, bool minimised) {
     const IniSource& src = s.source;
     QList<QByteArray> out = src.preamble;
-    const auto& kinds = sectionKinds();
+    // The sections written: every one but an optional one the file lacks and that has nothing to say.
+    std::vector<const SectionKind*> kinds;
+    for (const SectionKind& kind : sectionKinds()) {
+        const std::vector<IniLine> lines = kind.lines(s, minimised);
+        const bool anyLine = std::any_of(lines.begin(), lines.end(), [](const IniLine& l) { return l.text; });
+        if (!kind.optional || src.sections.count(kind.name) || anyLine) kinds.push_back(&kind);
+    }
     for (size_t i = 0; i < kinds.size(); ++i) {
-        const SectionKind& kind = kinds[i];
+        const SectionKind& kind = *kinds[i];
         const auto section = src.sections.find(kind.name);
         const bool kept = section != src.sections.end();
         out << (kept ? section->second.header : cp932::encode(u'[' + kind.name + u']'));

@@ -83,6 +83,9 @@ struct Settings {
     // [option] 8: the printer and paper chosen in the margin window ("8=NAME, 100, 148"; written only
     // when chosen).
     QString printer;
+    // [display] scale: the display scale in percent, 100 to 200 ("scale=150"; written only once chosen).
+    std::optional<int> displayScale;
+
     // The automatic address layout and its options, under named keys written only when they differ
     // from a file that never had them: "autolayout=on" (absent: the fixed layout), "honorific=off"
     // (absent: 様 added), "tatechuyoko=off" (absent: two-digit runs side by side), "kanjitens=on"

@@ -279,6 +279,9 @@ bool printcard(Printer& printer, const PrintPositions& positions, const QByteArr
             seams.msg->msgbox(QStringLiteral(u"エラーが発生しました\r\nフォントの設定をチェックして下さい"),
                               mb::Critical, QStringLiteral("Error"));
     }
+    // A face printed in place of a missing one is told once, after the card that first used it.
+    if (const QString notice = printer.takeNotice(); !notice.isEmpty() && seams.msg)
+        seams.msg->msgbox(notice, mb::Information, QStringLiteral(u"フォント"));
     return ok;
 }
 

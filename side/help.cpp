@@ -7,6 +7,7 @@
 #include "platform/core/eventpump.h"
 #include "platform/core/paths.h"
 #include "platform/core/textlines.h"
+#include "platform/core/startoptions.h"
 #include "platform/qt/twips.h"
 
 #include <QFileInfo>
@@ -122,6 +123,7 @@ AboutBox::AboutBox(QWidget* owner)
         QStringLiteral(u"C++20 と Qt ") + QString::fromLatin1(qVersion()) +
             QStringLiteral(u" で作られています"),
         QStringLiteral(u"制作：Kaedebox 開発チーム"),
+        QStringLiteral(u"%1 ライセンスで公開されています").arg(licenceName()),
     };
     int top = 150;
     for (const QString& t : texts) {

@@ -59,14 +59,14 @@ class HelpCommands {
     bool toldLongLines_ = false;
 };
 
-// The about box: the program's icon, its name and version, what it is, the tool it was made with and a
-// credit line, all centred, and "OK".
+// The about box: the program's icon, its name and version, what it is, the tool it was made with, a
+// credit line and the licence, all centred, and "OK".
 class AboutBox : public QDialog {
     Q_OBJECT
   public:
     explicit AboutBox(QWidget* owner);
 
-    static constexpr int kWidth = 4260, kHeight = 2685;  // twips
+    static constexpr int kWidth = 4260, kHeight = 2985;  // twips
 
     // The lines from top to bottom.
     QStringList lines() const;

@@ -39,6 +39,22 @@ TEST(ProgramDir, AnInstalledCopyKeepsItsSettingsInTheConfigFolderEvenWhereItCoul
     EXPECT_EQ(programDir(exe, config), config + u'/');
 }
 
+TEST(DocumentsFolder, TheDesktopsDocumentsFolderElseHomesDocumentsElseHome) {
+    TempDir tmp;
+    const QString home = tmp.file(QStringLiteral("home"));
+    const QString xdg = tmp.file(QStringLiteral("home/文書"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    EXPECT_EQ(documentsFolder(QString(), home), home + QStringLiteral("/Kaedebox/"));
+    EXPECT_EQ(documentsFolder(xdg, home), home + QStringLiteral("/Kaedebox/"))
+        << "a folder that is not there";
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Documents")));
+    EXPECT_EQ(documentsFolder(xdg, home), home + QStringLiteral("/Documents/Kaedebox/"));
+    ASSERT_TRUE(QDir().mkpath(xdg));
+    EXPECT_EQ(documentsFolder(xdg, home), xdg + QStringLiteral("/Kaedebox/"));
+    EXPECT_EQ(documentsFolder(xdg + u'/', home), xdg + QStringLiteral("/Kaedebox/"));
+    EXPECT_FALSE(QFileInfo::exists(xdg + QStringLiteral("/Kaedebox"))) << "made only when first needed";
+}
+
 TEST(ProgramDir, ReadOnlyExecutableDirectory) {
     TempDir tmp;
     const QString exe = tmp.file(QStringLiteral("ro"));
@@ -130,4 +146,3 @@ TEST(SingleInstance, ALockHeldByARunningCopyIsNotTakenOver) {
     EXPECT_FALSE(next.takeOver()) << "the running copy's own lock on the file protects it";
     EXPECT_TRUE(running.isLocked());
 }
-

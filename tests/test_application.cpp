@@ -93,6 +93,22 @@ TEST_F(StartupTest, AnExistingSettingsFileWithoutTheLayoutKeyKeepsTheFixedLayout
     EXPECT_TRUE(bytes(u"SUMIKADO.INI"_s).endsWith("4=on\r\n"));
 }
 
+TEST_F(StartupTest, AnInstalledCopyAsksForTheSenderFileInTheDocumentsFolderAndKeepsItThere) {
+    scripted.msg.answers = {mb::Yes, mb::Ok};
+    const QString docs = tmp.file(u"Documents/Kaedebox/"_s);
+    scripted.files.answers = {FileChoice{docs, u"home"_s}};
+    auto app = make();
+    app->documentsDir = docs;
+    ASSERT_TRUE(app->start(false));
+    ASSERT_EQ(scripted.files.asked.size(), 1u);
+    EXPECT_EQ(scripted.files.asked[0].curdir, docs);
+    EXPECT_TRUE(QFileInfo(docs).isDir());
+    EXPECT_TRUE(QFile::exists(docs + u"HOME.MYD"_s));
+    EXPECT_FALSE(QFile::exists(tmp.file(u"HOME.MYD"_s)));
+    // The next file dialogs start beside the sender file, not in the settings folder.
+    EXPECT_EQ(app->book().curdir, docs);
+}
+
 TEST_F(StartupTest, NoSenderFileChosenEndsTheProgram) {
     put(u"SUMIKADO.INI"_s, "[font]\r\na=IPAGothic, 12\r\n");
     auto app = make();

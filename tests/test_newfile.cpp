@@ -172,6 +172,36 @@ struct Shown {
 
 }  // namespace
 
+TEST(NewFileDialog, OpensWideEnoughForThirtyCharactersAndItsListsFollowItsSize) {
+    ScriptedSeams s;
+    NewFileDialog dlg(s.msg, s.beeper);
+    const kbtest::TempDir tmp;
+    const QString name = QStringLiteral(u"住所録の控え二〇二六年賀状");  // 13 full-width: 26 half-widths
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(name));
+    dlg.setAttribute(Qt::WA_DontShowOnScreen);
+    dlg.start(QStringLiteral(u"新規ファイル名入力"), QStringLiteral("*.dad"), tmp.path());
+    dlg.show();
+    auto* dirs = dlg.findChild<QListWidget*>(QStringLiteral("newfiledir"));
+    auto* files = dlg.findChild<QListWidget*>(QStringLiteral("newfilelist"));
+    auto* cancel = dlg.findChild<QPushButton*>(QStringLiteral("newfilecancel"));
+    ASSERT_TRUE(dirs && files && cancel);
+    const QFontMetrics fm(dirs->font());
+    const int room = dirs->viewport()->width() - dirs->iconSize().width() - 4;
+    EXPECT_GE(room, fm.horizontalAdvance(QString(NewFileDialog::kListChars, u'0')));
+    EXPECT_GE(room, fm.horizontalAdvance(name));
+    EXPECT_GE(files->width(), 116 + 40);
+
+    dlg.resize(700, 500);
+    QCoreApplication::processEvents();
+    // As at the designed size: the same distances from the right and bottom edges.
+    EXPECT_EQ(files->geometry().right(), 700 - 7);
+    EXPECT_EQ(files->geometry().bottom(), 500 - 6);
+    EXPECT_EQ(dirs->geometry().bottom(), 500 - 15);
+    EXPECT_EQ(cancel->geometry().right(), 700 - 6);
+    EXPECT_GT(dirs->width(), 119 + 250);
+    EXPECT_LT(dirs->geometry().right(), files->geometry().left());
+}
+
 TEST(NewFileDialog, ControlsLaidOutFromTwips) {
     ScriptedSeams s;
     QWidget main;
@@ -182,9 +212,13 @@ TEST(NewFileDialog, ControlsLaidOutFromTwips) {
 
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral(u"新規ファイル名入力"));
     EXPECT_EQ(dlg.pos(), main.pos() + QPoint(33, 67));
+    // The designed size is the smallest; at it every control is where it was designed.
     EXPECT_EQ(dlg.minimumSize(), QSize(252, 175));
-    EXPECT_EQ(dlg.maximumSize(), QSize(252, 175));
+    EXPECT_GT(dlg.maximumWidth(), 252);
     EXPECT_FALSE(dlg.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    dlg.setAttribute(Qt::WA_DontShowOnScreen);
+    dlg.show();
+    dlg.resize(dlg.minimumSize());
 
     struct Control {
         const char* name;

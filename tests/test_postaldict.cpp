@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,106 @@ TEST(PostalDictionary, ALineThatIsNotKenAllNamesItsNumber) {
                QStringLiteral("\"105-0011\",\"only\",\"three\"\r\n"),
            &error);
     EXPECT_TRUE(error.startsWith(QStringLiteral("line 2:"))) << error.toStdString();
+}
+
+// Japan Post's UTF-8 file: one record per line (long towns whole), optionally a byte-order mark.
+TEST(PostalDictionary, TheUtf8FileIsReadAsTheShiftJisOne) {
+    const QString pref = QStringLiteral(u"北海道");
+    const QString text =
+        kenLine(QStringLiteral("0600042"), pref, QStringLiteral(u"札幌市中央区"),
+                QStringLiteral(u"大通西（１～１９丁目）")) +
+        kenLine(QStringLiteral("0600042"), pref, QStringLiteral(u"札幌市中央区"),
+                QStringLiteral(u"大通西（２０～２８丁目）")) +
+        // An opening parenthesis never closed is a damaged line, not a split one.
+        kenLine(QStringLiteral("0640820"), pref, QStringLiteral(u"札幌市中央区"),
+                QStringLiteral(u"大通西（２０")) +
+        kenLine(QStringLiteral("0640820"), pref, QStringLiteral(u"札幌市中央区"), QStringLiteral(u"大通東"));
+    const QByteArray expected =
+        sj(QStringLiteral(u"060-0042,北海道札幌市中央区大通西\r\n"
+                          u"064-0820,北海道札幌市中央区大通西\r\n"
+                          u"064-0820,北海道札幌市中央区大通東\r\n"));
+    for (const QByteArray& bytes :
+         {text.toUtf8(), "\xEF\xBB\xBF" + text.toUtf8(), text.toUtf8().replace("\r\n", "\n")}) {
+        QByteArray copy = bytes;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        QList<PostalEntry> entries;
+        QString error;
+        ASSERT_TRUE(readKenAll(buffer, &entries, &error)) << error.toStdString();
+        EXPECT_EQ(dictionaryOf(entries), expected);
+    }
+    EXPECT_EQ(kenAllEncoding(text.toUtf8()), KenAllEncoding::Utf8);
+    EXPECT_EQ(kenAllEncoding(sj(text)), KenAllEncoding::Cp932);
+}
+
+TEST(PostalDictionary, AVillageThatIsOneDistrictIsTheVillageAlone) {
+    const QString text = kenLine(QStringLiteral("1001101"), QStringLiteral(u"東京都"),
+                                 QStringLiteral(u"三宅島三宅村"), QStringLiteral(u"一円")) +
+                         // A district that is really called so.
+                         kenLine(QStringLiteral("5220317"), QStringLiteral(u"滋賀県"),
+                                 QStringLiteral(u"犬上郡多賀町"), QStringLiteral(u"一円"));
+    for (const QByteArray& bytes : {sj(text), text.toUtf8()}) {
+        QByteArray copy = bytes;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        QList<PostalEntry> entries;
+        QString error;
+        ASSERT_TRUE(readKenAll(buffer, &entries, &error)) << error.toStdString();
+        EXPECT_EQ(dictionaryOf(entries),
+                  sj(QStringLiteral(u"100-1101,東京都三宅島三宅村\r\n522-0317,滋賀県犬上郡多賀町一円\r\n")));
+    }
+}
+
+TEST(PostalDictionary, AFileInNeitherEncodingIsRefusedWithTheReason) {
+    const QString line = kenLine(QStringLiteral("1050011"), QStringLiteral(u"東京都"),
+                                 QStringLiteral(u"港区"), QStringLiteral(u"芝公園"));
+    QByteArray utf16(reinterpret_cast<const char*>(line.utf16()), line.size() * 2);
+    const QByteArray cases[] = {
+        QByteArray("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10) + "KEN_ALL.CSV", utf16,
+        sj(line) + "\xFF\xFF\r\n",  // not CP932 and not UTF-8
+    };
+    for (const QByteArray& bytes : cases) {
+        QByteArray copy = bytes;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        QList<PostalEntry> entries;
+        QString error;
+        EXPECT_FALSE(readKenAll(buffer, &entries, &error)) << bytes.left(20).toHex().constData();
+        EXPECT_TRUE(
+            error.startsWith(QStringLiteral("neither KEN_ALL.CSV (Shift-JIS) nor utf_ken_all.csv (UTF-8)")))
+            << error.toStdString();
+        EXPECT_TRUE(entries.isEmpty());
+    }
+    QByteArray zip = cases[0];
+    QBuffer buffer(&zip);
+    buffer.open(QIODevice::ReadOnly);
+    QList<PostalEntry> entries;
+    QString error;
+    readKenAll(buffer, &entries, &error);
+    EXPECT_TRUE(error.endsWith(QStringLiteral("a ZIP archive, unpack it first"))) << error.toStdString();
+}
+
+// The converter itself: the UTF-8 file becomes the dictionary; a refused file leaves the old one alone.
+TEST(PostalDictionary, TheConverterWritesTheUtf8FileAndKeepsTheDictionaryOnARefusal) {
+    kbtest::TempDir dir;
+    const QString in = dir.file(QStringLiteral("utf_ken_all.csv")),
+                  out = dir.file(QStringLiteral("yubin.dat"));
+    kbtest::writeBytes(in, kenLine(QStringLiteral("1050011"), QStringLiteral(u"東京都"),
+                                   QStringLiteral(u"港区"), QStringLiteral(u"芝公園"))
+                               .toUtf8());
+    QProcess p;
+    p.start(QStringLiteral(KB_YUBIN_PROGRAM), {QStringLiteral("kenall"), in, out});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    EXPECT_EQ(kbtest::readBytes(out), sj(QStringLiteral(u"105-0011,東京都港区芝公園\r\n")));
+
+    kbtest::writeBytes(in, QByteArray("PK\x03\x04\x14\x00", 6));
+    p.start(QStringLiteral(KB_YUBIN_PROGRAM), {QStringLiteral("kenall"), in, out});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(
+        p.readAllStandardError().contains("neither KEN_ALL.CSV (Shift-JIS) nor utf_ken_all.csv (UTF-8)"));
+    EXPECT_EQ(kbtest::readBytes(out), sj(QStringLiteral(u"105-0011,東京都港区芝公園\r\n")));
 }
 
 // The dictionary the set-up builds from the published data set; skipped on a machine that could not

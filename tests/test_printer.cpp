@@ -275,16 +275,23 @@ TEST(PainterPrinter, OffersTheJapaneseFamiliesAndTheirVerticalVariantsOnly) {
         QString face;
         double points;
     };
-    for (const Rejected& r :
-         {Rejected{QStringLiteral("NoSuchFace"), 12}, Rejected{QStringLiteral("@NoSuchFace"), 12},
-          Rejected{QStringLiteral("@"), 12}, Rejected{QString(), 12}, Rejected{Mincho, 0},
-          Rejected{VMincho, -3}, Rejected{Mincho, std::nan("")}}) {
+    for (const Rejected& r : {Rejected{QStringLiteral("@"), 12}, Rejected{QString(), 12}, Rejected{Mincho, 0},
+                              Rejected{VMincho, -3}, Rejected{Mincho, std::nan("")}}) {
         EXPECT_FALSE(p.setFont(r.face, r.points)) << r.face << ' ' << r.points;
         EXPECT_FALSE(p.errorText().isEmpty());
     }
     EXPECT_EQ(p.face(), Mincho);  // the default face stays
+    EXPECT_TRUE(p.takeNotice().isEmpty());
     ASSERT_TRUE(p.setFont(VMincho, 12));
     EXPECT_NEAR(p.lineHeight(), 264.5, 0.5);  // IPA Mincho's line spacing is 1.102 em
+
+    // A face that is not installed prints with the desktop's Japanese face of its kind, told once.
+    ASSERT_TRUE(p.setFont(QStringLiteral("@NoSuchFace"), 12));
+    ASSERT_TRUE(p.setFont(QStringLiteral("NoSuchFace"), 12));
+    const QString notice = p.takeNotice();
+    EXPECT_TRUE(notice.startsWith(QStringLiteral(u"フォント「NoSuchFace」がないので，代わりに「"))) << notice;
+    EXPECT_FALSE(notice.contains(QStringLiteral("\r\n"))) << notice;
+    EXPECT_TRUE(p.takeNotice().isEmpty());
 }
 
 // --- geometry on an image: 1 twip = 0.2 pixel, so a 36-point em is 144 pixels

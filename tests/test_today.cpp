@@ -370,10 +370,11 @@ TEST_F(InfoTest, TheAboutBox) {
         EXPECT_EQ(box.pos(), win->pos() + QPoint(px(1500), px(2000)));
         EXPECT_EQ(box.size(), QSize(px(AboutBox::kWidth), px(AboutBox::kHeight)));
         const QStringList lines = box.lines();
-        ASSERT_EQ(lines.size(), 6);
+        ASSERT_EQ(lines.size(), 7);
         EXPECT_EQ(lines.mid(0, 4), QStringList({u"Kaedebox"_s, u"SUMIKADO Ver.2.0"_s,
                                                 u"個人用のアドレスブックです"_s, u"略称はＫＤＢです"_s}));
         EXPECT_TRUE(lines[4].contains(u"Qt"_s));
+        EXPECT_EQ(lines[6], u"MIT ライセンスで公開されています"_s);
         box.ok->click();
         EXPECT_EQ(box.result(), QDialog::Accepted);
     };

@@ -15,21 +15,39 @@
 
 namespace kb {
 
-QString programDir(const QString& executableDir, const QString& configDir) {
+QString programDir(const QString& executableDir, const QString& configDir, bool create) {
     const QFileInfo exe(executableDir);
     // An installed copy (bin/ beside share/kaedebox/) keeps its settings per user, even when it could
     // write beside the executable (run by root, /usr/bin is writable).
-    const bool installed =
-        QFileInfo(paths::withSeparator(executableDir) + QStringLiteral("../share/kaedebox")).isDir();
+    const bool installed = isInstalledCopy(executableDir);
     if (configDir.isEmpty() || (!installed && exe.isDir() && exe.isWritable()))
         return paths::withSeparator(executableDir);
-    QDir().mkpath(configDir);
+    if (create) QDir().mkpath(configDir);
     return paths::withSeparator(configDir);
 }
 
 QString programDir() {
     return programDir(QCoreApplication::applicationDirPath(),
                       QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+}
+
+bool isInstalledCopy(const QString& executableDir) {
+    return QFileInfo(paths::withSeparator(executableDir) + QStringLiteral("../share/kaedebox")).isDir();
+}
+
+QString documentsFolder(const QString& xdgDocuments, const QString& home) {
+    QString base = home;
+    if (!xdgDocuments.isEmpty() && QFileInfo(xdgDocuments).isDir())
+        base = xdgDocuments;
+    else if (QFileInfo(paths::withSeparator(home) + QStringLiteral("Documents")).isDir())
+        base = paths::withSeparator(home) + QStringLiteral("Documents");
+    return paths::withSeparator(QDir::cleanPath(paths::withSeparator(base) + QStringLiteral("Kaedebox")));
+}
+
+QString documentsFolder() {
+    QString xdg = qEnvironmentVariable("XDG_DOCUMENTS_DIR");
+    if (xdg.isEmpty()) xdg = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documentsFolder(xdg, QDir::homePath());
 }
 
 QStringList shippedFileDirs(const QString& inidir) {

@@ -9,11 +9,24 @@
 namespace kb {
 
 // The program's directory (inidir), ending in the separator: executableDir when the program may write
-// there and it is no installed copy (a portable install), else configDir, created when missing.
-QString programDir(const QString& executableDir, const QString& configDir);
+// there and it is no installed copy (a portable install), else configDir, created when missing (unless
+// create is false: a look before the program starts).
+QString programDir(const QString& executableDir, const QString& configDir, bool create = true);
 
 // programDir for this process: the executable's directory, else the per-user configuration folder.
 QString programDir();
+
+// Whether the executable in executableDir is an installed copy: share/kaedebox/ beside its bin/ folder.
+bool isInstalledCopy(const QString& executableDir);
+
+// Where an installed copy keeps the user's files and its file dialogs start, ending in the separator:
+// the folder "Kaedebox" in the user's documents folder (xdgDocuments, the XDG_DOCUMENTS_DIR of the
+// desktop, when it is a folder; else home's "Documents" when that is one; else home itself). Not made
+// here: the caller makes it when it is first needed.
+QString documentsFolder(const QString& xdgDocuments, const QString& home);
+// documentsFolder for this user: XDG_DOCUMENTS_DIR from the environment, else the desktop's documents
+// folder (user-dirs.dirs), and the home folder.
+QString documentsFolder();
 
 // The folders where a file the program ships (the help text, the postal-code file, the era table) is
 // looked for, in order, each ending in the separator: inidir, the executable's folder, the installed

@@ -44,6 +44,10 @@ class Printer {
     virtual QStringList fonts() const = 0;
     // The last error in words, for a message; empty when there was none.
     virtual QString errorText() const { return {}; }
+    // What the user is to be told about the card just printed (a face printed in place of one that is not
+    // installed), each thing once in a run of the program; empty when there is nothing new. Taking it
+    // clears it.
+    virtual QString takeNotice() { return {}; }
 };
 
 }  // namespace kb

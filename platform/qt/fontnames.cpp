@@ -5,6 +5,8 @@
 #include <QFontInfo>
 #include <QStringList>
 
+#include <fontconfig/fontconfig.h>
+
 namespace kb::fontnames {
 
 QString installedFamily(const QString& name) {
@@ -29,6 +31,48 @@ bool sameFace(const QString& a, const QString& b) {
     if (verticalA != verticalB) return false;
     const QString familyA = installedFamily(verticalA ? a.mid(1) : a);
     return !familyA.isEmpty() && familyA == installedFamily(verticalB ? b.mid(1) : b);
+}
+
+bool isGothicName(const QString& name) {
+    for (const QString& word : {QStringLiteral("gothic"), QStringLiteral("sans"), QStringLiteral(u"ゴシック"),
+                                QStringLiteral("kaku"), QStringLiteral(u"角")})
+        if (name.contains(word, Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+namespace {
+
+// fontconfig's first choice for the pattern, when it covers Japanese and the font database lists it.
+QString matchJapanese(const char* pattern) {
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
+    if (!pat) return {};
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pat, &result);
+    FcPatternDestroy(pat);
+    if (!match) return {};
+    QString family;
+    FcChar8* name = nullptr;
+    FcLangSet* langs = nullptr;
+    // fontconfig always answers with some face: only one that holds Japanese stands in for a Japanese one.
+    if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch &&
+        FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch &&
+        FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) != FcLangDifferentLang)
+        family = installedFamily(QString::fromUtf8(reinterpret_cast<const char*>(name)));
+    FcPatternDestroy(match);
+    return family;
+}
+
+}  // namespace
+
+QString japaneseFallback(const QString& face) {
+    if (isGothicName(face)) {
+        static const QString sans = matchJapanese("sans-serif:lang=ja");
+        return sans;
+    }
+    static const QString serif = matchJapanese("serif:lang=ja");
+    return serif;
 }
 
 }  // namespace kb::fontnames

@@ -16,4 +16,13 @@ QString installedFamily(const QString& name);
 // both or on neither. Equal names are always the same face, installed or not.
 bool sameFace(const QString& a, const QString& b);
 
+// The installed face that stands in for a face that is not installed: fontconfig's best match for a face
+// of its kind that covers Japanese ("sans-serif:lang=ja" for a Gothic face, "serif:lang=ja" for any
+// other), as the desktop's font settings order them. Empty when no installed face covers Japanese. Asked
+// of fontconfig once per kind.
+QString japaneseFallback(const QString& face);
+
+// Whether name reads as a Gothic (sans-serif) face rather than a Mincho (serif) one.
+bool isGothicName(const QString& name);
+
 }  // namespace kb::fontnames

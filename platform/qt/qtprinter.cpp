@@ -11,11 +11,13 @@
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QSet>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,8 +26,12 @@
 namespace kb {
 
 PainterPrinter::PainterPrinter() {
-    const QString family = QStringLiteral("IPAMincho");
-    if (!setFont(family, 10.5)) setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(), 10.5);
+    // The starting face is nobody's choice: without IPA Mincho it is the desktop's Mincho face, and
+    // nothing is told about it.
+    QString family = QStringLiteral("IPAMincho");
+    if (fontnames::installedFamily(family).isEmpty()) family = fontnames::japaneseFallback(family);
+    if (family.isEmpty() || !setFont(family, 10.5))
+        setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(), 10.5);
 }
 
 PainterPrinter::~PainterPrinter() = default;
@@ -39,11 +45,23 @@ bool PainterPrinter::setFont(const QString& face, double points) {
     }
     // By any of the family's names (QFontDatabase::hasFamily misses another-language name on its first
     // call, before the database has read every family).
+    QString printed = family;
     if (fontnames::installedFamily(family).isEmpty()) {
-        setError(QStringLiteral(u"フォント「%1」がありません").arg(face));
-        return false;
+        if (!family.isEmpty()) printed = fontnames::japaneseFallback(family);
+        if (printed.isEmpty()) {
+            setError(QStringLiteral(u"フォント「%1」がありません").arg(face));
+            return false;
+        }
+        // Told once per missing face in a run of the program, whichever printer prints with it.
+        static QSet<QString> told;
+        if (!told.contains(family)) {
+            told.insert(family);
+            if (!notice_.isEmpty()) notice_ += QStringLiteral("\r\n");
+            notice_ += QStringLiteral(u"フォント「%1」がないので，代わりに「%2」で印刷します．")
+                           .arg(family, printed);
+        }
     }
-    QFont font(family);
+    QFont font(printed);
     font.setPixelSize(std::max(1, int(std::lround(points * 20))));
     // Design metrics: the "pixels" are twips, far finer than any hinting grid.
     font.setHintingPreference(QFont::PreferNoHinting);
@@ -59,6 +77,10 @@ bool PainterPrinter::setFont(const QString& face, double points) {
     raw_ = raw;
     applyFont();
     return true;
+}
+
+QString PainterPrinter::takeNotice() {
+    return std::exchange(notice_, QString());
 }
 
 void PainterPrinter::applyFont() {

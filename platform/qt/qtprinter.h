@@ -52,8 +52,11 @@ class PainterPrinter : public Printer {
     // A derived class ends its open document in its own destructor, while its device still exists.
     ~PainterPrinter() override;
 
-    // Any installed family (fonts() lists the Japanese ones); false for another or a size not above 0.
+    // Any installed family (fonts() lists the Japanese ones). A face that is not installed prints with
+    // the installed Japanese face of its kind (fontnames::japaneseFallback), which takeNotice tells once;
+    // false when there is none, or for a size not above 0.
     bool setFont(const QString& face, double points) override;
+    QString takeNotice() override;
     void setOrigin(double x) override { origin_ = x; }
     // Takes effect at once, also inside an open document.
     void setCardTurned(bool turned) override;
@@ -123,6 +126,7 @@ class PainterPrinter : public Printer {
     double origin_ = 0, x_ = 0, y_ = 0;
     QHash<QString, QHash<quint32, quint32>> verticalForms_;
     QString error_;
+    QString notice_;
     bool inRun_ = false, pageEnded_ = false;
     QString runName_;
 };

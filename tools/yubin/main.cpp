@@ -1,6 +1,6 @@
 // Builds the postal-code dictionary "yubin.dat" from a public data set:
 //   kaedebox-yubin jpostal DIR OUT     the json/NNN.json files of the published postal-code package
-//   kaedebox-yubin kenall FILE OUT     the postal operator's KEN_ALL.CSV (CP932)
+//   kaedebox-yubin kenall FILE OUT     the postal operator's KEN_ALL.CSV (CP932) or utf_ken_all.csv (UTF-8)
 #include "postaldict.h"
 
 #include "platform/core/recordfile.h"
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 4 || (args.at(1) != QStringLiteral("jpostal") && args.at(1) != QStringLiteral("kenall"))) {
-        std::fprintf(stderr, "usage: kaedebox-yubin jpostal JSON-DIR OUT | kenall KEN_ALL.CSV OUT\n");
+        std::fprintf(stderr, "usage: kaedebox-yubin jpostal JSON-DIR OUT | kenall KEN_ALL.CSV|utf_ken_all.csv OUT\n");
         return 2;
     }
     QList<PostalEntry> entries;

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSet>
+#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -117,20 +118,57 @@ QString townPart(const QString& townIn) {
     return open >= 0 ? town.left(open) : town;
 }
 
+KenAllEncoding kenAllEncoding(const QByteArray& bytes) {
+    // Text of the operator's files has no control characters but the line ends.
+    for (const char c : bytes)
+        if ((unsigned char)c < 0x20 && c != '\r' && c != '\n' && c != '\t') return KenAllEncoding::Neither;
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    (void)utf8.decode(bytes).operator QString();
+    if (!utf8.hasError()) return KenAllEncoding::Utf8;
+    if (!cp932::decode(bytes).contains(QChar::ReplacementCharacter)) return KenAllEncoding::Cp932;
+    return KenAllEncoding::Neither;
+}
+
+namespace {
+
+// "一円" in the town column: the village or town is one district, named by the city column alone. Tagacho
+// in Shiga has a district that is really called 一円, and keeps it.
+bool wholeMunicipality(const QString& head, const QString& town) {
+    return town == QStringLiteral(u"一円") && !head.endsWith(QStringLiteral(u"多賀町"));
+}
+
+}  // namespace
+
 bool readKenAll(QIODevice& in, QList<PostalEntry>* entries, QString* error) {
+    QByteArray all = in.readAll();
+    const KenAllEncoding encoding = kenAllEncoding(all);
+    if (encoding == KenAllEncoding::Neither) {
+        *error = QStringLiteral("neither KEN_ALL.CSV (Shift-JIS) nor utf_ken_all.csv (UTF-8) of Japan Post");
+        if (all.startsWith("PK\x03\x04")) *error += QStringLiteral(": a ZIP archive, unpack it first");
+        return false;
+    }
+    const bool utf8 = encoding == KenAllEncoding::Utf8;
+    if (utf8 && all.startsWith("\xEF\xBB\xBF")) all.remove(0, 3);
     int lineNo = 0;
     QString pendingCode, pendingHead, pendingTown;
     bool pending = false;
     auto flush = [&]() {
-        if (pending) entries->append({pendingCode, pendingHead + townPart(pendingTown)});
+        if (pending)
+            entries->append({pendingCode, pendingHead + (wholeMunicipality(pendingHead, pendingTown)
+                                                             ? QString()
+                                                             : townPart(pendingTown))});
         pending = false;
     };
-    while (!in.atEnd()) {
-        QByteArray raw = in.readLine();
+    qsizetype at = 0;
+    while (at < all.size()) {
+        qsizetype end = all.indexOf('\n', at);
+        if (end < 0) end = all.size();
+        QByteArray raw = all.mid(at, end - at);
+        at = end + 1;
         ++lineNo;
         while (raw.endsWith('\n') || raw.endsWith('\r')) raw.chop(1);
         if (raw.isEmpty()) continue;
-        const QStringList items = splitCsvLine(cp932::decode(raw));
+        const QStringList items = splitCsvLine(utf8 ? QString::fromUtf8(raw) : cp932::decode(raw));
         const QString code = items.size() >= 9 ? formatCode(items.at(2)) : QString();
         if (items.size() < 9 || code.isEmpty()) {
             *error = QStringLiteral("line %1: not a line of the postal code file (15 items, a seven-digit code)")
@@ -141,7 +179,8 @@ bool readKenAll(QIODevice& in, QList<PostalEntry>* entries, QString* error) {
         const QString town = items.at(8).trimmed();
         // A town the file splits over several lines: the lines after the one with the unclosed
         // parenthesis carry the rest, under the same code.
-        if (pending && code == pendingCode && pendingTown.count(openParen) > pendingTown.count(closeParen)) {
+        if (!utf8 && pending && code == pendingCode &&
+            pendingTown.count(openParen) > pendingTown.count(closeParen)) {
             pendingTown += town;
             continue;
         }

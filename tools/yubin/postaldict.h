@@ -20,10 +20,18 @@ struct PostalEntry {
 // False with *error set when the text is not such a file.
 bool readJsonp(const QByteArray& text, QList<PostalEntry>* entries, QString* error);
 
-// The entries of KEN_ALL.CSV. A town name the file splits over several lines (an opening parenthesis
-// closed on a later line of the same code) is joined; "以下に掲載がない場合" and "...の次に番地がくる場合"
-// stand for the whole city; a trailing note in parentheses is dropped, a floor in parentheses kept.
-// False with *error set (naming the line) when a line does not have the file's columns.
+// Which of the postal operator's two files the bytes are: KEN_ALL.CSV in CP932 or utf_ken_all.csv in
+// UTF-8 (a byte-order mark allowed). Neither: bytes that are valid in neither encoding, or hold control
+// characters no text file of the operator has (a ZIP archive, a UTF-16 file).
+enum class KenAllEncoding { Cp932, Utf8, Neither };
+KenAllEncoding kenAllEncoding(const QByteArray& bytes);
+
+// The entries of KEN_ALL.CSV or utf_ken_all.csv, told apart by kenAllEncoding. In KEN_ALL.CSV a town
+// name split over several lines (an opening parenthesis closed on a later line of the same code) is
+// joined; utf_ken_all.csv has one record per line. "以下に掲載がない場合" and "...の次に番地がくる場合"
+// stand for the whole city, as "一円" does for a village that is a single district; a trailing note in
+// parentheses is dropped, a floor in parentheses kept. False with *error set when the file is neither
+// of the two, or (naming the line) when a line does not have the file's columns.
 bool readKenAll(QIODevice& in, QList<PostalEntry>* entries, QString* error);
 
 // The town name of KEN_ALL as an address part (after joining), as readKenAll uses it.

@@ -1,0 +1,52 @@
+// A second start of the program hands its request over to the copy that runs: through a local socket
+// beside the lock file (SUMIKADO.SCK in inidir) it asks the running copy to raise its window and, when
+// it was given a file, to open that file there. Only processes of the same user are listened to.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace kb {
+
+// The socket's path in the program's directory.
+QString handoverSocketPath(const QString& inidir);
+
+// The second start's side: asks the copy listening beside inidir to raise its window and open file
+// (an absolute path; empty: only raise). True once the running copy has acknowledged the request; false
+// when no copy listens there or it does not answer within timeoutMs.
+bool handOver(const QString& inidir, const QString& file, int timeoutMs = 5000);
+
+// The running copy's side: listens from listen() until it goes away and announces each request.
+class HandoverServer : public QObject {
+    Q_OBJECT
+  public:
+    explicit HandoverServer(QObject* parent = nullptr);
+    ~HandoverServer() override;
+
+    // Listens at handoverSocketPath(inidir), replacing a socket a crashed run left (the caller holds
+    // the lock, so no other copy listens there). False when the socket cannot be made (the path is too
+    // long for a socket, the folder is read-only); the program then runs without hand-over.
+    bool listen(const QString& inidir);
+    QString errorString() const;
+
+  Q_SIGNALS:
+    // A second start asked for this: file empty means only raise the window.
+    void requested(const QString& file);
+
+  private:
+    void accept();
+    void readRequest(QLocalSocket* socket);
+
+    QLocalServer* server_;
+};
+
+// The request's bytes: a fixed first line, then the file's path in UTF-8, each line ending in LF.
+QByteArray handoverRequest(const QString& file);
+// Reads a request; false while it is incomplete or when it is not one (the caller then waits or drops
+// the connection: *complete tells which).
+bool parseHandoverRequest(const QByteArray& bytes, QString* file, bool* complete);
+
+}  // namespace kb

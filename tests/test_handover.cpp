@@ -1,0 +1,119 @@
+// A second start hands over to the running copy: the request's bytes, and two real processes of the
+// program over one program folder, the second ending at once with status 0 and the first opening its file.
+#include "data/senderfile.h"
+#include "mainwindow/handover.h"
+#include "platform/core/cp932.h"
+#include "records.h"
+#include "testutil.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace kb;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST(HandoverRequest, OnlyAWholeRequestNamingAnAbsolutePathIsTaken) {
+    struct Case {
+        QByteArray bytes;
+        bool ok, complete;
+        QString file;
+    };
+    const Case cases[] = {
+        {handoverRequest(u"/home/u/住所録/ADDR.DAD"_s), true, true, u"/home/u/住所録/ADDR.DAD"_s},
+        {handoverRequest({}), true, true, {}},
+        {handoverRequest(u"/a.dad"_s).chopped(1), false, false, {}},  // more to come
+        {"KAEDEBOX-OP", false, false, {}},
+        {handoverRequest(u"relative.dad"_s), false, true, {}},
+        {handoverRequest(u"/a.dad"_s) + "more", false, true, {}},
+        {"GET / HTTP/1.0\r\n", false, true, {}},
+        {"KAEDEBOX-OPEN 1\n" + QByteArray(9000, 'a'), false, true, {}},
+        {QByteArray("KAEDEBOX-OPEN 1\n/a\0b\n", 21), false, true, {}},
+    };
+    for (const Case& c : cases) {
+        QString file;
+        bool complete = true;
+        EXPECT_EQ(parseHandoverRequest(c.bytes, &file, &complete), c.ok) << c.bytes.left(40).toStdString();
+        EXPECT_EQ(complete, c.complete) << c.bytes.left(40).toStdString();
+        EXPECT_EQ(file, c.file);
+    }
+}
+
+TEST(HandoverRequest, NoCopyListeningIsNoHandOver) {
+    kbtest::TempDir dir;
+    EXPECT_FALSE(handOver(dir.path(), u"/a.dad"_s, 500));
+}
+
+// A copy of the program in a folder of its own, which is its program folder: the settings file, the
+// sender file and two books are there.
+struct TwoStarts : ::testing::Test {
+    kbtest::TempDir dir;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+
+    void SetUp() override {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KB_PROGRAM), dir.file(u"kaedebox"_s)));
+        kbtest::writeBytes(dir.file(u"ME.MYD"_s), SenderRecord::placeholder(1).pack());
+        kbtest::writeBytes(dir.file(u"A.DAD"_s), kbtest::recordBytes(0, "A1", "", ""));
+        kbtest::writeBytes(dir.file(u"B.DAD"_s), kbtest::recordBytes(0, "B1", "", ""));
+        kbtest::writeBytes(dir.file(u"SUMIKADO.INI"_s),
+                           cp932::encode(u"[myaddress]\r\n"_s + dir.path() + u"ME.MYD, 1\r\n"_s));
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        env.insert(u"HOME"_s, dir.path());
+    }
+    void start(QProcess& p, const QStringList& args) {
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir.path());
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(dir.file(u"kaedebox"_s), args);
+        ASSERT_TRUE(p.waitForStarted());
+    }
+    static bool waitFor(const std::function<bool()>& done, int ms = 20000) {
+        QDeadlineTimer deadline(ms);
+        while (!done()) {
+            if (deadline.hasExpired()) return false;
+            QThread::msleep(20);
+        }
+        return true;
+    }
+    QString settingsText() const { return cp932::decode(kbtest::readBytes(dir.file(u"SUMIKADO.INI"_s))); }
+};
+
+TEST_F(TwoStarts, TheSecondStartOpensItsFileInTheRunningCopyAndEndsWithStatusZero) {
+    QProcess first;
+    start(first, {u"A.DAD"_s});
+    const QString socket = dir.file(u"SUMIKADO.SCK"_s);
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(socket); })) << "the first copy never listened";
+    ASSERT_FALSE(QFile::exists(dir.file(u"B.pnt"_s)));
+
+    // Only raised: nothing else changes.
+    QProcess raiseOnly;
+    start(raiseOnly, {});
+    ASSERT_TRUE(raiseOnly.waitForFinished(20000)) << "the second start did not end (a message box?)";
+    EXPECT_EQ(raiseOnly.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(raiseOnly.exitCode(), 0);
+
+    // A relative name is the second start's: it is made absolute where that start ran.
+    QProcess second;
+    start(second, {u"B.DAD"_s});
+    ASSERT_TRUE(second.waitForFinished(20000)) << "the second start did not end (a message box?)";
+    EXPECT_EQ(second.exitCode(), 0);
+    // The running copy opens it (its order file is made as it opens).
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(dir.file(u"B.pnt"_s)); })) << "B.DAD was not opened";
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_EQ(first.exitCode(), 0);
+    // A.DAD was closed as the File menu's open closes a book: into the recent files, behind B.DAD.
+    EXPECT_TRUE(settingsText().contains(u"[address]\r\n"_s + dir.path() + u"B.DAD, 0\r\n"_s + dir.path() +
+                                        u"A.DAD, 0\r\n"_s))
+        << settingsText().toStdString();
+    EXPECT_FALSE(QFile::exists(socket)) << "the socket is removed at the end";
+}
+
+}  // namespace
