@@ -9,6 +9,7 @@
 #include "platform/core/eventpump.h"
 #include "platform/qt/qttextbox.h"
 #include "platform/qt/twips.h"
+#include "postal/core/dictionary.h"
 #include "search/logic/findinlist.h"
 #include "side/plist.h"
 
@@ -135,20 +136,14 @@ bool YlistWindow::load() {
         return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QByteArray bytes = file->readAll();
-    file->close();
     // Each line is one entry, unchanged; a line end is CR LF, or a lone LF.
+    const postal::Dictionary dictionary(file->readAll(), postal::Dictionary::LinesOnly);
+    file->close();
     std::vector<QByteArray> lines;
-    lines.reserve(size_t(bytes.count('\n')) + 1);
+    lines.reserve(size_t(dictionary.lineCount()));
     EventPump pump;
-    qsizetype from = 0;
-    while (from < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', from);
-        if (end < 0) end = bytes.size();
-        qsizetype stop = end;
-        if (stop > from && bytes[stop - 1] == '\r') --stop;
-        lines.push_back(bytes.mid(from, stop - from));
-        from = end + 1;
+    for (int i = 0; i < dictionary.lineCount(); ++i) {
+        lines.push_back(dictionary.line(i));
         pump.maybeRun();
     }
     list_->setLines(std::move(lines));

@@ -1,7 +1,7 @@
 // The postal-code dictionary builder's readers: the same bytes as a JSONP file and as KEN_ALL.CSV, and
 // the dictionary written from what was read.
 #include "fuzzmain.h"
-#include "tools/yubin/postaldict.h"
+#include "postal/core/postaldict.h"
 
 #include <QBuffer>
 
