@@ -3,6 +3,7 @@
 #include "mainwindow/application.h"
 #include "platform/core/appdirs.h"
 #include "platform/qt/qtseams.h"
+#include "postal/postalcheck.h"
 #include "print/printcommands.h"
 #include "search/searchcommands.h"
 #include "side/infowindows.h"
@@ -31,6 +32,11 @@ int main(int argc, char** argv) {
     kb::Application program(seams, kb::programDir(), cmdline);
     if (!program.start()) return 0;
     kb::PrintCommands printing(program);
+    // The address check, asked by the print run before a group print.
+    kb::PostalCheckWindow postalCheck(program.window(), program.book(), program.inidir());
+    printing.beforeGroupPrint = [&postalCheck](const std::vector<int>& records) {
+        return postalCheck.askBeforePrint(records);
+    };
     // The parent-list window takes over what the first load put into the stand-in lists.
     const auto side = kb::attachSideWindows(program.window(), program.book(), program.inidir());
     kb::InfoWindows info(program.window(), program.book(), program.settings().optstr[1], program.inidir());

@@ -37,6 +37,8 @@ bool Application::start(bool showWindow) {
 
     Settings defaults;
     defaults.optstr = {};
+    // A settings file made in this start has the postal-code check before group prints switched on.
+    defaults.checkPostal = createdSettings_;
     QByteArray ini;
     settings_ = readRegularFile(settingsPath(inidir_), &ini) ? inifileread(ini, defaults) : defaults;
     applySettings();
@@ -97,7 +99,8 @@ bool Application::ensureSettingsFile() {
                                           QStringLiteral("Initila File Open Error")) != mb::Yes)
         return false;
     // Created empty; the start goes on with the built-in values.
-    return openfile(seams_, path, WriteText) != nullptr;
+    createdSettings_ = openfile(seams_, path, WriteText) != nullptr;
+    return createdSettings_;
 }
 
 void Application::applySettings() {

@@ -74,6 +74,7 @@ class Application {
     std::unique_ptr<QuitSignals> quitSignals_;
     Settings settings_;
     bool shutDown_ = false;
+    bool createdSettings_ = false;  // the settings file was made in this start
 };
 
 }  // namespace kb

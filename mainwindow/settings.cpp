@@ -176,7 +176,7 @@ void readFont(LineReader& in, QString& look, Settings& s) {
 void readOption(LineReader& in, QString& look, Settings& s) {
     while (const auto line = in.read()) {
         look = *line;
-        if (!startsWithOneOf(look, u"12345678")) return;
+        if (!startsWithOneOf(look, u"123456789")) return;
         const QString text = trimBlanks(look);
         const qsizetype eq = text.indexOf(u'=');
         if (eq < 0) continue;  // a key without a value sets nothing
@@ -192,6 +192,8 @@ void readOption(LineReader& in, QString& look, Settings& s) {
             s.fullKana = value == u"on";
         else if (key == 8)
             s.printer = value;
+        else if (key == 9)
+            s.checkPostal = value == u"on";
         else if (value == u"on")
             s.ivchk = true;
     }
@@ -264,6 +266,7 @@ QByteArray inifilewrite(const Settings& s, bool minimised) {
     if (s.kanjiDigits) lines << QStringLiteral("6=on");
     if (s.fullKana) lines << QStringLiteral("7=on");
     if (!s.printer.isEmpty()) lines << QStringLiteral("8=") + s.printer;
+    if (s.checkPostal) lines << QStringLiteral("9=on");
 
     return cp932::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }

@@ -57,6 +57,9 @@ struct Settings {
     // [option] 8: the printer and paper chosen in the margin window ("8=NAME, 100, 148"; written only
     // when chosen).
     QString printer;
+    // [option] 9: check the members' postal codes before a group print ("9=on"; written only when on;
+    // on in a settings file the program creates).
+    bool checkPostal = false;
 };
 
 // Reads the settings file's bytes (CP932, lines ending in CR LF, LF or CR, an optional UTF-8 byte-order

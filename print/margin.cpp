@@ -112,6 +112,9 @@ MarginWindow::MarginWindow(QString& margins, QWidget* parent) : QDialog(parent),
     postalcheck->setObjectName(QStringLiteral("postalcheck"));
     postalcheck->setGeometry(twipRect(60, 2460, 2490, 255));
     postalcheck->hide();
+    postalverify = new QCheckBox(QStringLiteral(u"印刷前に郵便番号を確認"), this);
+    postalverify->setObjectName(QStringLiteral("postalverify"));
+    postalverify->hide();
     printerbutton = button("printerbutton", QStringLiteral(u"プリンター..."), twipRect(60, 2460, 1560, 315));
     printerbutton->hide();
     connect(printerbutton, &QPushButton::clicked, this, [this] {
@@ -140,6 +143,11 @@ void MarginWindow::setPostalBoxes(bool* flag) {
     fitOptions();
 }
 
+void MarginWindow::setPostalCheck(bool* flag) {
+    postalCheck_ = flag;
+    fitOptions();
+}
+
 void MarginWindow::setPrinterButton(std::function<void()> onPrinter) {
     onPrinter_ = std::move(onPrinter);
     fitOptions();
@@ -150,6 +158,11 @@ void MarginWindow::fitOptions() {
     postalcheck->setVisible(postalBoxes_ != nullptr);
     if (postalBoxes_) {
         postalcheck->setGeometry(twipRect(60, top, 2490, 255));
+        top += 330;
+    }
+    postalverify->setVisible(postalCheck_ != nullptr);
+    if (postalCheck_) {
+        postalverify->setGeometry(twipRect(60, top, 2490, 255));
         top += 330;
     }
     printerbutton->setVisible(bool(onPrinter_));
@@ -171,6 +184,7 @@ void MarginWindow::opening() {
     const qsizetype comma = margins_.indexOf(u',');
     pready[0]->setChecked(true);
     if (postalBoxes_) postalcheck->setChecked(*postalBoxes_);
+    if (postalCheck_) postalverify->setChecked(*postalCheck_);
     if (comma >= 0) {
         l_ = marginValue(margins_);
         const QString s = margins_.mid(comma + 1).toLower();
@@ -216,6 +230,7 @@ void MarginWindow::acceptMargins() {
     margins_ = classicNumber(l_) + u',' + classicNumber(t_) +
                (pready[1]->isChecked() ? QStringLiteral(",off,s") : QStringLiteral(",on,s"));
     if (postalBoxes_) *postalBoxes_ = postalcheck->isChecked();
+    if (postalCheck_) *postalCheck_ = postalverify->isChecked();
     accept();
 }
 

@@ -34,6 +34,8 @@ class MarginWindow : public QDialog {
     // The postal-code option: shown at every opening, written by "了解" only. Unset, the check box is
     // hidden and the window keeps its designed size.
     void setPostalBoxes(bool* flag);
+    // The check of the postal codes before a group print, as setPostalBoxes does it.
+    void setPostalCheck(bool* flag);
     // "プリンター...": shown when set; the window grows by its row.
     void setPrinterButton(std::function<void()> onPrinter);
 
@@ -60,6 +62,7 @@ class MarginWindow : public QDialog {
     QPushButton* mcancelcomm = nullptr;
     QCheckBox* postalcheck = nullptr;      // "郵便番号を枠に印刷"
     QPushButton* printerbutton = nullptr;  // "プリンター..."
+    QCheckBox* postalverify = nullptr;     // "印刷前に郵便番号を確認"
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -74,6 +77,7 @@ class MarginWindow : public QDialog {
 
     QString& margins_;
     bool* postalBoxes_ = nullptr;
+    bool* postalCheck_ = nullptr;
     std::function<void()> onPrinter_;
     // L and T, kept from one opening to the next while the window exists.
     int l_ = 0;
