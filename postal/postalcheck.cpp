@@ -61,6 +61,9 @@ PostalCheckWindow::PostalCheckWindow(MainWindow& win, AddressBook& ab, QString i
     table->setWordWrap(false);
     table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
+    // Column widths from the first rows only: measuring every cell of a long list takes longer than
+    // the check.
+    table->horizontalHeader()->setResizeContentsPrecision(40);
     connect(table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { showRow(row); });
     connect(table, &QTableWidget::itemSelectionChanged, this, &PostalCheckWindow::updateButtons);
 

@@ -39,7 +39,10 @@ char16_t semiVoiced(char16_t c) {
     return 0;
 }
 
-void appendFolded(QStringView text, QString& out) {
+// Writes text folded to out, which has room for text.size() letters (folding never lengthens a
+// text); returns the number of letters written.
+qsizetype foldInto(QStringView text, char16_t* out) {
+    char16_t* p = out;
     for (const QChar qc : text) {
         char16_t c = qc.unicode();
         if (isBlankOrBreak(c)) continue;
@@ -48,12 +51,10 @@ void appendFolded(QStringView text, QString& out) {
         if (c >= 0xFF61 && c <= 0xFF9D) c = kHalfKana[c - 0xFF61];
         if (c == 0xFF9E || c == 0xFF9F || c == 0x309B || c == 0x309C) {
             // A separate (half- or full-width) voiced mark joins the letter before it.
-            const char16_t joined = out.isEmpty()
-                                        ? 0
-                                        : (c == 0xFF9E || c == 0x309B ? voiced(out.back().unicode())
-                                                                      : semiVoiced(out.back().unicode()));
+            const char16_t joined =
+                p == out ? 0 : (c == 0xFF9E || c == 0x309B ? voiced(p[-1]) : semiVoiced(p[-1]));
             if (joined) {
-                out.back() = QChar(joined);
+                p[-1] = joined;
                 continue;
             }
         }
@@ -79,21 +80,24 @@ void appendFolded(QStringView text, QString& out) {
             default:
                 break;
         }
-        out += QChar(c);
+        *p++ = c;
     }
+    return p - out;
 }
 
-bool isCityLetter(QChar c) {
+bool isCityLetter(char16_t c) {
     return c == u'市' || c == u'区' || c == u'町' || c == u'村';
 }
 
-// The key of folded text: prefecture and 郡 taken off its start, every 大字 and 字 out.
-QString keyOfFolded(const QString& folded, int* prefecture) {
-    QStringView rest(folded);
+// Turns the folded text s[0, n) into its key in place: prefecture and 郡 taken off its start, every
+// 大字 and 字 out. Returns the key's length.
+qsizetype keyInPlace(char16_t* s, qsizetype n, int* prefecture) {
+    static const std::vector<QStringView> prefectures(kPrefectures.begin(), kPrefectures.end());
+    QStringView rest(s, n);
     int pref = 0;
-    for (size_t i = 0; i < kPrefectures.size(); ++i) {
-        const QStringView name(kPrefectures[i]);
-        if (rest.startsWith(name)) {
+    for (size_t i = 0; i < prefectures.size() && !rest.isEmpty(); ++i) {
+        const QStringView name = prefectures[i];
+        if (rest[0] == name[0] && rest.startsWith(name)) {
             pref = int(i) + 1;
             rest = rest.mid(name.size());
             break;
@@ -101,24 +105,25 @@ QString keyOfFolded(const QString& folded, int* prefecture) {
     }
     // A 郡 name is a few letters before 郡, with no city, ward, town or village letter among them.
     for (qsizetype i = 1; i < rest.size() && i <= 6; ++i) {
-        if (isCityLetter(rest[i - 1])) break;
+        if (isCityLetter(rest[i - 1].unicode())) break;
         if (rest[i] == u'郡') {
             rest = rest.mid(i + 1);
             break;
         }
     }
-    QString key;
-    key.reserve(rest.size());
-    for (qsizetype i = 0; i < rest.size(); ++i) {
-        if (rest[i] == u'大' && i + 1 < rest.size() && rest[i + 1] == u'字') {
-            ++i;
+    const char16_t* from = reinterpret_cast<const char16_t*>(rest.data());
+    const char16_t* end = from + rest.size();
+    char16_t* to = s;
+    for (; from < end; ++from) {
+        if (*from == u'大' && from + 1 < end && from[1] == u'字') {
+            ++from;
             continue;
         }
-        if (rest[i] == u'字') continue;
-        key += rest[i];
+        if (*from == u'字') continue;
+        *to++ = *from;
     }
     if (prefecture) *prefecture = pref;
-    return key;
+    return to - s;
 }
 
 // "NNN-NNNN" or seven digits at the start of a line, then a comma; 0 with *ok false otherwise.
@@ -146,14 +151,16 @@ uint32_t codeOfLine(QStringView line, qsizetype* comma) {
 }  // namespace
 
 QString fold(QStringView text) {
-    QString out;
-    out.reserve(text.size());
-    appendFolded(text, out);
+    QString out(text.size(), Qt::Uninitialized);
+    out.resize(foldInto(text, reinterpret_cast<char16_t*>(out.data())));
     return out;
 }
 
 QString districtKey(QStringView address, int* prefecture) {
-    return keyOfFolded(fold(address), prefecture);
+    QString out(address.size(), Qt::Uninitialized);
+    char16_t* s = reinterpret_cast<char16_t*>(out.data());
+    out.resize(keyInPlace(s, foldInto(address, s), prefecture));
+    return out;
 }
 
 Dictionary::Dictionary(QByteArray bytes, Use use) : bytes_(std::move(bytes)) {
@@ -200,37 +207,41 @@ void Dictionary::buildIndex() {
     }
 
     entries_.reserve(lines_.size());
-    keys_.reserve(text.size());
-    QString folded;
+    // Every key is folded and cut down in place at the end of keys_, which has room for all of them.
+    qsizetype room = 1;
+    for (const QStringView l : decoded) room += l.size();
+    keys_ = QString(room, Qt::Uninitialized);
+    char16_t* keys = reinterpret_cast<char16_t*>(keys_.data());
+    qsizetype used = 0;
     for (size_t i = 0; i < decoded.size(); ++i) {
         const QStringView l = decoded[i];
         qsizetype comma = 0;
         const uint32_t code = codeOfLine(l, &comma);
         if (code == UINT32_MAX) continue;
-        folded.clear();
-        appendFolded(l.mid(comma + 1), folded);
+        char16_t* key = keys + used;
         int pref = 0;
-        QString key = keyOfFolded(folded, &pref);
+        qsizetype length = keyInPlace(key, foldInto(l.mid(comma + 1), key), &pref);
         Entry e;
         e.code = code;
         e.line = int(i);
         e.prefecture = uint8_t(pref);
         // Block numbers (ASCII digits once folded) and what follows them are not compared.
-        for (qsizetype k = 0; k < key.size(); ++k) {
+        for (qsizetype k = 0; k < length; ++k) {
             if (key[k] >= u'0' && key[k] <= u'9') {
                 // "第" before a number belongs to it (南矢幅第13地割).
-                key.truncate(k);
-                while (key.endsWith(u'-') || key.endsWith(u'第')) key.chop(1);
+                length = k;
+                while (length > 0 && (key[length - 1] == u'-' || key[length - 1] == u'第')) --length;
                 e.blockCut = true;
                 break;
             }
         }
-        if (key.isEmpty()) continue;
-        e.keyPos = int(keys_.size());
-        e.keyLen = int(std::min<qsizetype>(key.size(), 400));
-        keys_ += QStringView(key).left(e.keyLen);
+        if (length == 0) continue;
+        e.keyPos = int(used);
+        e.keyLen = int(std::min<qsizetype>(length, 400));
+        used += e.keyLen;
         entries_.push_back(e);
     }
+    keys_.resize(used);
     // The city as a whole: a code ending in 00 whose district the next districts of the file go on
     // from (東京都千代田区 100-0000, then 東京都千代田区千代田 100-0001 ...).
     for (size_t i = 0; i + 1 < entries_.size(); ++i) {
@@ -239,8 +250,9 @@ void Dictionary::buildIndex() {
         e.wholeCity = e.code % 100 == 0 && !e.blockCut && next.code != e.code && next.keyLen > e.keyLen &&
                       key(next).startsWith(key(e));
     }
-    std::stable_sort(entries_.begin(), entries_.end(),
-                     [](const Entry& a, const Entry& b) { return a.code < b.code; });
+    const auto byCode = [](const Entry& a, const Entry& b) { return a.code < b.code; };
+    if (!std::is_sorted(entries_.begin(), entries_.end(), byCode))
+        std::stable_sort(entries_.begin(), entries_.end(), byCode);
     nextSameKey_.assign(entries_.size(), -1);
     byKey_.reserve(qsizetype(entries_.size()));
     for (int i = int(entries_.size()) - 1; i >= 0; --i) {
@@ -277,7 +289,10 @@ QString Dictionary::codeText(uint32_t code) {
 
 std::vector<const Dictionary::Entry*> Dictionary::longestDistrict(QStringView key, int prefecture) const {
     std::vector<const Entry*> found;
-    for (qsizetype k = std::min<qsizetype>(key.size(), longestKey_); k > 0 && found.empty(); --k) {
+    // No district goes on into block numbers, so none is longer than the key up to its first digit.
+    qsizetype digit = 0;
+    while (digit < key.size() && !(key[digit] >= u'0' && key[digit] <= u'9')) ++digit;
+    for (qsizetype k = std::min<qsizetype>(digit, longestKey_); k > 0 && found.empty(); --k) {
         const auto it = byKey_.constFind(key.left(k));
         if (it == byKey_.constEnd()) continue;
         for (int i = it.value(); i >= 0; i = nextSameKey_[size_t(i)]) {

@@ -2,18 +2,55 @@
 
 #include "platform/core/cp932.h"
 
-#include <QRegularExpression>
-
 namespace kb {
 
+namespace {
+
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\u3000';
+}
+
+// The digit 0 to 9 of a half- or full-width digit, or -1.
+int digitOf(QChar c) {
+    if (c >= u'0' && c <= u'9') return c.unicode() - u'0';
+    if (c >= u'０' && c <= u'９') return c.unicode() - u'０';
+    return -1;
+}
+
+bool isHyphen(QChar c) {
+    return c == u'-' || c == u'－' || c == u'−' || c == u'‐' || c == u'ー';
+}
+
+}  // namespace
+
 std::optional<QString> postalCodeOfLine(QStringView line) {
-    static const QRegularExpression code(QStringLiteral(
-        u"^[ 　]*(?:〒[ 　]*)?([0-9０-９]{3})[ 　]*[-－−‐ー]?[ 　]*([0-9０-９]{4})[ 　]*\\r?$"));
-    const QRegularExpressionMatch m = code.match(line);
-    if (!m.hasMatch()) return std::nullopt;
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    const auto blanks = [&] {
+        while (i < n && isBlank(line[i])) ++i;
+    };
+    blanks();
+    if (i < n && line[i] == u'〒') {
+        ++i;
+        blanks();
+    }
     QString digits;
-    for (const QChar c : m.captured(1) + m.captured(2))
-        digits += c.unicode() >= 0xFF10 ? QChar(u'0' + (c.unicode() - 0xFF10)) : c;
+    const auto take = [&](int count) {
+        for (int k = 0; k < count; ++k, ++i) {
+            const int d = i < n ? digitOf(line[i]) : -1;
+            if (d < 0) return false;
+            digits += QChar(u'0' + d);
+        }
+        return true;
+    };
+    if (!take(3)) return std::nullopt;
+    blanks();
+    if (i < n && isHyphen(line[i])) ++i;
+    blanks();
+    if (!take(4)) return std::nullopt;
+    blanks();
+    if (i < n && line[i] == u'\r') ++i;
+    if (i != n) return std::nullopt;
     return digits;
 }
 
