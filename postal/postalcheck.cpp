@@ -89,7 +89,7 @@ PostalCheckWindow::PostalCheckWindow(MainWindow& win, AddressBook& ab, QString i
     layout->addWidget(table, 1);
     layout->addLayout(buttons);
 
-    resize(px(11000), px(5000));
+    resize(px(15000), px(5400));
     move(win_.pos() + QPoint(px(600), px(900)));
     updateButtons();
 

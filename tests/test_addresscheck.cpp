@@ -43,6 +43,9 @@ QByteArray fixtureDictionary() {
                        u"231-0000,神奈川県横浜市中区\n"
                        u"231-0023,神奈川県横浜市中区山下町\n"
                        u"231-8310,神奈川県横浜市中区山下町２番地\n"
+                       u"601-0000,京都府京都市南区\n"
+                       u"601-1101,京都府京都市左京区広河原\n"
+                       u"601-8184,京都府京都市南区上鳥羽南村山町\n"
                        u"722-0431,広島県府中市諸毛町\n"));
 }
 
@@ -86,6 +89,8 @@ const std::vector<Expect>& kindsAndRules() {
         // The four kinds.
         {u"〒100-0014\n東京都千代田区霞が関1-2"_s, Problem::NotFound, u"100-0014"_s, {u"100-0013"_s}},
         {u"〒999-9999\n大阪のどこか"_s, Problem::NotFound, u"999-9999"_s, {}},
+        {u" 〒1050-011\n東京都港区芝公園4"_s, Problem::NotFound, u"〒1050-011"_s, {u"105-0011"_s}},
+        {u"〒\n東京都港区芝公園4"_s, Problem::NotFound, u"〒"_s, {u"105-0011"_s}},
         {u"〒105-0014\n東京都港区芝公園4-2-8"_s,
          Problem::Mismatch,
          u"105-0014"_s,
@@ -98,6 +103,11 @@ const std::vector<Expect>& kindsAndRules() {
          {u"東京都千代田区千代田"_s}},
         {u"〒100-0000\n東京都千代田区霞が関1-1"_s, Problem::MoreDetailed, u"100-0000"_s, {u"100-0013"_s}},
         {u"〒028-3600\n岩手県紫波郡矢巾町高田"_s, Problem::MoreDetailed, u"028-3600"_s, {u"028-3601"_s}},
+        // A city code ending in 0000 whose districts' codes do not follow it in the file.
+        {u"〒601-0000\n京都府京都市南区上鳥羽南村山町1"_s,
+         Problem::MoreDetailed,
+         u"601-0000"_s,
+         {u"601-8184"_s}},
         {u"東京都千代田区霞が関1-1"_s, Problem::Missing, QString(), {u"100-0013"_s}},
         // No problem: the right code, a whole city's code for an address without a district of its own,
         // a business's own code, either code of a district split by block numbers, no code and a
@@ -208,6 +218,10 @@ TEST(PostalCheck, TheShippedDictionary) {
                 Problem::MoreDetailed,
                 u"100-0000"_s,
                 {u"100-0013"_s}},
+               {u"〒601-0000\n京都府京都市南区上鳥羽南村山町1"_s,
+                Problem::MoreDetailed,
+                u"601-0000"_s,
+                {u"601-8184"_s}},
                {u"〒100-0031\n東京都千代田区霞が関1-1"_s, Problem::NotFound, u"100-0031"_s, {u"100-0013"_s}},
                {u"〒105-0014\n東京都港区芝公園4-2-8"_s,
                 Problem::Mismatch,
@@ -239,7 +253,9 @@ TEST(PostalCheck, MendedAddressBytes) {
              sj(u"〒105-0011\r\n\x08"
                 "2港区"_s)},
         {sj(u"東京都港区芝公園\r\n"_s), sj(u"〒105-0011\r\n東京都港区芝公園\r\n"_s)},
-        {sj(u"〒105\r\n東京都港区芝公園"_s), sj(u"〒105-0011\r\n〒105\r\n東京都港区芝公園"_s)},
+        {sj(u"〒105\r\n東京都港区芝公園"_s), sj(u"〒105-0011\r\n東京都港区芝公園"_s)},
+        {sj(u"〒1050-014\r\n東京都港区芝公園"_s), sj(u"〒105-0011\r\n東京都港区芝公園"_s)},
+        {sj(u"〒105-0014 東京都港区芝公園"_s), sj(u"〒105-0011\r\n〒105-0014 東京都港区芝公園"_s)},
         {QByteArray(), sj(u"〒105-0011"_s)},
         {"   ", sj(u"〒105-0011"_s)},
     };

@@ -46,6 +46,17 @@ CheckResult checkAddress(const Dictionary& d, const QString& address) {
     CheckResult r;
     QString rest = address;
     const std::optional<QString> digits = takePostalCode(rest);
+    // A code line the boxes cannot read (a digit too few, the hyphen misplaced) is a code the
+    // dictionary does not have; the address goes on after it.
+    QString unreadable;
+    if (!digits) {
+        const qsizetype end = rest.indexOf(u'\n');
+        const QStringView first = end < 0 ? QStringView(rest) : QStringView(rest).left(end);
+        if (looksLikeCodeLine(first)) {
+            unreadable = first.trimmed().toString();
+            rest = end < 0 ? QString() : rest.mid(end + 1);
+        }
+    }
     int prefecture = 0;
     const QString key = districtKey(rest, &prefecture);
     const std::vector<const Dictionary::Entry*> found = d.longestDistrict(key, prefecture);
@@ -57,6 +68,11 @@ CheckResult checkAddress(const Dictionary& d, const QString& address) {
     if (own.empty()) own = found;
     r.suggestions = districtsOf(d, own);
 
+    if (!unreadable.isEmpty()) {
+        r.problem = Problem::NotFound;
+        r.bookCode = unreadable;
+        return r;
+    }
     if (!digits) {
         if (r.suggestions.size() == 1) r.problem = Problem::Missing;
         return r;
@@ -96,7 +112,8 @@ QByteArray mendedAddress(const QByteArray& stored, const QString& code) {
     const QByteArray first = end < 0 ? stored : stored.left(end);
     // A line aligned by the card keeps its indent code (byte 08 and the count).
     const qsizetype indent = first.startsWith('\x08') && first.size() >= 2 ? 2 : 0;
-    if (postalCodeOfLine(cp932::decode(first.mid(indent))))
+    const QString line = cp932::decode(first.mid(indent));
+    if (postalCodeOfLine(line) || looksLikeCodeLine(line))
         return first.left(indent) + codeLine + stored.mid(first.size());
     const bool empty = stored.count(' ') == stored.size();
     return empty ? codeLine : codeLine + "\r\n" + stored;

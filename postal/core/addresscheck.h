@@ -30,7 +30,8 @@ struct District {
 
 struct CheckResult {
     Problem problem = Problem::None;
-    // The code the address holds, as "NNN-NNNN"; empty when it holds none.
+    // The code the address holds, as "NNN-NNNN" (a code line the boxes cannot read: as it stands);
+    // empty when it holds none.
     QString bookCode;
     // The districts of that code (for a code that does not fit the address).
     QList<District> codeDistricts;
@@ -44,9 +45,9 @@ struct CheckResult {
 // address: the member's address as text, lines ending in CR LF (its box form, indents as blanks).
 CheckResult checkAddress(const Dictionary& dictionary, const QString& address);
 
-// The stored address (CP932, stored form) with its code line rewritten as "〒NNN-NNNN" (an indent the
-// line had is kept), or, when its first line holds no code, that line put before it; the rest of the
-// address is left byte for byte.
+// The stored address (CP932, stored form) with its code line (or a line that looks like one) rewritten as
+// "〒NNN-NNNN" (an indent the line had is kept), or, when its first line holds no code, that line put before
+// it; the rest of the address is left byte for byte.
 QByteArray mendedAddress(const QByteArray& stored, const QString& code);
 
 }  // namespace kb::postal

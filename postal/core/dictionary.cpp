@@ -242,13 +242,15 @@ void Dictionary::buildIndex() {
         entries_.push_back(e);
     }
     keys_.resize(used);
-    // The city as a whole: a code ending in 00 whose district the next districts of the file go on
-    // from (東京都千代田区 100-0000, then 東京都千代田区千代田 100-0001 ...).
-    for (size_t i = 0; i + 1 < entries_.size(); ++i) {
+    // The city as a whole: a code ending in 0000 (the postal operator's "以下に掲載がない場合"), or one
+    // ending in 00 whose district the next districts of the file go on from (東京都千代田区 100-0000,
+    // then 東京都千代田区千代田 100-0001 ...; 岩手県紫波郡矢巾町 028-3600, then ...高田 028-3601).
+    for (size_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
-        const Entry& next = entries_[i + 1];
-        e.wholeCity = e.code % 100 == 0 && !e.blockCut && next.code != e.code && next.keyLen > e.keyLen &&
-                      key(next).startsWith(key(e));
+        if (e.blockCut || e.code % 100 != 0) continue;
+        const Entry* next = i + 1 < entries_.size() ? &entries_[i + 1] : nullptr;
+        e.wholeCity = e.code % 10000 == 0 || (next && next->code != e.code && next->keyLen > e.keyLen &&
+                                              key(*next).startsWith(key(e)));
     }
     const auto byCode = [](const Entry& a, const Entry& b) { return a.code < b.code; };
     if (!std::is_sorted(entries_.begin(), entries_.end(), byCode))

@@ -54,6 +54,17 @@ std::optional<QString> postalCodeOfLine(QStringView line) {
     return digits;
 }
 
+bool looksLikeCodeLine(QStringView line) {
+    bool mark = false;
+    for (const QChar c : line) {
+        if (c == u'〒' || digitOf(c) >= 0)
+            mark = true;
+        else if (!isBlank(c) && !isHyphen(c) && c != u'\r')
+            return false;
+    }
+    return mark;
+}
+
 std::optional<QString> takePostalCode(QString& lines) {
     const qsizetype end = lines.indexOf(u'\n');
     std::optional<QString> digits =

@@ -15,6 +15,10 @@ namespace kb {
 // full-width digits, with or without its hyphen after the third digit (blanks around it allowed).
 std::optional<QString> postalCodeOfLine(QStringView line);
 
+// A line that stands where a code would, holding no code the boxes can read: the postal mark, digits,
+// hyphens and blanks only, the mark or a digit among them ("〒2891-738", "〒105-00", "〒").
+bool looksLikeCodeLine(QStringView line);
+
 // The code of the first line of lines (a text of lines each ending in a line end), as postalCodeOfLine
 // reads it. When there is one, the first line is taken out of lines.
 std::optional<QString> takePostalCode(QString& lines);
