@@ -55,6 +55,8 @@ PostalCheckWindow::PostalCheckWindow(MainWindow& win, AddressBook& ab, QString i
     table->setAccessibleName(windowTitle());
     table->setHorizontalHeaderLabels({QStringLiteral(u"氏名"), QStringLiteral(u"問題"),
                                       QStringLiteral(u"住所録"), QStringLiteral(u"辞書")});
+    const int widths[] = {1300, 2700, 3600};
+    for (int c = 0; c < 3; ++c) table->setColumnWidth(c, px(widths[c]));
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -178,8 +180,11 @@ void PostalCheckWindow::fillTable() {
             table->setItem(int(i), c, item);
         }
     }
-    table->resizeColumnsToContents();
-    for (int c = 0; c < 3; ++c) table->setColumnWidth(c, std::min(table->columnWidth(c), px(3600)));
+    // Columns fit their first rows; an empty list keeps the widths it had.
+    if (!rows_.empty()) {
+        table->resizeColumnsToContents();
+        for (int c = 0; c < 3; ++c) table->setColumnWidth(c, std::min(table->columnWidth(c), px(3600)));
+    }
     summary->setText(QStringLiteral(u"%1 人を確認: 問題 %2 人、問題なし %3 人")
                          .arg(checked_)
                          .arg(rows_.size())

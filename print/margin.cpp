@@ -161,8 +161,13 @@ void MarginWindow::fitOptions() {
         top += 330;
     }
     postalverify->setVisible(postalCheck_ != nullptr);
+    // Its caption is longer than the designed window is wide: the window widens to show it whole.
+    int width = px(2610);
     if (postalCheck_) {
         postalverify->setGeometry(twipRect(60, top, 2490, 255));
+        postalverify->resize(std::max(postalverify->width(), postalverify->sizeHint().width()),
+                             postalverify->height());
+        width = std::max(width, postalverify->geometry().right() + px(60));
         top += 330;
     }
     printerbutton->setVisible(bool(onPrinter_));
@@ -170,7 +175,7 @@ void MarginWindow::fitOptions() {
         printerbutton->setGeometry(twipRect(60, top, 1560, 315));
         top += 390;
     }
-    setFixedSize(px(2610), px(top == 2460 ? 2475 : top + 15));
+    setFixedSize(width, px(top == 2460 ? 2475 : top + 15));
 }
 
 void MarginWindow::setVisible(bool visible) {

@@ -293,6 +293,8 @@ TEST_F(PostalCheckTest, TheMarginWindowsCheckBoxSwitchesTheQuestionAndTheSetting
             EXPECT_TRUE(box->isVisible());
             EXPECT_EQ(box->text(), u"印刷前に郵便番号を確認"_s);
             EXPECT_FALSE(box->isChecked());
+            EXPECT_LE(box->geometry().left() + box->sizeHint().width(), m->width())
+                << "the caption shows whole";
             box->setChecked(true);
             m->acceptMargins();
         }
