@@ -107,13 +107,15 @@ PostalCheckWindow::~PostalCheckWindow() {
     if (menuAction) win_.fileMenu->removeAction(menuAction);
 }
 
-bool PostalCheckWindow::loadDictionary() {
+bool PostalCheckWindow::loadDictionary(bool quietAgain) {
     if (dictionary_) return true;
     const QString path = findShippedFile(inidir_, postal::dictionaryFileName());
     std::unique_ptr<QFile> file = path.isEmpty() ? nullptr : openfile(ab_.seams, path, ReadText);
     if (!file) {
-        if (ab_.seams.msg)
+        // Before a print the user is told once a run; the menu command tells every time.
+        if (ab_.seams.msg && !(quietAgain && missingTold_))
             ab_.seams.msg->msgbox(QStringLiteral(u"郵便番号データが存在しません:"), mb::Exclamation);
+        missingTold_ = true;
         return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -286,7 +288,7 @@ void PostalCheckWindow::undoMend() {
 }
 
 bool PostalCheckWindow::askBeforePrint(const std::vector<int>& records) {
-    if (!loadDictionary()) return true;  // told; the print goes on as it did without the check
+    if (!loadDictionary(true)) return true;  // told; the print goes on as it did without the check
     runCheck(records);
     if (rows_.empty()) return true;
     const QString question =

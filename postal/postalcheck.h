@@ -57,7 +57,7 @@ class PostalCheckWindow : public QWidget {
     QPushButton* closeButton = nullptr;
 
   private:
-    bool loadDictionary();
+    bool loadDictionary(bool quietAgain = false);
     // The rows of the members with a problem; the others are counted.
     void runCheck(const std::vector<int>& records);
     void fillTable();
@@ -70,6 +70,7 @@ class PostalCheckWindow : public QWidget {
     std::vector<int> records_;  // the members of the last check
     std::vector<Row> rows_;
     int checked_ = 0;
+    bool missingTold_ = false;
     // The last "修正": each member's record before and after it.
     struct Mended {
         int record = 0;

@@ -160,7 +160,7 @@ TEST_F(PostalCheckTest, TheMenuCommandListsTheMembersWithAProblemInListOrder) {
     EXPECT_EQ(rowRecords(), (std::vector<int>{3, 5}));
 
     // A double-click shows the member on the card.
-    check->showRow(1);
+    Q_EMIT check->table->cellDoubleClicked(1, 2);
     EXPECT_EQ(list.currentIndex(), 4);
     EXPECT_TRUE(win().addressEdit->toPlainText().startsWith(u"横浜市中区山下町"_s));
 }
@@ -221,8 +221,24 @@ TEST_F(PostalCheckTest, UndoLeavesAMemberEditedSinceTheMend) {
 
 TEST_F(PostalCheckTest, AMissingDictionaryIsToldAndNothingIsListed) {
     QFile::remove(tmp.file(u"yubin.dat"_s));
+    // Before a group print: told once a run, and the cards print.
+    MainWindow& w = win();
+    w.iopt[1]->setChecked(true);
+    w.mainlist().setAllSelected(true);
+    w.readselection(w.mainlist());
+    for (int run = 0; run < 2; ++run) {
+        scripted.msg.shown.clear();
+        scripted.msg.answers = {mb::Ok, mb::Ok};
+        w.insatsu->click();
+        ASSERT_EQ(scripted.msg.shown.size(), run == 0 ? 2u : 1u);
+        EXPECT_EQ(scripted.msg.shown.front().text,
+                  run == 0 ? u"郵便番号データが存在しません:"_s : u"プリンターの準備は完了しましたか?"_s);
+    }
+    EXPECT_EQ(recorder.documents, 14);
+    // The menu command tells every time.
+    scripted.msg.shown.clear();
     check->checkList();
-    ASSERT_FALSE(scripted.msg.shown.empty());
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
     EXPECT_EQ(scripted.msg.shown.back().text, u"郵便番号データが存在しません:"_s);
     EXPECT_FALSE(check->isVisible());
 }
