@@ -22,6 +22,14 @@ QString listForm(const QByteArray& stored) {
     return cp932::decode(displayform(stored, ListForm));
 }
 
+// The address on one line, a blank where a line ended (so the code stands apart from the address).
+QString oneLine(const QByteArray& stored) {
+    QStringList lines = cp932::decode(displayform(stored, Unfitted)).split(kCrlf);
+    for (QString& l : lines) l = l.trimmed();
+    lines.removeAll(QString());
+    return lines.join(u' ');
+}
+
 // A district as one cell shows it: code and address; several joined by "／".
 QString districtsText(const QList<postal::District>& districts) {
     QStringList parts;
@@ -172,7 +180,7 @@ void PostalCheckWindow::fillTable() {
         QString name, book;
         if (ab_.readRecord(row.record, rec)) {
             name = listForm(rec.name);
-            book = listForm(rec.addr);
+            book = oneLine(rec.addr);
         }
         const QString cells[] = {name, postal::problemText(row.result.problem), book,
                                  dictionaryText(row.result)};

@@ -144,7 +144,7 @@ TEST_F(PostalCheckTest, TheMenuCommandListsTheMembersWithAProblemInListOrder) {
                              u"より詳しい郵便番号があります"_s, u"郵便番号が未入力です"_s};
     for (int r = 0; r < 4; ++r) EXPECT_EQ(check->table->item(r, 1)->text(), kinds[r]);
     EXPECT_EQ(check->table->item(0, 0)->text(), u"無い番号"_s);
-    EXPECT_EQ(check->table->item(1, 2)->text(), u"〒105-0014東京都港区芝公園4-2-8"_s);
+    EXPECT_EQ(check->table->item(1, 2)->text(), u"〒105-0014 東京都港区芝公園4-2-8"_s);
     EXPECT_EQ(check->table->item(1, 3)->text(),
               u"この番号: 105-0014 東京都港区芝　→ 住所の地域: 105-0011 東京都港区芝公園"_s);
     EXPECT_EQ(check->table->item(3, 3)->text(), u"231-0023 神奈川県横浜市中区山下町"_s);
