@@ -5,6 +5,7 @@
 #include "platform/qt/qtseams.h"
 #include "postal/postalcheck.h"
 #include "print/printcommands.h"
+#include "round/newyearwindow.h"
 #include "search/searchcommands.h"
 #include "side/infowindows.h"
 #include "side/sidewindows.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     const auto side = kb::attachSideWindows(program.window(), program.book(), program.inidir());
     kb::InfoWindows info(program.window(), program.book(), program.settings().optstr[1], program.inidir());
     kb::SearchCommands search(program.window(), program.book(), *side);
+    kb::NewYearCommands newyear(program.window(), program.book());
     msg.setParentWidget(&program.window());
     input.setParentWidget(&program.window());
     files.setParentWidget(&program.window());

@@ -182,6 +182,11 @@ bool writegroupfile(AddressBook& ab, const QString& name, bool selectedOnly) {
     } else {
         for (int i = 0; i < ab.mainlist->count(); ++i) members.push_back(ab.mainlist->data(i));
     }
+    return writegroupfile(ab, name, members);
+}
+
+bool writegroupfile(AddressBook& ab, const QString& name, const std::vector<int16_t>& members) {
+    if (!ab.isOpen() || !paths::isBareName(name)) return false;
     return saveToFile(paths::resolveInDir(ab.curdir, name), groupFileBytes(ab.parentname, members)).isEmpty();
 }
 

@@ -50,6 +50,8 @@ bool saveliststate(AddressBook& ab);
 // Writes the group file curdir + name naming the open parent data: all entries of the main list, or the
 // selected ones (selidx) in that order. False on any error.
 bool writegroupfile(AddressBook& ab, const QString& name, bool selectedOnly);
+// The same with the members given, in this order.
+bool writegroupfile(AddressBook& ab, const QString& name, const std::vector<int16_t>& members);
 
 // Closes the open file without saving anything and empties the lists.
 void closedata(AddressBook& ab);

@@ -146,52 +146,61 @@ GroupCommands::~GroupCommands() {
     win_.deldata->setEnabled(false);
 }
 
-void GroupCommands::saveGroup() {
-    // Without an open file there is no parent data to name; the questions would lead nowhere.
-    if (!ab_.isOpen() || ab_.busy) return;
-    win_.readselection(win_.mainlist());
+GroupSaved savegroupsteps(AddressBook& ab, const std::vector<int16_t>& listed,
+                          const std::vector<int16_t>& selected) {
     bool selectedOnly = false;
-    if (ab_.selcount() > 1) {
+    if (selected.size() > 1) {
         const QString text = QStringLiteral(u"選択されているメンバーを，") + kCrlf +
                              QStringLiteral(u"グループファイルとして保存します．") + kCrlf + kCrlf +
                              QStringLiteral(u"全てのメンバーをグループファイル") + kCrlf +
                              QStringLiteral(u"として保存する場合は") + kCrlf +
                              QStringLiteral(u"「いいえ」ボタンを押してください．") + kCrlf;
         const int answer =
-            ab_.seams.msg ? ab_.seams.msg->msgbox(text, mb::YesNoCancel + mb::Information) : int(mb::Cancel);
-        if (answer != mb::Yes && answer != mb::No) return;
+            ab.seams.msg ? ab.seams.msg->msgbox(text, mb::YesNoCancel + mb::Information) : int(mb::Cancel);
+        if (answer != mb::Yes && answer != mb::No) return GroupSaved::No;
         selectedOnly = answer == mb::Yes;
-    } else if (ab_.seams.msg) {
-        ab_.seams.msg->msgbox(QStringLiteral(u"リストされているメンバーを，") + kCrlf +
-                                  QStringLiteral(u"グループファイルとして保存します．") + kCrlf + kCrlf,
-                              mb::OkOnly + mb::Exclamation);
+    } else if (ab.seams.msg) {
+        ab.seams.msg->msgbox(QStringLiteral(u"リストされているメンバーを，") + kCrlf +
+                                 QStringLiteral(u"グループファイルとして保存します．") + kCrlf + kCrlf,
+                             mb::OkOnly + mb::Exclamation);
     }
 
-    if (!ab_.seams.files) return;
-    const FileChoice c = ab_.seams.files->newfile(QStringLiteral(u"グループファイル名の入力"),
-                                                  QStringLiteral("*.gad"), ab_.curdir);
-    if (c.cancelled()) return;
+    if (!ab.seams.files) return GroupSaved::No;
+    const FileChoice c = ab.seams.files->newfile(QStringLiteral(u"グループファイル名の入力"),
+                                                 QStringLiteral("*.gad"), ab.curdir);
+    if (c.cancelled()) return GroupSaved::No;
     const QString name = paths::withExtension(c.name, QStringLiteral("gad")).toUpper();
 
     // A group file lies beside its parent data, whatever directory the dialog ended in.
-    const QString target = paths::resolveInDir(ab_.curdir, name);
+    const QString target = paths::resolveInDir(ab.curdir, name);
     switch (paths::kindOf(target)) {
         case paths::PathKind::Other:
             // A dangling link, a directory or a FIFO at the name is not replaced: writing through a
             // dangling link would make the file outside the folder.
-            notfoundmsg(ab_.seams, ab_.curdir + name);
-            return;
+            notfoundmsg(ab.seams, ab.curdir + name);
+            return GroupSaved::No;
         case paths::PathKind::Regular:
-            if (overwriteask(ab_.seams, ab_.curdir + name) != mb::Yes) return;
+            if (overwriteask(ab.seams, ab.curdir + name) != mb::Yes) return GroupSaved::No;
             break;
         case paths::PathKind::Missing:
             break;
     }
     // The file is replaced whole or not at all: on an error the old one stays, and nothing is said.
-    if (!writegroupfile(ab_, name, selectedOnly)) return;
-    if (selectedOnly) {
-        win_.mainlist().setAllSelected(false);
-        win_.readselection(win_.mainlist());
+    if (!writegroupfile(ab, name, selectedOnly ? selected : listed)) return GroupSaved::No;
+    return selectedOnly ? GroupSaved::Selected : GroupSaved::All;
+}
+
+void GroupCommands::saveGroup() {
+    // Without an open file there is no parent data to name; the questions would lead nowhere.
+    if (!ab_.isOpen() || ab_.busy) return;
+    QtListBox& list = win_.mainlist();
+    win_.readselection(list);
+    std::vector<int16_t> listed, selected;
+    for (int i = 0; i < list.count(); ++i) listed.push_back(list.data(i));
+    for (int idx : ab_.selidx) selected.push_back(list.data(idx));
+    if (savegroupsteps(ab_, listed, selected) == GroupSaved::Selected) {
+        list.setAllSelected(false);
+        win_.readselection(list);
     }
 }
 

@@ -64,6 +64,15 @@ int placeMembers(MainWindow& win, AddressBook& ab, int target, const std::vector
 
 }  // namespace listdrag
 
+// Save as group for the entries of any member list, as saveext does it for the member list: the question
+// about the selected entries (more than one selected: Yes saves them, No all listed, Cancel nothing; else
+// the note that all listed are saved), the file-name dialog, the overwrite question and the group file
+// in curdir naming the open parent data. listed: the record numbers of the list's entries in list order;
+// selected: those of its selected entries. Says what was saved.
+enum class GroupSaved { No, All, Selected };
+GroupSaved savegroupsteps(AddressBook& ab, const std::vector<int16_t>& listed,
+                          const std::vector<int16_t>& selected);
+
 class GroupCommands : public QObject {
     Q_OBJECT
   public:

@@ -4,6 +4,7 @@
 
 #include "mainwindow/pictures.h"
 #include "platform/core/cp932.h"
+#include "round/core/newyearround.h"
 
 #include <QLocale>
 
@@ -41,10 +42,27 @@ void MainWindow::addHistoryLine() {
         list1->setFocus();
         return;
     }
-    QByteArray t = rtrimBlanks(comments_->text());
+    const QByteArray line = historyLine(ropt[1]->isChecked());
+    // The same line twice says nothing more: the comment is left as it is.
+    if (newyear::hasLine(storedform(*comments_), line)) {
+        ab_.seams.beep();
+        list1->setFocus();
+        return;
+    }
+    const QByteArray before = comments_->text();
+    QByteArray t = rtrimBlanks(before);
     if (!t.isEmpty() && !t.endsWith("\r\n")) t += "\r\n";
-    comments_->setText(t + historyLine(ropt[1]->isChecked()));
+    comments_->setText(t + line);
     const QByteArray stored = storedform(*comments_);
+    // A line that the field cannot hold whole is not added at all: the user is told whose comment is full.
+    if (stored.size() > kCommentSize) {
+        comments_->setText(before);
+        if (ab_.seams.msg)
+            ab_.seams.msg->msgbox(newyear::fullCommentMessage({mainlist_->text(mainlist_->currentIndex())}),
+                                  mb::Exclamation);
+        list1->setFocus();
+        return;
+    }
     if (stored != ab_.recbuf.trimmed(Field::Comment)) ab_.recbuf.set(Field::Comment, stored);
     // Only the comment is taken from the card; the address and name typed but not saved stay unsaved.
     ab_.writeRecord(mainlist_->data(mainlist_->currentIndex()));

@@ -158,13 +158,25 @@ QString kanjidigits(const QString& text) {
         return -1;
     };
     static const QString hyphens = QStringLiteral(u"-－−‐");
+    // The characters either side of i, across a line end: the box's wrap may put the hyphen at the start
+    // or the end of a column.
+    auto lineEnd = [](QChar c) { return c == u'\r' || c == u'\n'; };
+    auto before = [&](qsizetype i) {
+        while (--i >= 0 && lineEnd(text[i])) {
+        }
+        return i >= 0 ? text[i] : QChar();
+    };
+    auto after = [&](qsizetype i) {
+        while (++i < text.size() && lineEnd(text[i])) {
+        }
+        return i < text.size() ? text[i] : QChar();
+    };
     QString out = text;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const int d = digit(text[i]);
         if (d >= 0)
             out[i] = kanji[d];
-        else if (hyphens.contains(text[i]) && i > 0 && i + 1 < text.size() && digit(text[i - 1]) >= 0 &&
-                 digit(text[i + 1]) >= 0)
+        else if (hyphens.contains(text[i]) && digit(before(i)) >= 0 && digit(after(i)) >= 0)
             out[i] = u'ー';
     }
     return out;

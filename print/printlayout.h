@@ -84,7 +84,8 @@ struct CardSource {
 };
 
 // Digits (half- or full-width) as the kanji numerals 〇 to 九, and a hyphen between two digits as the
-// long vowel mark, which the vertical faces draw as a vertical dash. Other hyphens stay.
+// long vowel mark, which the vertical faces draw as a vertical dash, also when a line end lies between
+// the hyphen and a digit. Other hyphens stay.
 QString kanjidigits(const QString& text);
 // Half-width katakana and their punctuation as full-width, a voiced or semi-voiced mark joined to the
 // kana before it (ｶﾞ → ガ, ﾊﾟ → パ, ｳﾞ → ヴ); a mark that cannot join stands as ゛ or ゜.

@@ -1,6 +1,7 @@
 #include "printrun.h"
 
 #include "platform/core/cp932.h"
+#include "round/core/newyearround.h"
 
 namespace kb {
 
@@ -32,6 +33,8 @@ class Run {
 
   private:
     void history(int record);
+    bool leaveOutMourning(std::vector<int>& records);
+    void closingMessage();
     bool finished(bool ok);
     bool endDoc();
     void endRun();
@@ -42,6 +45,9 @@ class Run {
     AddressBook& ab_;
     PrintPositions positions_;
     QByteArray sender_;
+    // Members the run left out for mourning, and members whose comment could not take the history line
+    // (list form): named in the run's closing message.
+    std::vector<QByteArray> skipped_, full_;
 };
 
 CardSource Run::source() const {
@@ -59,8 +65,49 @@ CardSource Run::source() const {
 // The history line for a printed member, when "通信記録" is ticked: written at once, date untouched.
 void Run::history(int record) {
     if (!w_.ichk->isChecked() || c_.preview) return;
-    ab_.recbuf.set(Field::Comment, commentWithHistory(ab_.recbuf.comment, w_.historyLine(true)));
+    // A line already in the comment is not repeated; one the field cannot hold whole is not cut off.
+    const newyear::HistoryAppend a = newyear::appendHistory(ab_.recbuf.comment, w_.historyLine(true));
+    if (a.outcome == newyear::Appended::NoRoom) full_.push_back(mainEntryText(ab_.recbuf));
+    if (a.outcome != newyear::Appended::Added) return;
+    ab_.recbuf.set(Field::Comment, a.comment);
     ab_.writeRecord(record);
+}
+
+// Before a run of New Year cards: the members in mourning for the coming round are left out when the
+// user says so. False when the user cancels the run.
+bool Run::leaveOutMourning(std::vector<int>& records) {
+    if (c_.preview || w_.rirekicombo->currentText() != u"年賀状") return true;
+    const QDate today = ab_.seams.clock ? ab_.seams.clock->today() : QDate::currentDate();
+    const int year = newyear::comingRound(today);
+    std::vector<int> kept;
+    std::vector<QByteArray> mourning;
+    AddressRecord rec;
+    for (int record : records) {
+        if (ab_.readRecord(record, rec) && newyear::memberRound(rec.comment, year).mourning)
+            mourning.push_back(mainEntryText(rec));
+        else
+            kept.push_back(record);
+    }
+    if (mourning.empty() || !ab_.seams.msg) return true;
+    const QString question = newyear::mourningQuestion(int(mourning.size()));
+    switch (ab_.seams.msg->msgbox(question, mb::YesNoCancel + mb::Question, QStringLiteral(u"印刷"))) {
+        case mb::Yes:
+            records = std::move(kept);
+            skipped_ = std::move(mourning);
+            return true;
+        case mb::No:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void Run::closingMessage() {
+    if ((skipped_.empty() && full_.empty()) || !ab_.seams.msg) return;
+    QStringList parts;
+    if (!skipped_.empty()) parts << newyear::mourningSkippedMessage(skipped_);
+    if (!full_.empty()) parts << newyear::fullCommentMessage(full_);
+    ab_.seams.msg->msgbox(parts.join(QStringLiteral("\r\n\r\n")), mb::Information, QStringLiteral(u"印刷"));
 }
 
 // The printer's own words for a card or a run it could not finish.
@@ -114,7 +161,14 @@ void Run::go() {
     } else if (ab_.groupmode || ab_.selcount() > 1) {
         const std::vector<int> selected = ab_.selidx;
         const bool onlySelected = selected.size() > 1;
-        const int n = onlySelected ? int(selected.size()) : list.count();
+        std::vector<int> records;
+        for (int k = 0, all = onlySelected ? int(selected.size()) : list.count(); k < all; ++k)
+            records.push_back(list.data(onlySelected ? selected[size_t(k)] : k));
+        if (!leaveOutMourning(records)) {
+            w_.insatsu->setEnabled(true);
+            return;
+        }
+        const int n = int(records.size());
         // A printer that can keeps the run's cards together (the PDF writer: one file, a page each),
         // named after the open file without its extension.
         const QString open = ab_.openName();
@@ -122,7 +176,7 @@ void Run::go() {
             c_.printer->beginRun(
                 open.left(open.lastIndexOf(u'.') < 0 ? open.size() : open.lastIndexOf(u'.')));
         for (int k = 0; k < n; ++k) {
-            const int record = list.data(onlySelected ? selected[size_t(k)] : k);
+            const int record = records[size_t(k)];
             if (!ab_.readRecord(record)) continue;
             // The boxes take the member's text and wrap it with their own width and font.
             w_.addressBox().setText(displayform(ab_.recbuf.addr, AddressBox, ab_.boxes));
@@ -144,6 +198,7 @@ void Run::go() {
         seams.msg->msgbox(QStringLiteral(u"選択されていません"), mb::Information,
                           QStringLiteral("Information"));
     }
+    closingMessage();
     w_.insatsu->setEnabled(true);
 }
 

@@ -9,7 +9,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${KAEDEBOX_BUILD_DIR:-$here/build}"
 
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libxcb1-dev qt6-base-dev
-          fonts-ipafont-mincho fonts-ipafont-gothic poppler-utils locales xvfb xauth xdotool python3)
+          fonts-ipafont-mincho fonts-ipafont-gothic poppler-utils locales xvfb xauth xdotool python3
+          cups printer-driver-cups-pdf)
 
 install_missing() {
     local missing=()

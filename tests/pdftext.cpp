@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace kbtest {
 
@@ -54,6 +55,32 @@ const Word* findWord(const PdfText& text, const QString& w) {
     for (const Word& word : text.words)
         if (word.text == w) return &word;
     return nullptr;
+}
+
+QImage pdfPage(const QString& file, int page, int dpi) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    QTemporaryDir dir;
+    if (tool.isEmpty() || !dir.isValid()) return {};
+    const QString stem = dir.filePath(QStringLiteral("page"));
+    QProcess run;
+    run.start(tool, {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
+                     QStringLiteral("-png"), QStringLiteral("-f"), QString::number(page),
+                     QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"), file, stem});
+    if (!run.waitForFinished(60000) || run.exitCode() != 0) return {};
+    return QImage(stem + QStringLiteral(".png"));
+}
+
+QString pdfPageSize(const QString& file, int page) {
+    const QString info = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    if (info.isEmpty()) return {};
+    QProcess run;
+    run.start(info, {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+                     file});
+    run.waitForFinished(30000);
+    const QRegularExpression size(QStringLiteral(R"re(Page\s+%1 size:\s*(.*?)\s*(\(|$))re").arg(page),
+                                  QRegularExpression::MultilineOption);
+    const auto m = size.match(QString::fromUtf8(run.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1) : QString();
 }
 
 }  // namespace kbtest

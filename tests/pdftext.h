@@ -1,6 +1,7 @@
 // Text and word boxes of a PDF file as Poppler's pdftotext -bbox reads them (x in points × 20 = twips).
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 #include <optional>
@@ -26,6 +27,12 @@ std::optional<PdfText> pdfText(const QString& file);
 const Word* findWord(const PdfText& text, const QString& word);
 // The words of one page (from 0) run together, in reading order.
 QString pageText(const PdfText& text, int page);
+
+// One page (from 1) as Poppler's pdftoppm renders it, in grey at dpi; a null image when pdftoppm is
+// missing or fails.
+QImage pdfPage(const QString& file, int page, int dpi);
+// What pdfinfo says of a page (from 1): "283.46 x 419.53 pts" and the like; empty without pdfinfo.
+QString pdfPageSize(const QString& file, int page);
 
 }  // namespace kbtest
 

@@ -198,3 +198,32 @@ TEST(Cp932, EdgeRowsAndColumnsAreDoubleByteCharacters) {
     // FC 4C is past the last character of the FC row: one replacement for the pair.
     EXPECT_EQ(cp932::decode(hex("fc4c41")), QString(QChar::ReplacementCharacter) + u'A');
 }
+
+// Every lead byte of both ranges (81–9F, E0–FC, the user-defined rows F0–F9 among them) begins a
+// two-byte character for every helper, and every other byte is a character of its own. The user-defined
+// rows read as the private-use characters Windows gives them (F040 = U+E000, 188 to a row) and are
+// written back as the same bytes.
+TEST(Cp932, EveryLeadByteAndNoOtherBeginsAPair) {
+    for (int b = 0; b <= 0xFF; ++b) {
+        SCOPED_TRACE(b);
+        const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+        EXPECT_EQ(cp932::isLead(uchar(b)), lead);
+        const QByteArray pair = QByteArray(1, char(b)) + 'A';  // 'A' (41) is a trail byte after a lead
+        EXPECT_EQ(cp932::charLength(pair, 0), lead ? 2 : 1);
+        EXPECT_EQ(cp932::truncate(pair + "x", 1), lead ? QByteArray(" ") : pair.left(1));
+        const char lower = b >= 'A' && b <= 'Z' ? char(b + 32) : char(b);
+        EXPECT_EQ(cp932::asciiLower(pair), lead ? pair : QByteArray(1, lower) + 'a');
+        EXPECT_EQ(cp932::indexOf(pair, "A"), lead ? -1 : b == 'A' ? 0 : 1);
+    }
+    for (int row = 0; row < 10; ++row) {
+        SCOPED_TRACE(row);
+        const QByteArray first = hex("f040"), last = hex("f0fc");
+        QByteArray a = first, z = last;
+        a[0] = z[0] = char(0xF0 + row);
+        const QString text = QString(QChar(0xE000 + 188 * row)) + QChar(0xE000 + 188 * row + 187);
+        EXPECT_EQ(cp932::decode(a + z), text);
+        int replaced = -1;
+        EXPECT_EQ(cp932::encode(text, &replaced), a + z);
+        EXPECT_EQ(replaced, 0);
+    }
+}

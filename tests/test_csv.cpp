@@ -111,7 +111,14 @@ TEST(CsvReader, ItemsLineByLine) {
         {"\r\n  \r\n", "#end"},
         {"a,\"bc\r\nd,e\n", "#unclosed"},
     };
-    for (const Case& c : cases) EXPECT_EQ(readAll(c.text), QByteArray(c.lines)) << c.text;
+    // Each form also as the very first thing after a UTF-8 byte-order mark, where a reader that set
+    // up its state only after the mark would see the file's first item differently.
+    for (const Case& c : cases) {
+        EXPECT_EQ(readAll(c.text), QByteArray(c.lines)) << c.text;
+        EXPECT_EQ(readAll("\xEF\xBB\xBF" + QByteArray(c.text)), QByteArray(c.lines)) << "BOM " << c.text;
+    }
+    EXPECT_EQ(readAll("\xEF\xBB\xBF\"" + QStringLiteral(u"佐々木, 浩二\",東京").toUtf8()),
+              sj(u"佐々木, 浩二|東京/#end"_s));
 }
 
 TEST(CsvReader, NeverSplitsADoubleByteCharacter) {

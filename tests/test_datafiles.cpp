@@ -2,11 +2,13 @@
 #include "data/datafiles.h"
 #include "data/fileops.h"
 #include "platform/core/cp932.h"
+#include "platform/core/paths.h"
 #include "records.h"
 #include "testutil.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -255,6 +257,38 @@ TEST_F(LoadData, DeletionMarksAreWrittenForMembersNewlyDeletedOnly) {
     EXPECT_EQ(bytes(u"ADDR.DAD"_s).toHex(' '), expected.toHex(' '));
 }
 
+// A run ended between two writes must leave every member as before or as after: the deletion marks are
+// on the storage device before the order (or group) file that no longer lists those members replaces
+// the old one, and a new file's first record exists before an order file names it.
+TEST_F(LoadData, DeletionMarksReachTheDiskBeforeTheListFileIsReplaced) {
+    for (const QString& open : {u"ADDR.DAD"_s, u"G.GAD"_s}) {
+        SCOPED_TRACE(open.toStdString());
+        put(u"ADDR.DAD"_s, dataFile(4));
+        put(u"ADDR.pnt"_s, words({1, 2, 3, 4}));
+        put(u"G.GAD"_s, groupFileBytes(u"ADDR.DAD"_s, {4, 2, 3}));
+        ASSERT_TRUE(loaddata(ab, file(open), 0));
+        const QString list = open == u"G.GAD"_s ? open : u"ADDR.pnt"_s;
+        {
+            kbtest::FileOpLog log;
+            ASSERT_TRUE(saveliststate(ab));
+            EXPECT_EQ(log.ops, QStringList{u"replace "_s + list}) << "nothing deleted: no mark, no sync";
+        }
+        ab.deletedlist->append("M3", 3);
+        main.remove(2);
+        ab.deletedlist->append("M2", 2);
+        main.remove(1);
+        kbtest::FileOpLog log;
+        ASSERT_TRUE(saveliststate(ab));
+        EXPECT_EQ(log.ops, (QStringList{u"write ADDR.DAD"_s, u"write ADDR.DAD"_s, u"sync ADDR.DAD"_s,
+                                        u"replace "_s + list}));
+        closedata(ab);
+    }
+
+    kbtest::FileOpLog log;
+    ASSERT_TRUE(loaddata(ab, file(u"NEW.DAD"_s), -1));
+    EXPECT_EQ(log.ops, (QStringList{u"write NEW.DAD"_s, u"replace NEW.pnt"_s}));
+}
+
 TEST_F(LoadData, AMarkedMemberStillInTheOrderFileLoadsAsDeletedAndTheOthersKeepTheirPlaces) {
     // What a save cut off between the deletion marks and the order file leaves behind.
     put(u"ADDR.DAD"_s, dataFile(6, {2, 5}));
@@ -333,6 +367,24 @@ TEST_F(LoadData, ParentNamedInUpperCaseIsFoundInLowerCase) {
     EXPECT_EQ(entries(main), std::vector<int>{2});
     ASSERT_TRUE(savelistorder(ab));
     EXPECT_FALSE(QFile::exists(file(u"ADDR.DAD"_s)));
+}
+
+// A bare name is looked up exactly first, then in any mix of cases: a lookup that only tried the
+// upper- or the lower-case form would miss a file spelt "Addr.Dad".
+TEST_F(LoadData, ANameIsFoundInAnyCaseAndAnExactSpellingComesFirst) {
+    put(u"Addr.Dad"_s, dataFile(1));
+    put(u"x.dad"_s, dataFile(1));
+    put(u"X.DAD"_s, dataFile(2));
+    const struct {
+        QString asked, found;
+    } cases[] = {
+        {u"ADDR.DAD"_s, u"Addr.Dad"_s}, {u"addr.dad"_s, u"Addr.Dad"_s}, {u"aDDR.dAD"_s, u"Addr.Dad"_s},
+        {u"Addr.Dad"_s, u"Addr.Dad"_s}, {u"x.dad"_s, u"x.dad"_s},       {u"X.DAD"_s, u"X.DAD"_s},
+        {u"NONE.DAD"_s, QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(paths::findInDir(tmp.path(), c.asked), c.found.isEmpty() ? QString() : file(c.found))
+            << c.asked.toStdString();
 }
 
 TEST_F(LoadData, DataFileOfMoreThan32767RecordsIsRefused) {

@@ -26,6 +26,7 @@ enum class End { ExitCommand, Signal, SignalTwiceDuringShutdown, SignalDuringQue
 
 struct Files {
     QByteArray data, order, settings;
+    QStringList ops;  // the writes of the shut-down, in order
 };
 
 // One run of the program over a fresh folder: start, move member 5 to the top, delete member 3, type into
@@ -60,6 +61,7 @@ Files runAndEnd(End how, int signo) {
     EXPECT_EQ(app.book().deletedlist->count(), 1);
     w.namaeEdit->setPlainText(u"未保存の名前"_s);
 
+    kbtest::FileOpLog log;
     switch (how) {
         case End::ExitCommand:
             w.fileexit->trigger();
@@ -91,7 +93,7 @@ Files runAndEnd(End how, int signo) {
     side.reset();
 
     Files out{kbtest::readBytes(tmp.file(u"ADDR.DAD"_s)), kbtest::readBytes(tmp.file(u"ADDR.pnt"_s)),
-              kbtest::readBytes(tmp.file(u"SUMIKADO.INI"_s))};
+              kbtest::readBytes(tmp.file(u"SUMIKADO.INI"_s)), log.ops};
     out.settings.replace(cp932::encode(tmp.path()), "@");
     return out;
 }
@@ -103,6 +105,11 @@ TEST(OutsideEnd, SignalsEndTheProgramExactlyAsTheExitCommand) {
     EXPECT_EQ(kbtest::wordsOf(exit.data.mid(2 * kRecordLength, 2)), std::vector<int>{-1});
     EXPECT_FALSE(exit.data.contains(sj(u"未保存"_s)));
     EXPECT_TRUE(exit.settings.contains("[address]\r\n@ADDR.DAD, 3\r\n")) << exit.settings.toStdString();
+    // The deletion mark is on the device before the order file that no longer lists the member replaces
+    // the old one, and the settings file (which names the list position) comes last: a run killed at any
+    // moment leaves each file as before or as after, and no deleted member comes back.
+    EXPECT_EQ(exit.ops, (QStringList{u"write ADDR.DAD"_s, u"sync ADDR.DAD"_s, u"replace ADDR.pnt"_s,
+                                     u"replace SUMIKADO.INI"_s}));
 
     const struct {
         End how;
@@ -122,6 +129,7 @@ TEST(OutsideEnd, SignalsEndTheProgramExactlyAsTheExitCommand) {
         EXPECT_EQ(got.data, exit.data);
         EXPECT_EQ(got.order, exit.order);
         EXPECT_EQ(got.settings, exit.settings);
+        EXPECT_EQ(got.ops, exit.ops);
     }
 }
 

@@ -493,6 +493,100 @@ TEST(PdfCardPrinter, TurnedCardPrintsUprightColumnsTopToBottomRightToLeft) {
     EXPECT_NEAR(w->yMin * 20, 2088, 20);
 }
 
+// Ink of a grey page picture inside a rectangle of pixels.
+InkBox inkBoxIn(const QImage& page, const QRect& r) {
+    return inkBox(page, r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+}
+
+// A character that the face has no vertical form of but that is set sideways in vertical text (the
+// full-width hyphen, arrows, the comparison signs) lies along the column, a quarter turn clockwise from
+// upright, as in a browser's vertical text; "６－７８" then reads as 6-78, not as 6一78. Dashes and the
+// like that have vertical forms stand along the column too. Read from the PDF as Poppler renders it.
+TEST(PdfCardPrinter, SidewaysCharactersWithoutAVerticalFormLieAlongTheColumn) {
+    kbtest::TempDir dir;
+    kb::PdfCardPrinter p(dir.path());
+    p.setCardTurned(true);
+    ASSERT_TRUE(p.setFont(VMincho, 24));
+    const double em = 480, x = 1440, y = 1440;
+    p.setOrigin(x);
+    p.setPosition(x, y);
+    // － ⇒ ＜ ： have no vertical form in IPA Mincho; ＝ ～ ＿ … ‥ ― have one.
+    const QString line = QStringLiteral(u"６－７８⇒＜：＝～＿…‥―");
+    ASSERT_TRUE(p.print(line + Crlf));
+    ASSERT_TRUE(p.endDoc()) << p.errorText();
+
+    const int dpi = 288;  // 1 pixel = 5 twips
+    const QImage page = kbtest::pdfPage(p.lastFile(), 1, dpi);
+    if (page.isNull()) GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";
+    const auto px = [&](double twips) { return int(std::lround(twips * dpi / 1440)); };
+    // The column: one em per character down the card from x, its right edge y from the card's right edge.
+    const int right = px(CardRight - y) + 4, left = px(CardRight - y - p.lineHeight()) - 4;
+    struct Expected {
+        QChar c;
+        bool tall;  // ink taller than wide on the card
+    };
+    const Expected expected[] = {{u'６', true},  {u'－', true}, {u'⇒', true},  {u'＜', false},
+                                 {u'：', false}, {u'＝', true}, {u'～', true}, {u'＿', true},
+                                 {u'…', true},   {u'‥', true},  {u'―', true}};
+    for (const Expected& e : expected) {
+        const qsizetype i = line.indexOf(e.c);
+        const InkBox ink =
+            inkBoxIn(page, QRect(QPoint(left, px(x + i * em) + 1), QPoint(right, px(x + (i + 1) * em) - 1)));
+        ASSERT_GE(ink.right, ink.left) << "no ink for " << QString(e.c);
+        const int w = ink.right - ink.left + 1, h = ink.bottom - ink.top + 1;
+        if (e.tall)
+            EXPECT_GT(h, w) << QString(e.c) << " is " << w << " wide and " << h << " tall";
+        else
+            EXPECT_GT(w, h) << QString(e.c) << " is " << w << " wide and " << h << " tall";
+        // Inside its own em cell across the column too.
+        EXPECT_GE(ink.left, px(CardRight - y - em) - 4) << QString(e.c);
+    }
+}
+
+// The page is the postcard to the hundredth of a point, as pdfinfo reports it, on every page of a run;
+// what is printed lies where the card's corner says, measured as the preview's picture of the same card.
+TEST(PdfCardPrinter, ThePageIsExactlyThePostcard) {
+    kbtest::TempDir dir;
+    kb::PdfCardPrinter pdf(dir.path());
+    kb::ImageCardPrinter image(600);
+    pdf.beginRun(QStringLiteral("RUN"));
+    for (int card = 0; card < 2; ++card) {
+        for (kb::PainterPrinter* p :
+             {static_cast<kb::PainterPrinter*>(&pdf), static_cast<kb::PainterPrinter*>(&image)}) {
+            p->setCardTurned(card == 1);
+            ASSERT_TRUE(p->setFont(card == 1 ? VMincho : Mincho, 36));
+            // ┼ fills its em box: its ink shows where the cell lies.
+            // One in the card's top half, one in its bottom half.
+            for (const QPointF at :
+                 {QPointF(1440, 1440), card == 1 ? QPointF(7000, 3000) : QPointF(3000, 7000)}) {
+                p->setPosition(at.x(), at.y());
+                ASSERT_TRUE(p->print(QStringLiteral(u"┼") + Crlf));
+            }
+            ASSERT_TRUE(p->endDoc()) << p->errorText();
+        }
+    }
+    ASSERT_TRUE(pdf.endRun()) << pdf.errorText();
+    for (int page = 1; page <= 2; ++page) {
+        const QString size = kbtest::pdfPageSize(pdf.lastFile(), page);
+        if (size.isEmpty()) GTEST_SKIP() << "pdfinfo (poppler-utils) is missing";
+        EXPECT_EQ(size, QStringLiteral("283.46 x 419.53 pts")) << page;
+        const QImage rendered = kbtest::pdfPage(pdf.lastFile(), page, 600);
+        ASSERT_FALSE(rendered.isNull());
+        const QImage& preview = image.cards().at(size_t(page - 1));
+        EXPECT_NEAR(rendered.width(), preview.width(), 1);
+        EXPECT_NEAR(rendered.height(), preview.height(), 1);
+        for (const QRect half : {QRect(0, 0, preview.width(), preview.height() / 2),
+                                 QRect(0, preview.height() / 2, preview.width(), preview.height() / 2)}) {
+            const InkBox a = inkBoxIn(rendered, half), b = inkBoxIn(preview, half);
+            ASSERT_GE(b.right, b.left) << page;
+            EXPECT_NEAR(a.left, b.left, 1) << page;
+            EXPECT_NEAR(a.top, b.top, 1) << page;
+            EXPECT_NEAR(a.right, b.right, 1) << page;
+            EXPECT_NEAR(a.bottom, b.bottom, 1) << page;
+        }
+    }
+}
+
 TEST(PdfCardPrinter, OneFilePerCardNamedByTimeAndRunningNumberAndOneNotice) {
     kbtest::TempDir dir;
     const QString folder = dir.path() + QStringLiteral("print/");
@@ -555,6 +649,33 @@ TEST(PdfCardPrinter, ARunIsOneFileWithAPagePerCardNamedAfterTheRunAndTheDay) {
     ASSERT_TRUE(p.print(QStringLiteral(u"様") + Crlf));
     ASSERT_TRUE(p.endDoc());
     EXPECT_EQ(p.lastFile(), folder + QStringLiteral("20261220-031500-001.pdf"));
+}
+
+// The names' date and time fields are zero-padded to their full width in every position: a month, a day,
+// an hour, a minute and a second of one digit.
+TEST(PdfCardPrinter, NamesPadEveryDateAndTimeField) {
+    const struct {
+        QDateTime at;
+        QString card, run;
+    } cases[] = {
+        {QDateTime(QDate(2027, 1, 5), QTime(7, 8, 9)), QStringLiteral(u"20270105-070809-001.pdf"), QStringLiteral(u"ADDR-20270105.pdf")},
+        {QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58)), QStringLiteral(u"20261231-235958-001.pdf"),
+         QStringLiteral(u"ADDR-20261231.pdf")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.card.toStdString());
+        kbtest::TempDir dir;
+        const QString folder = dir.path() + QStringLiteral(u"print/");
+        kb::PdfCardPrinter p(folder, [&] { return c.at; });
+        ASSERT_TRUE(p.print(QStringLiteral(u"様") + Crlf));
+        ASSERT_TRUE(p.endDoc()) << p.errorText();
+        EXPECT_EQ(p.lastFile(), folder + c.card);
+        p.beginRun(QStringLiteral(u"ADDR"));
+        ASSERT_TRUE(p.print(QStringLiteral(u"様") + Crlf));
+        ASSERT_TRUE(p.endDoc()) << p.errorText();
+        ASSERT_TRUE(p.endRun()) << p.errorText();
+        EXPECT_EQ(p.lastFile(), folder + c.run);
+    }
 }
 
 TEST(PdfCardPrinter, AFolderThatCannotBeMadeFailsThePrintWithAMessage) {

@@ -186,6 +186,23 @@ TEST_F(PrintCardTest, AFontThePrinterRejectsShowsTheMessage) {
     EXPECT_TRUE(printer.log.filter(u"line"_s).isEmpty());
 }
 
+// The digits the postal boxes print, for every digit in both widths and every hyphen form.
+TEST(PostalCode, EveryDigitAndHyphenFormIsRead) {
+    const struct {
+        QString line;
+        QString digits;
+    } cases[] = {
+        {u"〒０１２－３４５６"_s, u"0123456"_s}, {u"〒７８９－０１２３"_s, u"7890123"_s},
+        {u"〒456-7890"_s, u"4567890"_s},         {u"〒９８０‐０８１９"_s, u"9800819"_s},
+        {u"〒980ー0819"_s, u"9800819"_s},       {u"〒980\u22120819"_s, u"9800819"_s},
+    };
+    for (const auto& c : cases) {
+        QString lines = c.line + u"\r\n仙台市"_s;
+        EXPECT_EQ(takePostalCode(lines), c.digits) << c.line.toStdString();
+        EXPECT_EQ(lines, u"仙台市"_s);
+    }
+}
+
 TEST(PostalCode, AFirstLineOfACodeIsTakenOutAndOtherLinesAreNot) {
     struct Case {
         QString lines;
@@ -209,15 +226,30 @@ TEST(PostalCode, AFirstLineOfACodeIsTakenOutAndOtherLinesAreNot) {
     }
 }
 
+// Every box's left edge, written out from the published figures (mm from the card's left and top edges):
+// addressee boxes 5.7 × 8.0 at 12.0 from the top, gaps 1.3, 1.3, 1.9, 1.1, 1.1, 1.1, the last ending
+// 8.0 from the right edge; sender boxes 4.0 × 6.5 at 122.5, side by side but for 1.0 after the third.
 TEST(PostalCode, BoxesAreTheStandardPostcardsSeven) {
-    const PostalBoxes& a = addresseeBoxes();
-    EXPECT_DOUBLE_EQ(a[0].top(), 12.0);
-    EXPECT_NEAR(a[6].right(), 100 - 8.0, 1e-9);
-    EXPECT_NEAR(a[6].right() - a[0].left(), 47.7, 1e-9);
-    EXPECT_NEAR(a[3].left() - a[2].right(), 1.9, 1e-9);
-    for (const QRectF& r : a) EXPECT_EQ(r.size(), QSizeF(5.7, 8.0));
-    for (const QRectF& r : senderBoxes()) EXPECT_LT(r.bottom(), 148);
+    const double addressee[7] = {44.3, 51.3, 58.3, 65.9, 72.7, 79.5, 86.3};
+    const double sender[7] = {5.2, 9.2, 13.2, 18.2, 22.2, 26.2, 30.2};
+    for (size_t i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        const QRectF a = addresseeBoxes()[i], s = senderBoxes()[i];
+        EXPECT_NEAR(a.left(), addressee[i], 1e-9);
+        EXPECT_NEAR(a.top(), 12.0, 1e-9);
+        EXPECT_NEAR(a.width(), 5.7, 1e-9);
+        EXPECT_NEAR(a.height(), 8.0, 1e-9);
+        EXPECT_NEAR(s.left(), sender[i], 1e-9);
+        EXPECT_NEAR(s.top(), 122.5, 1e-9);
+        EXPECT_NEAR(s.width(), 4.0, 1e-9);
+        EXPECT_NEAR(s.height(), 6.5, 1e-9);
+    }
+    EXPECT_NEAR(addresseeBoxes()[6].right(), 100 - 8.0, 1e-9);
 }
+
+// The digits' sizes as designed: 14 pt (4.9 mm) in the 5.7 mm addressee boxes, 10 pt (3.5 mm) in the
+// 4.0 mm sender boxes.
+constexpr double kBoxDigitPoints = 14, kSmallBoxDigitPoints = 10;
 
 // Where the recording printer drew each digit, as the centre of its em box on the upright card.
 std::vector<QPointF> digitCentres(const QStringList& log, double points) {
@@ -249,14 +281,16 @@ TEST_F(PrintCardTest, PostalCodesLandInTheCentresOfTheirBoxesInBothDirectionsAnd
         const PrintPositions p = printpositions(c.vertical, c.margins, CardLayout());
         ASSERT_TRUE(
             printcard(printer, p, sj(u"〒１２３－４５６７\r\n差出人\r\n"_s), source, scripted.seams()));
-        const std::vector<QPointF> centres = digitCentres(printer.log, kAddresseeDigitPoints);
+        const std::vector<QPointF> centres = digitCentres(printer.log, kBoxDigitPoints);
+        EXPECT_EQ(printer.log.filter(QRegularExpression(u"^font .* 14$"_s)).size(), 1);
+        EXPECT_EQ(printer.log.filter(QRegularExpression(u"^font .* 10$"_s)).size(), 1);
         ASSERT_EQ(centres.size(), 14u) << printer.log.join(u'\n').toStdString();
         for (size_t i = 0; i < 7; ++i) {
             const QPointF a = (addresseeBoxes()[i].center() + c.shift) * perMm;
             EXPECT_NEAR(centres[i].x(), a.x(), 0.3 * perMm) << i;
             EXPECT_NEAR(centres[i].y(), a.y(), 0.3 * perMm) << i;
         }
-        const std::vector<QPointF> sender = digitCentres(printer.log, kSenderDigitPoints);
+        const std::vector<QPointF> sender = digitCentres(printer.log, kSmallBoxDigitPoints);
         for (size_t i = 0; i < 7; ++i) {
             const QPointF s = (senderBoxes()[i].center() + c.shift) * perMm;
             EXPECT_NEAR(sender[7 + i].x(), s.x(), 0.3 * perMm) << i;
@@ -301,7 +335,15 @@ TEST(VerticalConversions, KanjiDigitsAndHyphensBetweenDigitsOnly) {
         {u"１０５－００１１"_s, u"一〇五ー〇〇一一"_s},
         {u"3-12 B-2 A-B 5-"_s, u"三ー一二 B-二 A-B 五-"_s},
         {u"-1"_s, u"-一"_s},
+        // A hyphen the wrap put at the start or the end of a line.
+        {u"博多駅前１２\r\n－３４"_s, u"博多駅前一二\r\nー三四"_s},
+        {u"１２－\r\n３４"_s, u"一二ー\r\n三四"_s},
+        {u"１２\r\n－Ａ"_s, u"一二\r\n－Ａ"_s},
         {u"東京都"_s, u"東京都"_s},
+        // Every digit in both widths, and every hyphen form between two digits.
+        {u"0123456789"_s, u"〇一二三四五六七八九"_s},
+        {u"０１２３４５６７８９"_s, u"〇一二三四五六七八九"_s},
+        {u"1-2－3\u22124\u20105"_s, u"一ー二ー三ー四ー五"_s},
     };
     for (const auto& c : cases) EXPECT_EQ(kanjidigits(c.in), c.out) << c.in.toStdString();
 }
@@ -331,13 +373,30 @@ TEST_F(PrintCardTest, VerticalConversionsApplyToTheirBlocksAfterTheCodeIsTakenOu
     EXPECT_TRUE(printer.log.contains(u"line 2088,666 港区芝公園四ー二ー八 ビル"_s)) << log.toStdString();
     EXPECT_TRUE(printer.log.contains(u"line 2088,2250 山田 ガク ２世"_s)) << "the name keeps its digits";
     EXPECT_TRUE(printer.log.contains(u"line 3744,3546 芝五ー一"_s)) << log.toStdString();
-    EXPECT_EQ(digitCentres(printer.log, kAddresseeDigitPoints).size(), 14u) << "the codes stay digits";
+    EXPECT_EQ(digitCentres(printer.log, kBoxDigitPoints).size(), 14u) << "the codes stay digits";
     // Horizontal cards are left as they are.
     printer.log.clear();
     ASSERT_TRUE(printcard(printer, printpositions(false, u" 0, 0,on,s"_s, CardLayout()), sj(u"芝5-1\r\n"_s),
                           source, scripted.seams()));
     EXPECT_TRUE(printer.log.contains(u"line 1224,2088 港区芝公園4-2-8 ﾋﾞﾙ"_s))
         << printer.log.join(u'\n').toStdString();
+}
+
+// The box wraps "博多駅前１２－３４" before the hyphen: it still becomes the long vowel mark, at the top of
+// the second column.
+TEST_F(PrintCardTest, AHyphenTheWrapPutsAtTheTopOfAColumnIsStillBetweenDigits) {
+    PlainTextBox narrow(12);
+    narrow.setFont(FontSpec{u"IPAMincho"_s, 12, false});
+    narrow.setText(sj(u"博多駅前１２－３４"_s));
+    ASSERT_EQ(narrow.lineCount(), 2);
+    source.address = &narrow;
+    source.kanjiDigits = true;
+    ASSERT_TRUE(printcard(printer, printpositions(true, u" 0, 0,on,s"_s, CardLayout()), QByteArray(), source,
+                          scripted.seams()));
+    const QStringList lines = printer.log.filter(QRegularExpression(u"^line 2088,"_s));
+    ASSERT_GE(lines.size(), 2) << printer.log.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].endsWith(u" 博多駅前一二"_s)) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(u" ー三四"_s)) << lines[1].toStdString();
 }
 
 TEST(BoxLines, EmptyBoxGivesOneEmptyLine) {

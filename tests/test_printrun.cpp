@@ -8,6 +8,7 @@
 #include "print/postalcode.h"
 #include "print/printrun.h"
 #include "records.h"
+#include "roundbook.h"
 #include "testutil.h"
 
 #include <QTest>
@@ -143,8 +144,11 @@ TEST_F(PrintRunTest, ThreeSelectedInParentDataPrintInListOrderWithHistory) {
     run();
     EXPECT_EQ(printedNames(), (QStringList{u"一郎"_s, u"三郎"_s, u"四郎"_s}));
     EXPECT_EQ(stored(4).trimmed(Field::Comment), sj(line()));
-    // A full comment keeps its first 200 bytes: the new line is lost at the field end.
+    // A full comment is left as it was, and the run's closing message says whose it is.
     EXPECT_EQ(stored(3).comment, QByteArray(200, 'x'));
+    EXPECT_EQ(scripted.msg.shown.back().text,
+              u"コメント欄がいっぱいのため，通信記録を追加できなかったメンバー（1 人）:\r\n三郎"_s);
+    EXPECT_EQ(scripted.msg.shown.back().title, u"印刷");
     EXPECT_EQ(stored(2).trimmed(Field::Comment), sj(u"旧友\r\n"_s)) << "not printed, not touched";
     EXPECT_EQ(win->namaeEdit->toPlainText(), u"二郎");
 }
@@ -265,8 +269,8 @@ TEST_F(PrintRunTest, CardThroughThePdfWriterLandsWhereTheLayoutSays) {
         }
         for (const QString& block : {c.address, c.name, u"差出人東京都港区芝公園４－２－８"_s})
             for (const QChar ch : block) {
-                // The full-width hyphen's vertical form carries no text.
-                if (ch == u'\n' || ch == u'－') continue;
+                // The full-width hyphen lies along the column in its own glyph, text and all.
+                if (ch == u'\n') continue;
                 EXPECT_TRUE(printed.contains(ch)) << QString(ch).toStdString();
             }
     }
@@ -355,6 +359,100 @@ TEST_F(PrintRunTest, PostalCodesThroughThePdfWriterStandInTheirBoxes) {
         }
         EXPECT_FALSE(kbtest::findWord(text, u"〒"_s));
     }
+}
+
+// The New Year round in the print run: the book of the round tests (三郎, 六郎 and 八郎 in mourning for
+// the coming New Year of 20 December 2026, 五郎's comment full) and one more full comment, 九郎.
+struct NewYearRunTest : PrintRunTest {
+    void SetUp() override {
+        PrintRunTest::SetUp();
+        kbtest::writeBytes(tmp.file(u"ADDR.DAD"_s),
+                           roundbook::dataFile() + record(u"九郎"_s, u"沖縄県"_s, QByteArray(200, 'x')));
+        kbtest::writeBytes(tmp.file(u"ADDR.pnt"_s), words({1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        ASSERT_TRUE(win->openPath(tmp.file(u"ADDR.DAD"_s), 0));
+        ASSERT_EQ(win->rirekicombo->currentText(), u"年賀状") << "December: the kind of the season";
+        win->iopt[1]->setChecked(true);
+        win->ichk->setChecked(true);
+        select({0, 1, 2, 3, 4, 5, 6, 7, 8});
+    }
+    QByteArray data() const { return kbtest::readBytes(tmp.file(u"ADDR.DAD"_s)); }
+    static QString fullMessage() {
+        return u"コメント欄がいっぱいのため，通信記録を追加できなかったメンバー（2 人）:\r\n五郎\r\n九郎"_s;
+    }
+};
+
+TEST_F(NewYearRunTest, MembersInMourningAreLeftOutWhenTheUserSaysSo) {
+    scripted.msg.answers = {mb::Ok, mb::Yes};
+    run();
+    ASSERT_EQ(scripted.msg.shown.size(), 3u);
+    EXPECT_EQ(scripted.msg.shown[1].text, u"喪中の 3 人を除いて印刷しますか?");
+    EXPECT_EQ(scripted.msg.shown[1].style, mb::YesNoCancel + mb::Question);
+    EXPECT_EQ(scripted.msg.shown[1].title, u"印刷");
+    EXPECT_EQ(printedNames(), (QStringList{u"一郎"_s, u"二郎"_s, u"四郎"_s, u"五郎"_s, u"七郎"_s, u"九郎"_s}));
+    // One closing message: the members left out, then the full comments, once for the run.
+    EXPECT_EQ(scripted.msg.shown[2].text,
+              u"喪中のため印刷しなかったメンバー（3 人）:\r\n三郎\r\n六郎\r\n八郎\r\n\r\n"_s + fullMessage());
+    EXPECT_EQ(scripted.msg.shown[2].style, mb::Information);
+    EXPECT_EQ(stored(3).trimmed(Field::Comment), roundbook::members()[2].comment) << "no history line";
+    EXPECT_EQ(stored(1).trimmed(Field::Comment), roundbook::members()[0].comment + sj(line()));
+    EXPECT_EQ(stored(5).trimmed(Field::Comment), roundbook::members()[4].comment) << "full: nothing cut in";
+}
+
+TEST_F(NewYearRunTest, NoPrintsEveryoneAndCancelPrintsNobody) {
+    scripted.msg.answers = {mb::Ok, mb::No};
+    run();
+    EXPECT_EQ(printedNames().size(), 9);
+    ASSERT_EQ(scripted.msg.shown.size(), 3u);
+    EXPECT_EQ(scripted.msg.shown[2].text, fullMessage()) << "nobody was left out";
+    EXPECT_EQ(stored(3).trimmed(Field::Comment), roundbook::members()[2].comment + sj(line()));
+
+    const QByteArray before = data();
+    scripted.msg.shown.clear();
+    printer.log.clear();
+    scripted.msg.answers = {mb::Ok, mb::Cancel};
+    run();
+    EXPECT_TRUE(printer.log.isEmpty());
+    EXPECT_EQ(scripted.msg.shown.size(), 2u) << "no closing message after no run";
+    EXPECT_EQ(data(), before);
+    EXPECT_TRUE(win->insatsu->isEnabled());
+}
+
+TEST_F(NewYearRunTest, OtherKindsAndTheCardShownAreNotAsked) {
+    win->rirekicombo->setCurrentText(u"暑中見舞"_s);
+    run();
+    EXPECT_EQ(printedNames().size(), 9);
+    EXPECT_NE(scripted.msg.shown[1].text, u"喪中の 3 人を除いて印刷しますか?");
+
+    scripted.msg.shown.clear();
+    printer.log.clear();
+    win->rirekicombo->setCurrentText(u"年賀状"_s);
+    win->iopt[0]->setChecked(true);
+    win->mainlist().setCurrentIndex(2);
+    win->showmember();
+    run();
+    EXPECT_EQ(printedNames(), QStringList{u"三郎"_s});
+    EXPECT_EQ(scripted.msg.shown.size(), 1u);
+}
+
+TEST_F(NewYearRunTest, ARepeatedRunAddsNoLineTwice) {
+    // 一郎 holds "送信:年賀状/15-12月-26" already: a run dated so adds nothing to it.
+    win->rirekidate->setText(u"15-12月-26"_s);
+    const QByteArray first = roundbook::members()[0].comment;
+    scripted.msg.answers = {mb::Ok, mb::No};
+    run();
+    EXPECT_EQ(stored(1).trimmed(Field::Comment), first);
+    EXPECT_EQ(stored(2).trimmed(Field::Comment),
+              roundbook::members()[1].comment + sj(u"\r\n送信:年賀状/15-12月-26\r\n"_s));
+    const QByteArray once = data();
+    scripted.msg.shown.clear();
+    scripted.msg.answers = {mb::Ok, mb::No};
+    run();
+    EXPECT_EQ(printedNames().size(), 18) << "printed again";
+    EXPECT_EQ(data(), once) << "but no line is added twice";
+    EXPECT_EQ(scripted.msg.shown.back().text, fullMessage()) << "told again, once for this run";
+    EXPECT_EQ(std::count_if(scripted.msg.shown.begin(), scripted.msg.shown.end(),
+                            [](const auto& m) { return m.text == fullMessage(); }),
+              1);
 }
 
 }  // namespace

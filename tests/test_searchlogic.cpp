@@ -63,6 +63,10 @@ TEST(Foldcase, FoldsWholeLatinLettersOnly) {
         {u"Aア"_s, u"aア"_s},
         // Full-width capitals fold to full-width small letters, never to half-width ones.
         {u"ＡＢＣＺ"_s, u"ａｂｃｚ"_s},
+        // Every letter of both alphabets, and the signs either side of them that are no letters.
+        {u"@ABCDEFGHIJKLMNOPQRSTUVWXYZ[`"_s, u"@abcdefghijklmnopqrstuvwxyz[`"_s},
+        {u"＠ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＷＸＹＺ［"_s,
+         u"＠ａｂｃｄｅｆｇｈｉｊｋｌｍｎｏｐｑｒｓｔｕｖｗｘｙｚ［"_s},
         {u"ａｂ"_s, u"ａｂ"_s},
         // Half-width katakana are single bytes above 7F; digits and signs stay.
         {u"ｱｲｳ 1993-10 @"_s, u"ｱｲｳ 1993-10 @"_s},
@@ -122,6 +126,32 @@ TEST_F(Logic, SortsByCodeOrderWithEqualKeysInRecordOrderAndDescendingIsTheExactR
     EXPECT_EQ(entries(main), (std::vector<int>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(std::vector<int>(ab.orderbuf.begin(), ab.orderbuf.end()), entries(main));
     EXPECT_EQ(main.text(0), sj(u"ー"_s));
+}
+
+// Ties break by record number whatever order the list had before, for lists long enough that an
+// unstable sort or one that keeps the old order would show: 60 members under three names, listed in
+// reverse record order.
+TEST_F(Logic, TiesInALongListFollowRecordNumbersNotTheOldListOrder) {
+    const QString names[] = {u"佐藤"_s, u"鈴木"_s, u"高橋"_s};
+    std::vector<Member> members;
+    for (int i = 0; i < 60; ++i) members.push_back({names[(i * 7) % 3], QString(), QString()});
+    open(members);
+    QByteArray reversed;
+    for (int r = 60; r >= 1; --r) reversed += kbtest::words({r});
+    kbtest::writeBytes(tmp.file(u"ADDR.pnt"_s), reversed);
+    closedata(ab);
+    ASSERT_TRUE(loaddata(ab, tmp.file(u"ADDR.DAD"_s), 0));
+    ASSERT_EQ(main.data(0), 60);
+
+    // Code order of the names: 佐藤 8D B2, 鈴木 97 E9, 高橋 8D 82: 高橋, 佐藤, 鈴木.
+    std::vector<int> ascending;
+    for (int name : {2, 0, 1})
+        for (int r = 1; r <= 60; ++r)
+            if (((r - 1) * 7) % 3 == name) ascending.push_back(r);
+    EXPECT_TRUE(sortlist(ab, main, KeyName, SortAscending));
+    EXPECT_EQ(entries(main), ascending);
+    EXPECT_TRUE(sortlist(ab, main, KeyName, SortDescending));
+    EXPECT_EQ(entries(main), std::vector<int>(ascending.rbegin(), ascending.rend()));
 }
 
 TEST_F(Logic, TheCurrentMemberStaysCurrentAndIsTheOnlySelectedEntry) {

@@ -199,6 +199,24 @@ TEST_P(BoxTest, AlignlinesWithNothingToAlign) {
     EXPECT_EQ(s.beeper.count, 1);
 }
 
+// Every digit in both widths and every hyphen a typed code may hold (ASCII, full-width, hyphen, the
+// long-vowel mark input methods give, the minus sign) makes the same seven-digit key.
+TEST_P(BoxTest, PostalKeyReadsEveryDigitAndEveryHyphen) {
+    const struct {
+        QString line;
+        QByteArray key;
+    } codes[] = {
+        {QStringLiteral(u"〒０１２－３４５６"), "012-3456"}, {QStringLiteral(u"〒７８９－０１２３"), "789-0123"},
+        {QStringLiteral(u"〒456-7890"), "456-7890"},         {QStringLiteral(u"〒９８０‐０８１９"), "980-0819"},
+        {QStringLiteral(u"〒980ー0819"), "980-0819"},       {QStringLiteral(u"〒980−0819"), "980-0819"},
+        {QStringLiteral(u"〒９８０－0819"), "980-0819"},
+    };
+    for (const auto& c : codes) {
+        type(sj(c.line));
+        EXPECT_EQ(postalkey(box()), c.key) << c.line.toStdString();
+    }
+}
+
 TEST_P(BoxTest, PostalKeyFromTheCaretLineOrTheSelection) {
     const QByteArray text = sj(QStringLiteral(u"〒１０５　東京都港区\r\n 東京都  \r\n〒ソ表1-2\r\nャO"));
     type(text);

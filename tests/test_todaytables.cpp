@@ -145,6 +145,26 @@ TEST(TodayEras, TheShippedTable) {
         {686, u"朱鳥  1年"_s},    {700, u"文武天皇  4年"_s}, {701, u"大宝  1年"_s},
     };
     for (const auto& c : cases) EXPECT_EQ(eras->caption(c.year), c.caption) << c.year;
+
+    // The start year of every era from 慶長 on, as the standard era lists give the year of each change
+    // of era: in its first year the caption names it.
+    const struct {
+        const char16_t* era;
+        int year;
+    } starts[] = {
+        {u"慶長", 1596}, {u"元和", 1615}, {u"寛永", 1624}, {u"正保", 1644}, {u"慶安", 1648}, {u"承応", 1652},
+        {u"明暦", 1655}, {u"万治", 1658}, {u"寛文", 1661}, {u"延宝", 1673}, {u"天和", 1681}, {u"貞享", 1684},
+        {u"元禄", 1688}, {u"宝永", 1704}, {u"正徳", 1711}, {u"享保", 1716}, {u"元文", 1736}, {u"寛保", 1741},
+        {u"延享", 1744}, {u"寛延", 1748}, {u"宝暦", 1751}, {u"明和", 1764}, {u"安永", 1772}, {u"天明", 1781},
+        {u"寛政", 1789}, {u"享和", 1801}, {u"文化", 1804}, {u"文政", 1818}, {u"天保", 1830}, {u"弘化", 1844},
+        {u"嘉永", 1848}, {u"安政", 1854}, {u"万延", 1860}, {u"文久", 1861}, {u"元治", 1864}, {u"慶応", 1865},
+        {u"明治", 1868}, {u"大正", 1912}, {u"昭和", 1926}, {u"平成", 1989}, {u"令和", 2019},
+    };
+    for (const auto& e : starts) {
+        const QString era = QString::fromUtf16(e.era);
+        EXPECT_EQ(eras->caption(e.year), era + u"  1年"_s) << e.year;
+    }
+    EXPECT_EQ(eras->caption(2026), u"令和  8年"_s);
 }
 
 }  // namespace

@@ -44,6 +44,10 @@ int main(int argc, char** argv) {
         QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     }
+    // No test reaches the machine's print server, whatever queues it has (installing cups-pdf on a
+    // running server makes its queue the default printer): the system has no printer here. The CUPS
+    // queue test starts a server of its own.
+    qputenv("CUPS_SERVER", QFile::encodeName(runtime.path() + QStringLiteral("/no-print-server")));
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new WorkingDirectoryKeeper);
     QApplication app(argc, argv);

@@ -173,4 +173,15 @@ ReadOnly::~ReadOnly() {
     if (oldMode_) ::chmod(QFile::encodeName(path_).constData(), mode_t(oldMode_));
 }
 
+FileOpLog::FileOpLog() : before_(kb::setFileOpObserver(this)) {}
+
+FileOpLog::~FileOpLog() {
+    kb::setFileOpObserver(before_);
+}
+
+void FileOpLog::fileOp(kb::FileOp op, const QString& path) {
+    static const char* const names[] = {"write", "sync", "replace"};
+    ops << QString::fromLatin1(names[int(op)]) + u' ' + QFileInfo(path).fileName();
+}
+
 }  // namespace kbtest

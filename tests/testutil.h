@@ -1,9 +1,12 @@
 // Helpers shared by the tests: a temporary folder per test, files as bytes, and CP932 from UTF-8 literals.
 #pragma once
 
+#include "platform/core/recordfile.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -119,6 +122,18 @@ class ReadOnly {
     int oldMode_ = 0;
     std::unique_ptr<Capabilities> dropped_;
     QString why_;
+};
+
+// Every write to disk while it lives, in order, as "write NAME", "sync NAME" or "replace NAME" (bare file
+// names), through the file-operation observer.
+struct FileOpLog final : kb::FileOpObserver {
+    QStringList ops;
+    FileOpLog();
+    ~FileOpLog() override;
+    void fileOp(kb::FileOp op, const QString& path) override;
+
+  private:
+    kb::FileOpObserver* before_;
 };
 
 }  // namespace kbtest

@@ -3,6 +3,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <cstring>
 
@@ -15,7 +16,17 @@ namespace kb {
 namespace {
 // Files up to this size are kept in memory whole: a data file of 32767 records is 15,138,354 bytes.
 constexpr qint64 kMaxImageBytes = 32 * 1024 * 1024;
+
+FileOpObserver* fileOpObserver = nullptr;
+
+void reportFileOp(FileOp op, const QString& path) {
+    if (fileOpObserver) fileOpObserver->fileOp(op, path);
+}
 }  // namespace
+
+FileOpObserver* setFileOpObserver(FileOpObserver* observer) {
+    return std::exchange(fileOpObserver, observer);
+}
 
 QByteArray le16(int16_t v) {
     QByteArray b(2, '\0');
@@ -67,6 +78,7 @@ bool RecordFile::writeThrough(qint64 offset, const QByteArray& bytes) {
         imageLoaded_ = false;
         return false;
     }
+    reportFileOp(FileOp::Write, file_->fileName());
     size_ = std::max(size_, offset + bytes.size());
     if (imageLoaded_) {
         if (image_.size() < offset + bytes.size()) image_.resize(offset + bytes.size());
@@ -119,7 +131,9 @@ bool RecordFile::writeAt(qint64 n, int offset, const QByteArray& data) {
 bool RecordFile::sync() {
     if (!file_->flush()) return false;
     const int fd = file_->handle();
-    return fd < 0 || ::fdatasync(fd) == 0;
+    if (fd >= 0 && ::fdatasync(fd) != 0) return false;
+    reportFileOp(FileOp::Sync, file_->fileName());
+    return true;
 }
 
 QByteArray RecordFile::readAll() {
@@ -165,6 +179,7 @@ QString saveToFile(const QString& path, const QByteArray& data) {
     }
     if (existed && f.handle() >= 0) ::fchmod(f.handle(), old.st_mode & 07777);
     if (!f.commit()) return f.errorString();
+    reportFileOp(FileOp::Replace, path);
     return {};
 }
 

@@ -11,6 +11,23 @@
 
 namespace kb {
 
+// What the program does to a file on disk, reported in the order it happens: a write of bytes into a
+// record file, a wait for a record file's writes to reach the storage device, and a whole file put into
+// place by saveToFile. Where one file must reach the disk before another is replaced (deletion marks
+// before the order file), that order is what a run ended at any moment relies on.
+enum class FileOp { Write, Sync, Replace };
+
+// Receives every FileOp of the process while it is installed; none is by default. Tests record the
+// sequence through it.
+class FileOpObserver {
+  public:
+    virtual ~FileOpObserver() = default;
+    virtual void fileOp(FileOp op, const QString& path) = 0;
+};
+
+// Installs observer (null: none) and returns the one it replaces.
+FileOpObserver* setFileOpObserver(FileOpObserver* observer);
+
 inline int16_t readLe16(const char* p) {
     return int16_t(uint16_t(uint8_t(p[0])) | uint16_t(uint16_t(uint8_t(p[1])) << 8));
 }

@@ -114,10 +114,10 @@ void PainterPrinter::applyPageTransform() {
     const QPaintDevice* device = painter_.device();
     painter_.resetTransform();
     painter_.scale(device->logicalDpiX() / 1440.0, device->logicalDpiY() / 1440.0);
+    painter_.translate(cardCorner());
     if (!turned_) return;
     // Layout (x, y) lands at (right − y, x): x runs down the card, y leftwards from its right edge.
-    const double right = kCardWidthMm / 25.4 * 1440 - paperOffset().x();
-    painter_.translate(right, 0);
+    painter_.translate(kCardWidthMm / 25.4 * 1440, 0);
     painter_.rotate(90);
 }
 
@@ -163,12 +163,30 @@ double PainterPrinter::drawVertical(const QString& text) {
             continue;
         }
         flush();
+        const QList<quint32> glyphs = raw_.glyphIndexesForString(one);
+        const bool inFace = glyphs.size() == 1 && glyphs[0] != 0;
+        if (!(inFace && forms.contains(glyphs[0])) && vertical::isSideways(c)) {
+            // Unturned along the line, centred in its em: on the card a quarter turn clockwise, as
+            // sideways characters are set in vertical text (the hyphen stands along the column).
+            if (inFace) {
+                const QList<QPointF> advances = raw_.advancesForGlyphIndexes(glyphs);
+                const double advance = advances.isEmpty() ? em_ : advances[0].x();
+                QGlyphRun run;
+                run.setRawFont(raw_);
+                run.setGlyphIndexes(glyphs);
+                run.setPositions({QPointF(x + (em_ - advance) / 2, baseline)});
+                painter_.drawGlyphRun(QPointF(), run);
+            } else {
+                painter_.drawText(QPointF(x + (em_ - metrics.horizontalAdvance(one)) / 2, baseline), one);
+            }
+            x += em_;
+            continue;
+        }
         // About the centre of the em box, with the glyph's advance centred on it.
         painter_.save();
         painter_.translate(x + em_ / 2, baseline - centre_);
         painter_.rotate(-90);
-        const QList<quint32> glyphs = raw_.glyphIndexesForString(one);
-        if (glyphs.size() == 1 && glyphs[0] != 0) {
+        if (inFace) {
             const quint32 glyph = forms.value(glyphs[0], glyphs[0]);
             const QList<QPointF> advances = raw_.advancesForGlyphIndexes(QList<quint32>{glyph});
             const double advance = advances.isEmpty() ? em_ : advances[0].x();
@@ -289,6 +307,9 @@ QPaintDevice* SystemPrinter::beginDocument() {
     // The page is the upright card in both writings: a vertical card is turned by the painter, never by
     // the paper.
     printer_->setPageOrientation(QPageLayout::Portrait);
+    // Positions from the paper's edge, as on the PDF card: the driver's printable area would otherwise
+    // move the whole card by its margins (3.4 mm on a PDF queue).
+    printer_->setFullPage(true);
     // When the printer cannot be used, Qt quietly switches to PDF output without a file name.
     if (!printer_->isValid() || printer_->outputFormat() != QPrinter::NativeFormat) {
         setError(QStringLiteral(u"プリンタ「%1」を使えません").arg(info_.printerName()));
@@ -296,12 +317,6 @@ QPaintDevice* SystemPrinter::beginDocument() {
         return nullptr;
     }
     return printer_.get();
-}
-
-QPointF SystemPrinter::paperOffset() const {
-    if (!printer_) return {};
-    // A twip is a twentieth of a point.
-    return printer_->pageLayout().paintRect(QPageLayout::Point).topLeft() * 20;
 }
 
 bool SystemPrinter::finishDocument(bool painted) {
@@ -352,9 +367,53 @@ bool PdfCardPrinter::newPage() {
     return false;
 }
 
+namespace {
+
+// The card's size in points to the hundredth (283.46 × 419.53, within 0.002 mm of 100 × 148 mm), and
+// as Qt's PDF writer gives a page: in whole points.
+QSizeF cardPoints() {
+    const QSizeF points = QSizeF(kCardWidthMm, kCardHeightMm) / 25.4 * 72;
+    return QSizeF(std::round(points.width() * 100) / 100, std::round(points.height() * 100) / 100);
+}
+QSizeF roundedCardPoints() {
+    return QPageSize(QSizeF(kCardWidthMm, kCardHeightMm), QPageSize::Millimeter).sizePoints();
+}
+
+// Qt writes each page's media box in whole points, "/MediaBox [0 0 284.000000 419.000000]" for the
+// card. Written over with the exact size in text of the same length, the offsets of the file's
+// cross-reference table stay right. False when the file cannot be read or written.
+bool giveExactMediaBoxes(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadWrite)) return false;
+    const QByteArray bytes = f.readAll();
+    const auto number = [](double v, int length) {
+        const QByteArray whole = QByteArray::number(qint64(v));
+        return QByteArray::number(v, 'f', std::max(0, length - int(whole.size()) - 1));
+    };
+    const QSizeF rounded = roundedCardPoints(), exact = cardPoints();
+    const QByteArray w = QByteArray::number(rounded.width(), 'f'),
+                     h = QByteArray::number(rounded.height(), 'f');
+    const QByteArray from = "/MediaBox [0 0 " + w + ' ' + h + ']';
+    const QByteArray to = "/MediaBox [0 0 " + number(exact.width(), int(w.size())) + ' ' +
+                          number(exact.height(), int(h.size())) + ']';
+    if (to.size() != from.size()) return true;  // no same-length text: the page stays as Qt made it
+    for (qsizetype at = bytes.indexOf(from); at >= 0; at = bytes.indexOf(from, at + from.size()))
+        if (!f.seek(at) || f.write(to) != to.size()) return false;
+    return f.flush();
+}
+
+}  // namespace
+
+QPointF PdfCardPrinter::cardCorner() const {
+    // Qt measures the page from the top of its whole-point page; the exact page is taller by the
+    // fraction, so the card's top edge lies that much above Qt's (its bottom edge is where the media
+    // box begins).
+    return QPointF(0, roundedCardPoints().height() - cardPoints().height()) * 20;
+}
+
 bool PdfCardPrinter::finishDocument(bool painted) {
     writer_.reset();
-    const bool ok = painted && QFileInfo(file_).size() > 0;
+    const bool ok = painted && QFileInfo(file_).size() > 0 && giveExactMediaBoxes(file_);
     if (!ok) {
         setError(QStringLiteral(u"PDFファイル %1 を書けませんでした").arg(QDir::toNativeSeparators(file_)));
         QFile::remove(file_);

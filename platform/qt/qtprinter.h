@@ -26,7 +26,8 @@ namespace kb {
 // The postcard (通常はがき), in millimetres.
 inline constexpr double kCardWidthMm = 100, kCardHeightMm = 148;
 
-// One unit of the painter is one twip, from the top-left corner of the device's printable area. Fonts
+// One unit of the painter is one twip, from the top-left corner of the paper (full-page: a printer's
+// unprintable margins never shift the card; keeping clear of them is the margins' business). Fonts
 // are set by pixel size = points × 20 (a point size would be converted with the device's resolution
 // before the painter's scale and print too small); the line height is the font's line spacing. The
 // current position is the top-left corner of the line's cell: the baseline lies one ascent below it.
@@ -39,8 +40,10 @@ inline constexpr double kCardWidthMm = 100, kCardHeightMm = 148;
 // An "@" face lays each line along the layout's x axis. Every full-width character takes one em along the
 // line and is turned a quarter turn counter-clockwise about the centre of its em box, using the
 // font's own vertical form (GSUB 'vert') where it has one, so that on the upright card it stands upright
-// in a column read top to bottom; half-width characters are drawn unturned with their own widths (they
-// lie on their side on the card, as with the native vertical faces).
+// in a column read top to bottom. A full-width character set sideways in vertical text (the hyphen,
+// dashes, arrows: vertical::isSideways) that has no vertical form is drawn unturned in its em, so that
+// on the card it lies a quarter turn clockwise along the column. Half-width characters are drawn
+// unturned with their own widths (they lie on their side on the card, as with the native vertical faces).
 //
 // A document (one card) begins on the device at the first print and ends at endDoc.
 class PainterPrinter : public Printer {
@@ -89,8 +92,8 @@ class PainterPrinter : public Printer {
     // The painter has ended on the device (painted tells whether that went well); false after setError.
     virtual bool finishDocument(bool painted) = 0;
     void setError(const QString& text) { error_ = text; }
-    // Where the painter's origin lies on the paper (the printable area's top-left corner), in twips.
-    virtual QPointF paperOffset() const { return {}; }
+    // Where the card's top-left corner lies in the device's coordinates, in twips.
+    virtual QPointF cardCorner() const { return {}; }
     // Whether the cards of a run go into one document, a page each; runName() names it meanwhile.
     virtual bool keepsRuns() const { return false; }
     QString runName() const { return runName_; }
@@ -154,7 +157,6 @@ class SystemPrinter final : public PainterPrinter {
   protected:
     QPaintDevice* beginDocument() override;
     bool finishDocument(bool painted) override;
-    QPointF paperOffset() const override;
 
   private:
     QPrinterInfo info_;
@@ -162,8 +164,9 @@ class SystemPrinter final : public PainterPrinter {
     std::unique_ptr<QPrinter> printer_;
 };
 
-// Each card is one PDF file, page 100 × 148 mm portrait without margins, in folder (made when the first
-// file is): "yyyyMMdd-HHmmss-NNN.pdf" from the time the card began and a running number of this run
+// Each card is one PDF file, page 100 × 148 mm portrait without margins (283.46 × 419.53 points, not
+// Qt's whole points), in folder (made when the first file is): "yyyyMMdd-HHmmss-NNN.pdf" from the time
+// the card began and a running number of this run
 // (from 001; a number whose file exists already is passed over). A run of several cards is one file of
 // one page per card, "NAME-yyyyMMdd.pdf" after the run's name and the day it began ("NAME-yyyyMMdd-2.pdf"
 // and so on when that exists).
@@ -182,6 +185,7 @@ class PdfCardPrinter final : public PainterPrinter {
     bool finishDocument(bool painted) override;
     bool keepsRuns() const override { return true; }
     bool newPage() override;
+    QPointF cardCorner() const override;
 
   private:
     QString folder_;

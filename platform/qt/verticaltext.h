@@ -17,8 +17,15 @@ namespace kb::vertical {
 QHash<quint32, quint32> substitutions(const QByteArray& gsub);
 
 // Half-width characters (the single-byte ones of CP932: ASCII and half-width katakana) stay unturned on
-// a vertical line, sideways on the card; every other character is turned to stand upright.
+// a vertical line, sideways on the card; every other character is turned to stand upright, unless it is
+// one set sideways (isSideways) that the font has no vertical form of.
 bool isHalfWidth(char32_t c);
+
+// Whether Unicode gives c the vertical orientation R or Tr (UAX #50): set sideways in vertical text, a
+// quarter turn clockwise, unless the font has a vertical form of it. Covers the blocks of CP932's
+// double-byte characters (the full-width hyphen, dashes, brackets, arrows, mathematical signs, box
+// drawing, Greek and Cyrillic) and the dashes the input methods give.
+bool isSideways(char32_t c);
 
 // Height of the centre of the ideographic em box above the baseline, in em. A font whose OS/2 typo
 // ascender and descender span exactly one em (as Japanese fonts declare their em box) gives its middle;

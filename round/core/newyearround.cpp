@@ -1,0 +1,219 @@
+#include "newyearround.h"
+
+#include "data/record.h"
+#include "platform/core/cp932.h"
+
+#include <algorithm>
+
+namespace kb::newyear {
+
+namespace {
+
+bool asciiDigits(QStringView s) {
+    for (QChar c : s)
+        if (c < u'0' || c > u'9') return false;
+    return !s.isEmpty();
+}
+
+// The month of an abbreviated month name as the platform's date formatting writes it for "MMM" in an
+// English or the Japanese locale; 0 for any other text.
+int monthOf(QStringView name) {
+    static const char16_t* const english[] = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
+                                              u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
+    for (int m = 0; m < 12; ++m)
+        if (name == QStringView(english[m])) return m + 1;
+    if (name == u"Sept") return 9;
+    // "1月" to "12月": ASCII digits without a leading zero.
+    if (name.size() >= 2 && name.size() <= 3 && name.endsWith(u'月')) {
+        const QStringView digits = name.chopped(1);
+        if (!asciiDigits(digits) || digits.front() == u'0') return 0;
+        const int m = digits.toInt();
+        return m >= 1 && m <= 12 ? m : 0;
+    }
+    return 0;
+}
+
+bool inSpan(const QDate& d, const QDate& from, const QDate& to) {
+    return d >= from && d <= to;
+}
+
+const QString& sentCaption() {
+    static const QString s = QStringLiteral(u"送信");
+    return s;
+}
+const QString& receivedCaption() {
+    static const QString s = QStringLiteral(u"受信");
+    return s;
+}
+
+// "送信:" and "受信:" as CP932.
+const QByteArray& sentPrefix() {
+    static const QByteArray s = cp932::encode(sentCaption() + u':');
+    return s;
+}
+const QByteArray& receivedPrefix() {
+    static const QByteArray s = cp932::encode(receivedCaption() + u':');
+    return s;
+}
+
+// The lines of a stored comment without their line ends.
+QList<QByteArray> linesOf(const QByteArray& comment) {
+    // CR and LF are never trail bytes of CP932, so the split cannot cut a character.
+    return rtrimBlanks(comment).split('\n');
+}
+
+QByteArray withoutCr(QByteArray line) {
+    if (line.endsWith('\r')) line.chop(1);
+    return line;
+}
+
+}  // namespace
+
+std::optional<QDate> readHistoryDate(const QString& text) {
+    const QList<QStringView> parts = QStringView(text).split(u'-');
+    if (parts.size() != 3) return std::nullopt;
+    const QStringView day = parts[0], month = parts[1], year = parts[2];
+    if (day.size() > 2 || !asciiDigits(day) || year.size() != 2 || !asciiDigits(year)) return std::nullopt;
+    const int m = monthOf(month);
+    if (m == 0) return std::nullopt;
+    const int yy = year.toInt();
+    const QDate d(yy < 80 ? 2000 + yy : 1900 + yy, m, day.toInt());
+    if (!d.isValid()) return std::nullopt;
+    return d;
+}
+
+std::optional<HistoryEntry> readHistoryLine(const QString& lineArg) {
+    QStringView line(lineArg);
+    while (line.endsWith(u' ')) line.chop(1);
+    const qsizetype colon = line.indexOf(u':');
+    const qsizetype slash = line.lastIndexOf(u'/');
+    if (colon != 2 || slash <= colon + 1) return std::nullopt;
+    const QStringView direction = line.first(2);
+    HistoryEntry e;
+    if (direction == sentCaption())
+        e.sent = true;
+    else if (direction != receivedCaption())
+        return std::nullopt;
+    e.kind = line.mid(colon + 1, slash - colon - 1).toString();
+    if (e.kind.contains(u':') || e.kind.contains(u'/') || e.kind.contains(u' ')) return std::nullopt;
+    const auto date = readHistoryDate(line.mid(slash + 1).toString());
+    if (!date) return std::nullopt;
+    e.date = *date;
+    return e;
+}
+
+std::vector<HistoryEntry> historyOf(const QByteArray& comment) {
+    std::vector<HistoryEntry> out;
+    for (const QByteArray& line : linesOf(comment)) {
+        // Only lines that begin as a history line are decoded: most comment lines are the user's notes.
+        const QByteArray bytes = withoutCr(line);
+        if (!bytes.startsWith(sentPrefix()) && !bytes.startsWith(receivedPrefix())) continue;
+        if (auto e = readHistoryLine(cp932::decode(bytes))) out.push_back(std::move(*e));
+    }
+    return out;
+}
+
+int comingRound(const QDate& today) {
+    return today.month() >= 10 ? today.year() + 1 : today.year();
+}
+
+QDate cardsFrom(int year) {
+    return QDate(year - 1, 10, 1);
+}
+QDate cardsTo(int year) {
+    return QDate(year, 3, 31);
+}
+QDate mourningFrom(int year) {
+    return QDate(year - 1, 6, 1);
+}
+QDate mourningTo(int year) {
+    return QDate(year, 1, 31);
+}
+QDate notArrivedFrom(int year) {
+    return QDate(year, 1, 8);
+}
+
+MemberRound memberRound(const QByteArray& comment, int year) {
+    static const QString card = QStringLiteral(u"年賀状");
+    static const QString mourning = QStringLiteral(u"喪中");
+    MemberRound r;
+    for (const HistoryEntry& e : historyOf(comment)) {
+        if (e.kind == card && inSpan(e.date, cardsFrom(year), cardsTo(year))) {
+            (e.sent ? r.sent : r.received) = true;
+        } else if (e.kind == mourning && inSpan(e.date, mourningFrom(year), mourningTo(year))) {
+            r.mourning = true;
+        }
+    }
+    return r;
+}
+
+RoundLists roundlists(AddressBook& ab, int year, const QDate& today) {
+    RoundLists lists;
+    lists.year = year;
+    lists.tooEarly = today < notArrivedFrom(year);
+    if (!ab.isOpen() || !ab.mainlist) return lists;
+    const ListBox& list = *ab.mainlist;
+    AddressRecord rec;
+    for (int i = 0; i < list.count(); ++i) {
+        const int record = list.data(i);
+        if (!ab.readRecord(record, rec)) continue;
+        const MemberRound r = memberRound(rec.comment, year);
+        const RoundMember m{record, list.text(i)};
+        if (r.sent) lists.sent.push_back(m);
+        if (r.received) lists.received.push_back(m);
+        if (r.received && !r.sent) lists.replyDue.push_back(m);
+        if (r.sent && !r.received && !lists.tooEarly) lists.notArrived.push_back(m);
+        if (r.mourning) lists.mourning.push_back(m);
+    }
+    return lists;
+}
+
+bool hasLine(const QByteArray& comment, const QByteArray& line) {
+    const QByteArray wanted = withoutCr(line.endsWith('\n') ? line.chopped(1) : line);
+    if (wanted.isEmpty()) return false;
+    for (const QByteArray& l : linesOf(comment))
+        if (withoutCr(l) == wanted) return true;
+    return false;
+}
+
+HistoryAppend appendHistory(const QByteArray& comment, const QByteArray& line) {
+    QByteArray c = rtrimBlanks(comment);
+    if (hasLine(c, line)) return {comment, Appended::AlreadyThere};
+    if (!c.isEmpty() && !c.endsWith("\r\n")) c += "\r\n";
+    c += line;
+    if (c.size() > kCommentSize) return {comment, Appended::NoRoom};
+    return {c, Appended::Added};
+}
+
+namespace {
+
+// Names shown in a message before the rest is only counted.
+constexpr int kNamesShown = 15;
+
+QString nameLines(const std::vector<QByteArray>& names) {
+    QString out;
+    const int shown = std::min(int(names.size()), kNamesShown);
+    for (int i = 0; i < shown; ++i) out += QStringLiteral("\r\n") + cp932::decode(names[size_t(i)]);
+    if (int(names.size()) > shown)
+        out += QStringLiteral("\r\n") + QStringLiteral(u"ほか %1 人").arg(int(names.size()) - shown);
+    return out;
+}
+
+}  // namespace
+
+QString mourningQuestion(int count) {
+    return QStringLiteral(u"喪中の %1 人を除いて印刷しますか?").arg(count);
+}
+
+QString mourningSkippedMessage(const std::vector<QByteArray>& names) {
+    return QStringLiteral(u"喪中のため印刷しなかったメンバー（%1 人）:").arg(int(names.size())) +
+           nameLines(names);
+}
+
+QString fullCommentMessage(const std::vector<QByteArray>& names) {
+    return QStringLiteral(u"コメント欄がいっぱいのため，通信記録を追加できなかったメンバー（%1 人）:")
+               .arg(int(names.size())) +
+           nameLines(names);
+}
+
+}  // namespace kb::newyear

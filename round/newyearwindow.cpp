@@ -1,0 +1,276 @@
+#include "newyearwindow.h"
+
+#include "mainwindow/groups.h"
+#include "mainwindow/mainwindow.h"
+#include "platform/core/cp932.h"
+#include "platform/qt/twips.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kb {
+
+namespace {
+constexpr int kRecordRole = Qt::UserRole;
+}  // namespace
+
+QString NewYearWindow::listCaption(int list) {
+    static const char16_t* const captions[] = {u"送った", u"届いた", u"返事が必要", u"届かなかった", u"喪中"};
+    return list >= 0 && list < ListCount ? QString::fromUtf16(captions[list]) : QString();
+}
+
+NewYearWindow::NewYearWindow(MainWindow& win, AddressBook& ab)
+    : QWidget(&win, Qt::Window), win_(win), ab_(ab) {
+    setObjectName(QStringLiteral("nenga"));
+    setWindowTitle(QStringLiteral(u"年賀状の記録"));
+
+    auto* top = new QHBoxLayout;
+    auto* yearLabel = new QLabel(QStringLiteral(u"年賀状の年"), this);
+    yearbox = new QSpinBox(this);
+    yearbox->setObjectName(QStringLiteral("yearbox"));
+    yearbox->setAccessibleName(yearLabel->text());
+    // Two-digit years of the history lines stand for 1980 to 2079; a round takes dates up to its March.
+    yearbox->setRange(1980, 2080);
+    yearbox->setSuffix(QStringLiteral(u"年"));
+    yearbox->setValue(newyear::comingRound(today()));
+    yearLabel->setBuddy(yearbox);
+    spanlabel = new QLabel(this);
+    spanlabel->setObjectName(QStringLiteral("spanlabel"));
+    top->addWidget(yearLabel);
+    top->addWidget(yearbox);
+    top->addSpacing(px(180));
+    top->addWidget(spanlabel, 1);
+
+    auto* grid = new QGridLayout;
+    for (int i = 0; i < ListCount; ++i) {
+        auto* h = new QLabel(this);
+        h->setObjectName(QStringLiteral("heading%1").arg(i));
+        auto* l = new QListWidget(this);
+        l->setObjectName(QStringLiteral("List1_%1").arg(i));
+        l->setAccessibleName(listCaption(i));
+        l->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        l->setUniformItemSizes(true);
+        l->installEventFilter(this);
+        l->viewport()->installEventFilter(this);
+        connect(l, &QListWidget::itemDoubleClicked, this,
+                [this, i, l](QListWidgetItem* item) { showEntry(i, l->row(item)); });
+        h->setBuddy(l);
+        grid->addWidget(h, 0, i);
+        grid->addWidget(l, 1, i);
+        grid->setColumnStretch(i, 1);
+        heading[size_t(i)] = h;
+        list1[size_t(i)] = l;
+    }
+    grid->setRowStretch(1, 1);
+
+    auto* bottom = new QHBoxLayout;
+    savegroup = new QPushButton(QStringLiteral(u"グループに保存"), this);
+    savegroup->setObjectName(QStringLiteral("savegroup"));
+    closebutton = new QPushButton(QStringLiteral(u"終了"), this);
+    closebutton->setObjectName(QStringLiteral("closebutton"));
+    bottom->addWidget(savegroup);
+    bottom->addStretch(1);
+    bottom->addWidget(closebutton);
+
+    auto* all = new QVBoxLayout(this);
+    all->setContentsMargins(px(90), px(90), px(90), px(90));
+    all->addLayout(top);
+    all->addLayout(grid, 1);
+    all->addLayout(bottom);
+
+    connect(yearbox, &QSpinBox::valueChanged, this, [this] { refresh(); });
+    connect(savegroup, &QPushButton::clicked, this, &NewYearWindow::saveAsGroup);
+    connect(closebutton, &QPushButton::clicked, this, &QWidget::hide);
+
+    resize(px(kWidth), px(kHeight));
+    placeBesideMain();
+    chooseList(chosen_);
+}
+
+NewYearWindow::~NewYearWindow() {
+    for (QListWidget* l : list1) {
+        l->removeEventFilter(this);
+        l->viewport()->removeEventFilter(this);
+    }
+}
+
+QDate NewYearWindow::today() const {
+    return ab_.seams.clock ? ab_.seams.clock->today() : QDate::currentDate();
+}
+
+void NewYearWindow::placeBesideMain() {
+    // As the parent-list window stands: against the main window's outer right edge, 300 twips below its
+    // top; kept on the screen, as the postal-code list is.
+    const QRect main = win_.frameGeometry();
+    QPoint at(main.x() + main.width(), main.y() + px(300));
+    if (const QScreen* screen = win_.screen()) {
+        const QRect room = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - width())));
+        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - height())));
+    }
+    move(at);
+}
+
+QString NewYearWindow::openFile() const {
+    return ab_.isOpen() ? ab_.curdir + ab_.openName() : QString();
+}
+
+bool NewYearWindow::stale() {
+    if (readFrom_ == openFile()) return false;
+    // Record numbers of another file would name other members: the lists are read again, and the
+    // command that found them stale does nothing.
+    refresh();
+    return true;
+}
+
+void NewYearWindow::fill(int list, const std::vector<newyear::RoundMember>& members) {
+    QListWidget* l = list1[size_t(list)];
+    l->clear();
+    for (const newyear::RoundMember& m : members) {
+        auto* item = new QListWidgetItem(cp932::decode(m.text));
+        item->setData(kRecordRole, m.record);
+        l->addItem(item);
+    }
+    heading[size_t(list)]->setText(listCaption(list) + QStringLiteral(u"（%1）").arg(int(members.size())));
+}
+
+void NewYearWindow::refresh() {
+    // While a load fills the lists, what they hold is half a file.
+    if (ab_.busy) return;
+    const int year = yearbox->value();
+    lists_ = newyear::roundlists(ab_, year, today());
+    readFrom_ = openFile();
+    spanlabel->setText(
+        QStringLiteral(u"年賀状 %1年10月～%2年3月，喪中 %1年6月～%2年1月").arg(year - 1).arg(year));
+    fill(Sent, lists_.sent);
+    fill(Received, lists_.received);
+    fill(ReplyDue, lists_.replyDue);
+    fill(NotArrived, lists_.notArrived);
+    fill(Mourning, lists_.mourning);
+    if (lists_.tooEarly) {
+        // Until the cards of the first week have come, a card not yet come is no card that did not come.
+        heading[NotArrived]->setText(listCaption(NotArrived));
+        // Two short lines, to fit the narrow column.
+        for (const QString& text : {QStringLiteral(u"まだ早すぎます"), QStringLiteral(u"（1月8日から）")}) {
+            auto* note = new QListWidgetItem(text);
+            note->setFlags(Qt::NoItemFlags);
+            list1[NotArrived]->addItem(note);
+        }
+    }
+}
+
+void NewYearWindow::chooseList(int list) {
+    if (list < 0 || list >= ListCount) return;
+    chosen_ = list;
+    for (int i = 0; i < ListCount; ++i) {
+        QFont f = heading[size_t(i)]->font();
+        f.setBold(i == list);
+        heading[size_t(i)]->setFont(f);
+    }
+}
+
+void NewYearWindow::showEntry(int list, int row) {
+    QListWidgetItem* item = list >= 0 && list < ListCount ? list1[size_t(list)]->item(row) : nullptr;
+    if (!item || !(item->flags() & Qt::ItemIsEnabled)) return;
+    ListBox& main = win_.mainlist();
+    // The open list may have changed since this window last read it: the member must still be in it.
+    const QString text = item->text();
+    const int at = stale() ? -1 : main.indexOfData(int16_t(item->data(kRecordRole).toInt()));
+    if (at < 0 || ab_.busy || cp932::decode(main.text(at)) != text) {
+        ab_.seams.beep();
+        return;
+    }
+    main.setAllSelected(false);
+    main.setCurrentIndex(at);
+    main.setSelected(at, true);
+    win_.readselection(main);
+    win_.showmember();
+}
+
+void NewYearWindow::saveAsGroup() {
+    const QListWidget* l = list1[size_t(chosen_)];
+    std::vector<int16_t> listed, selected;
+    for (int row = 0; row < l->count(); ++row) {
+        const QListWidgetItem* item = l->item(row);
+        if (!(item->flags() & Qt::ItemIsEnabled)) continue;
+        const auto record = int16_t(item->data(kRecordRole).toInt());
+        listed.push_back(record);
+        if (item->isSelected()) selected.push_back(record);
+    }
+    if (!ab_.isOpen() || ab_.busy || listed.empty() || stale()) {
+        ab_.seams.beep();
+        return;
+    }
+    if (savegroupsteps(ab_, listed, selected) == GroupSaved::Selected)
+        list1[size_t(chosen_)]->clearSelection();
+}
+
+bool NewYearWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress) {
+        for (int i = 0; i < ListCount; ++i)
+            if (watched == list1[size_t(i)] || watched == list1[size_t(i)]->viewport()) chooseList(i);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void NewYearWindow::showEvent(QShowEvent* event) {
+    // Placed again at its first showing, when the main window's frame is known.
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        placeBesideMain();
+    }
+    refresh();
+    QWidget::showEvent(event);
+}
+
+void NewYearWindow::changeEvent(QEvent* event) {
+    // Coming back to the window reads the round again: cards recorded or printed meanwhile show at once.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) refresh();
+    QWidget::changeEvent(event);
+}
+
+NewYearCommands::NewYearCommands(MainWindow& win, AddressBook& ab) : win_(win), ab_(ab) {
+    nengamenu = new QAction(QStringLiteral(u"年賀状の記録(&Y)..."), &win);
+    nengamenu->setObjectName(QStringLiteral("nengamenu"));
+    // After the conversion command, before the printing commands.
+    const QList<QAction*> actions = win.fileMenu->actions();
+    const qsizetype conv = actions.indexOf(win.fileconv);
+    win.fileMenu->insertAction(conv >= 0 && conv + 1 < actions.size() ? actions[conv + 1] : nullptr,
+                               nengamenu);
+    QObject::connect(nengamenu, &QAction::triggered, &win, [this] { open(); });
+}
+
+NewYearCommands::~NewYearCommands() {
+    delete window_.data();
+    delete nengamenu;
+}
+
+NewYearWindow& NewYearCommands::window() {
+    if (!window_) {
+        window_ = new NewYearWindow(win_, ab_);
+        win_.addSideWindow(window_);
+    }
+    return *window_;
+}
+
+void NewYearCommands::open() {
+    if (!ab_.isOpen()) {
+        ab_.seams.beep();
+        win_.list1->setFocus();
+        return;
+    }
+    NewYearWindow& w = window();
+    // A window already on show hears of no new showing: it reads the round here.
+    if (w.isVisible()) w.refresh();
+    w.show();
+    w.raise();
+    w.activateWindow();
+}
+
+}  // namespace kb

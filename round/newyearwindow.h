@@ -1,0 +1,101 @@
+// The window "年賀状の記録" (File menu "年賀状の記録(&Y)..."): for a chosen New Year, the members of the
+// open list who were sent a card, who sent one, whose reply is due, whose card did not come and who are
+// in mourning, read from the history lines in their comments. Modeless, beside the main window like the
+// other side windows; a double-click shows a member on the card, and a list can be saved as a group.
+#pragma once
+
+#include "data/addressbook.h"
+#include "round/core/newyearround.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QWidget>
+
+#include <array>
+
+namespace kb {
+
+class MainWindow;
+
+class NewYearWindow : public QWidget {
+    Q_OBJECT
+  public:
+    // A window of its own over the main window, hidden; the year chooser starts at the coming round.
+    NewYearWindow(MainWindow& win, AddressBook& ab);
+    ~NewYearWindow() override;
+
+    // The lists, in the order of the window's columns.
+    enum List { Sent, Received, ReplyDue, NotArrived, Mourning, ListCount };
+    static QString listCaption(int list);
+
+    // Reads the round of the chosen year from the open list again.
+    void refresh();
+    // The list "グループに保存" acts on: the one last clicked or given the focus (at first 返事が必要).
+    int chosenList() const { return chosen_; }
+    void chooseList(int list);
+    // "グループに保存": the chosen list through the steps of save as group.
+    void saveAsGroup();
+    // Double-click on an entry: that member becomes the current member of the main list, shown on the card.
+    void showEntry(int list, int row);
+
+    const newyear::RoundLists& lists() const { return lists_; }
+
+    // The designed size, in twips: the height of the side windows, five of their lists side by side.
+    static constexpr int kWidth = 8325, kHeight = 5460;
+
+    // Controls.
+    QSpinBox* yearbox = nullptr;
+    QLabel* spanlabel = nullptr;
+    std::array<QLabel*, ListCount> heading{};
+    std::array<QListWidget*, ListCount> list1{};
+    QPushButton* savegroup = nullptr;
+    QPushButton* closebutton = nullptr;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void placeBesideMain();
+    // The open file the lists were read from; another file opened since makes them stale.
+    QString openFile() const;
+    bool stale();
+    void fill(int list, const std::vector<newyear::RoundMember>& members);
+    QDate today() const;
+
+    MainWindow& win_;
+    AddressBook& ab_;
+    newyear::RoundLists lists_;
+    QString readFrom_;
+    int chosen_ = ReplyDue;
+    bool shownOnce_ = false;
+};
+
+// The File menu command and the window behind it, made once per run. Must be destroyed before the main
+// window.
+class NewYearCommands {
+  public:
+    NewYearCommands(MainWindow& win, AddressBook& ab);
+    ~NewYearCommands();
+    NewYearCommands(const NewYearCommands&) = delete;
+    NewYearCommands& operator=(const NewYearCommands&) = delete;
+
+    // "年賀状の記録(&Y)...": the window, shown, raised and read afresh; a beep when no file is open.
+    void open();
+    // The window, made on first use.
+    NewYearWindow& window();
+
+    QAction* nengamenu = nullptr;
+
+  private:
+    MainWindow& win_;
+    AddressBook& ab_;
+    QPointer<NewYearWindow> window_;
+};
+
+}  // namespace kb

@@ -1,0 +1,261 @@
+// The window "年賀状の記録" on the real main window over the book of the round tests: the menu command,
+// the lists of the chosen year, a double-click, saving a list as a group, the refresh on activation, and
+// the history command that neither repeats a line nor cuts one off.
+#include "data/datafiles.h"
+#include "mainwindow/mainwindow.h"
+#include "platform/core/recordingprinter.h"
+#include "platform/qt/twips.h"
+#include "print/printrun.h"
+#include "round/newyearwindow.h"
+#include "roundbook.h"
+
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace kb;
+using namespace Qt::StringLiterals;
+using kbtest::sj;
+
+namespace {
+
+struct NewYearWindowTest : ::testing::Test {
+    kbtest::TempDir tmp;
+    ScriptedSeams scripted;
+    AddressBook ab;
+    std::unique_ptr<MainWindow> win;
+    std::unique_ptr<NewYearCommands> commands;
+
+    void SetUp() override {
+        ab.seams = scripted.seams();
+        ab.curdir = tmp.path();
+        win = std::make_unique<MainWindow>(ab);
+        win->initrireki(scripted.clock.date);
+        commands = std::make_unique<NewYearCommands>(*win, ab);
+        win->show();
+        win->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
+        kbtest::writeBytes(tmp.file(u"ADDR.DAD"_s), roundbook::dataFile());
+        kbtest::writeBytes(tmp.file(u"ADDR.pnt"_s), roundbook::orderFile());
+    }
+    void TearDown() override {
+        commands.reset();
+        win.reset();
+    }
+    void open() { ASSERT_TRUE(win->openPath(tmp.file(u"ADDR.DAD"_s), 0)); }
+    NewYearWindow& shown() {
+        commands->nengamenu->trigger();
+        NewYearWindow& w = commands->window();
+        EXPECT_TRUE(activated(&w));
+        return w;
+    }
+    // A window over the main window counts as active while the main window is: wait for the
+    // application's own active window.
+    static bool activated(QWidget* w) {
+        return QTest::qWaitFor([w] { return QApplication::activeWindow() == w; });
+    }
+    static QStringList texts(const QListWidget* list) {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+        return out;
+    }
+    static QStringList headings(const NewYearWindow& w) {
+        QStringList out;
+        for (const QLabel* h : w.heading) out << h->text();
+        return out;
+    }
+    AddressRecord stored(int rec) const {
+        return AddressRecord::unpack(
+            kbtest::readBytes(tmp.file(u"ADDR.DAD"_s)).mid((rec - 1) * kRecordLength, kRecordLength));
+    }
+};
+
+TEST_F(NewYearWindowTest, TheFileMenuCommandOpensTheWindowBesideTheMainWindow) {
+    const QList<QAction*> actions = win->fileMenu->actions();
+    ASSERT_GT(actions.indexOf(commands->nengamenu), 0);
+    EXPECT_EQ(actions[actions.indexOf(commands->nengamenu) - 1], win->fileconv);
+    EXPECT_EQ(commands->nengamenu->text(), u"年賀状の記録(&Y)...");
+
+    commands->nengamenu->trigger();
+    EXPECT_EQ(scripted.beeper.count, 1) << "no file open";
+
+    open();
+    NewYearWindow& w = shown();
+    EXPECT_EQ(w.windowTitle(), u"年賀状の記録");
+    EXPECT_FALSE(w.isModal());
+    EXPECT_EQ(w.size(), QSize(px(NewYearWindow::kWidth), px(NewYearWindow::kHeight)));
+    EXPECT_LT(w.minimumWidth(), w.width()) << "resizable";
+    // Against the main window's outer right edge, 300 twips down, kept on the screen.
+    const QRect room = win->screen()->availableGeometry();
+    EXPECT_EQ(w.x(), std::min(win->frameGeometry().right() + 1, room.right() + 1 - w.width()));
+    EXPECT_EQ(w.y(), std::min(win->frameGeometry().top() + px(300), room.bottom() + 1 - w.height()));
+
+    // 20 December 2026: the coming New Year is 2027, too early for cards that did not come.
+    EXPECT_EQ(w.yearbox->value(), 2027);
+    EXPECT_EQ(headings(w), (QStringList{u"送った（1）"_s, u"届いた（2）"_s, u"返事が必要（2）"_s,
+                                        u"届かなかった"_s, u"喪中（3）"_s}));
+    EXPECT_EQ(texts(w.list1[NewYearWindow::Sent]), QStringList{u"一郎"_s});
+    EXPECT_EQ(texts(w.list1[NewYearWindow::ReplyDue]), (QStringList{u"二郎"_s, u"五郎"_s}));
+    EXPECT_EQ(texts(w.list1[NewYearWindow::NotArrived]),
+              (QStringList{u"まだ早すぎます"_s, u"（1月8日から）"_s}));
+    EXPECT_EQ(texts(w.list1[NewYearWindow::Mourning]), (QStringList{u"三郎"_s, u"六郎"_s, u"八郎"_s}));
+}
+
+TEST_F(NewYearWindowTest, TheYearChooserShowsAnotherRound) {
+    scripted.clock.date = QDate(2027, 1, 10);
+    open();
+    NewYearWindow& w = shown();
+    EXPECT_EQ(w.yearbox->value(), 2027);
+    EXPECT_EQ(texts(w.list1[NewYearWindow::NotArrived]), QStringList{u"一郎"_s});
+    w.yearbox->setValue(2026);
+    EXPECT_EQ(headings(w), (QStringList{u"送った（3）"_s, u"届いた（2）"_s, u"返事が必要（0）"_s,
+                                        u"届かなかった（1）"_s, u"喪中（1）"_s}));
+    EXPECT_EQ(texts(w.list1[NewYearWindow::Sent]), (QStringList{u"一郎"_s, u"三郎"_s, u"七郎"_s}));
+    EXPECT_EQ(texts(w.list1[NewYearWindow::NotArrived]), QStringList{u"三郎"_s});
+    EXPECT_EQ(texts(w.list1[NewYearWindow::Mourning]), QStringList{u"七郎"_s});
+}
+
+TEST_F(NewYearWindowTest, ADoubleClickShowsTheMemberOnTheCard) {
+    open();
+    NewYearWindow& w = shown();
+    QListWidget* list = w.list1[NewYearWindow::ReplyDue];
+    const QPoint at = list->visualItemRect(list->item(1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(win->mainlist().currentIndex(), 4);
+    EXPECT_EQ(win->namaeEdit->toPlainText(), u"五郎");
+    EXPECT_EQ(ab.selidx, std::vector<int>{4});
+
+    // A member no longer in the open list: a beep.
+    win->mainlist().remove(4);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(scripted.beeper.count, 1);
+
+    // Another file opened since the lists were read: its record numbers name other members. The lists
+    // are read again, and the double-click does nothing else.
+    kbtest::writeBytes(tmp.file(u"G.GAD"_s), groupFileBytes(u"ADDR.DAD"_s, {8, 2}));
+    ASSERT_TRUE(win->openPath(tmp.file(u"G.GAD"_s), 0));
+    const QPoint first = list->visualItemRect(list->item(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first, QApplication::doubleClickInterval() + 10);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first);
+    EXPECT_EQ(scripted.beeper.count, 2);
+    EXPECT_EQ(win->mainlist().currentIndex(), 0);
+    EXPECT_EQ(texts(list), QStringList{u"二郎"_s});
+}
+
+TEST_F(NewYearWindowTest, AListIsSavedAsAGroupThroughTheUsualSteps) {
+    open();
+    NewYearWindow& w = shown();
+    EXPECT_EQ(w.chosenList(), NewYearWindow::ReplyDue) << "the replies, at first";
+    scripted.files.answers = {FileChoice{tmp.path(), u"reply"_s}};
+    w.savegroup->click();
+    EXPECT_TRUE(scripted.msg.shown.at(0).text.startsWith(u"リストされているメンバーを，"));
+    ASSERT_EQ(scripted.files.asked.size(), 1u);
+    EXPECT_EQ(scripted.files.asked[0].prompt, u"グループファイル名の入力");
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"REPLY.GAD"_s)), groupFileBytes(u"ADDR.DAD"_s, {2, 5}));
+
+    // Two of the mourning list selected, Yes: those two; the list chosen by a click.
+    QListWidget* mourning = w.list1[NewYearWindow::Mourning];
+    QTest::mouseClick(mourning->viewport(), Qt::LeftButton, {},
+                      mourning->visualItemRect(mourning->item(0)).center());
+    QTest::mouseClick(mourning->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      mourning->visualItemRect(mourning->item(2)).center());
+    EXPECT_EQ(w.chosenList(), NewYearWindow::Mourning);
+    scripted.msg.shown.clear();
+    scripted.msg.answers = {mb::Yes};
+    scripted.files.answers = {FileChoice{tmp.path(), u"MOCHU.GAD"_s}};
+    w.savegroup->click();
+    EXPECT_EQ(scripted.msg.shown.at(0).style, mb::YesNoCancel + mb::Information);
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"MOCHU.GAD"_s)), groupFileBytes(u"ADDR.DAD"_s, {3, 8}));
+    EXPECT_TRUE(mourning->selectedItems().isEmpty());
+
+    // The note of a list that is too early is no member: nothing to save.
+    w.chooseList(NewYearWindow::NotArrived);
+    w.savegroup->click();
+    EXPECT_EQ(scripted.beeper.count, 1);
+}
+
+TEST_F(NewYearWindowTest, TheListsAreReadAgainWhenTheWindowIsActivated) {
+    open();
+    NewYearWindow& w = shown();
+    EXPECT_EQ(texts(w.list1[NewYearWindow::Received]), (QStringList{u"二郎"_s, u"五郎"_s}));
+    // 八郎's card is recorded on the main window.
+    win->activateWindow();
+    ASSERT_TRUE(activated(win.get()));
+    win->mainlist().setCurrentIndex(7);
+    win->showmember();
+    win->ropt[0]->setChecked(true);
+    win->rirekidate->setText(u"2-1月-27"_s);
+    win->rirekicommButton->click();
+    ASSERT_EQ(stored(8).trimmed(Field::Comment),
+              roundbook::members()[7].comment + sj(u"受信:年賀状/2-1月-27\r\n"_s));
+    EXPECT_EQ(texts(w.list1[NewYearWindow::Received]).size(), 2) << "not read yet";
+    w.activateWindow();
+    ASSERT_TRUE(activated(&w));
+    EXPECT_EQ(texts(w.list1[NewYearWindow::Received]), (QStringList{u"二郎"_s, u"五郎"_s, u"八郎"_s}));
+    EXPECT_EQ(texts(w.list1[NewYearWindow::ReplyDue]).last(), u"八郎");
+}
+
+TEST_F(NewYearWindowTest, TheHistoryCommandNeitherRepeatsNorCutsOffALine) {
+    open();
+    // 一郎 holds "送信:年賀状/15-12月-26".
+    win->ropt[1]->setChecked(true);
+    win->rirekidate->setText(u"15-12月-26"_s);
+    const QByteArray before = kbtest::readBytes(tmp.file(u"ADDR.DAD"_s));
+    win->rirekicommButton->click();
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.DAD"_s)), before);
+    EXPECT_EQ(scripted.beeper.count, 1);
+    EXPECT_FALSE(win->commentsEdit->toPlainText().endsWith(u"15-12月-26\n15-12月-26\n"));
+
+    // Another date is a line of its own.
+    win->rirekidate->setText(u"16-12月-26"_s);
+    win->rirekicommButton->click();
+    EXPECT_EQ(stored(1).trimmed(Field::Comment),
+              roundbook::members()[0].comment + sj(u"送信:年賀状/16-12月-26\r\n"_s));
+
+    // 五郎's comment is full: the user is told, and the box and the record stay as they were.
+    win->mainlist().setCurrentIndex(4);
+    win->showmember();
+    const QString box = win->commentsEdit->toPlainText();
+    win->rirekicommButton->click();
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(scripted.msg.shown[0].text,
+              u"コメント欄がいっぱいのため，通信記録を追加できなかったメンバー（1 人）:\r\n五郎"_s);
+    EXPECT_EQ(scripted.msg.shown[0].style, mb::Exclamation);
+    EXPECT_EQ(win->commentsEdit->toPlainText(), box);
+    EXPECT_EQ(stored(5).trimmed(Field::Comment), roundbook::members()[4].comment);
+}
+
+// After New Year's Day the replies are a group like any other: saved from the window, opened, printed
+// with the history line, and gone from the list of replies due.
+TEST_F(NewYearWindowTest, TheRepliesArePrintedAsAGroup) {
+    scripted.clock.date = QDate(2027, 1, 5);
+    win->initrireki(scripted.clock.date);
+    open();
+    scripted.files.answers = {FileChoice{tmp.path(), u"REPLY"_s}};
+    shown().savegroup->click();
+    ASSERT_TRUE(win->openPath(tmp.file(u"REPLY.GAD"_s), 0));
+    win->iopt[1]->setChecked(true);
+    win->ichk->setChecked(true);
+    RecordingPrinter printer;
+    PrintRunContext c;
+    c.window = win.get();
+    c.book = &ab;
+    c.margins = u" 0, 0,off,s"_s;
+    c.printer = &printer;
+    printrun(c);
+    EXPECT_EQ(printer.documents, 2);
+    const QByteArray line = sj(u"送信:年賀状/"_s + win->rirekidate->text() + u"\r\n"_s);
+    EXPECT_EQ(stored(2).trimmed(Field::Comment), roundbook::members()[1].comment + "\r\n" + line);
+
+    NewYearWindow& w = commands->window();
+    w.refresh();
+    EXPECT_EQ(texts(w.list1[NewYearWindow::Sent]), QStringList{u"二郎"_s});
+    // 五郎's comment is full: the card went, the line could not, and the user was told so.
+    EXPECT_EQ(texts(w.list1[NewYearWindow::ReplyDue]), QStringList{u"五郎"_s});
+    EXPECT_EQ(scripted.msg.shown.back().text,
+              u"コメント欄がいっぱいのため，通信記録を追加できなかったメンバー（1 人）:\r\n五郎"_s);
+}
+
+}  // namespace
