@@ -156,7 +156,26 @@ bool PostalCheckWindow::checkMembers(const std::vector<int>& records) {
     return true;
 }
 
+QString PostalCheckWindow::openFile() const {
+    return ab_.isOpen() ? ab_.opendir + ab_.parentname : QString();
+}
+
+bool PostalCheckWindow::sameFile() {
+    if (openFile() == checkedFile_) return true;
+    // The rows name records of the file that was open then: nothing is done to another file's members.
+    records_.clear();
+    rows_.clear();
+    checked_ = 0;
+    lastMend_.clear();
+    fillTable();
+    summary->setText(QStringLiteral(u"別のファイルが開かれました．もう一度確認して下さい．"));
+    ab_.seams.beep();
+    return false;
+}
+
 void PostalCheckWindow::runCheck(const std::vector<int>& records) {
+    if (openFile() != checkedFile_) lastMend_.clear();
+    checkedFile_ = openFile();
     records_ = records;
     rows_.clear();
     checked_ = 0;
@@ -211,7 +230,7 @@ void PostalCheckWindow::updateButtons() {
 }
 
 void PostalCheckWindow::showRow(int row) {
-    if (row < 0 || row >= int(rows_.size()) || !ab_.mainlist) return;
+    if (row < 0 || row >= int(rows_.size()) || !ab_.mainlist || !sameFile()) return;
     ListBox& list = *ab_.mainlist;
     const int index = list.indexOfData(int16_t(rows_[size_t(row)].record));
     if (index < 0) {
@@ -227,7 +246,7 @@ void PostalCheckWindow::showRow(int row) {
 }
 
 void PostalCheckWindow::mend() {
-    if (!ab_.isOpen() || ab_.busy || !ab_.mainlist) return;
+    if (!ab_.isOpen() || ab_.busy || !ab_.mainlist || !sameFile()) return;
     ListBox& list = *ab_.mainlist;
     std::vector<int> chosen;
     for (const QModelIndex& index : table->selectionModel()->selectedRows())
@@ -246,13 +265,17 @@ void PostalCheckWindow::mend() {
         const Row& r = rows_[size_t(row)];
         const int index = list.indexOfData(int16_t(r.record));
         if (index < 0 || !ab_.readRecord(r.record, rec)) continue;
+        // The member as it stands now: an address edited since the check is checked again first.
+        const QString code =
+            postal::checkAddress(*dictionary_, cp932::decode(displayform(rec.addr, Unfitted))).mendCode();
+        if (code.isEmpty()) continue;
         const QByteArray before = rec.pack();
         list.setAllSelected(false);
         list.setCurrentIndex(index);
         list.setSelected(index, true);
         win_.readselection(list);
         win_.showmember();
-        const QByteArray address = postal::mendedAddress(rec.trimmed(Field::Addr), r.result.mendCode());
+        const QByteArray address = postal::mendedAddress(rec.trimmed(Field::Addr), code);
         win_.addressBox().setText(displayform(address, AddressBox, ab_.boxes));
         win_.savemember();
         if (ab_.readRecord(r.record, rec) && rec.pack() != before)
@@ -269,7 +292,7 @@ void PostalCheckWindow::mend() {
 }
 
 void PostalCheckWindow::undoMend() {
-    if (lastMend_.empty() || !ab_.isOpen() || ab_.busy) return;
+    if (lastMend_.empty() || !ab_.isOpen() || ab_.busy || !sameFile()) return;
     AddressRecord rec;
     int changedSince = 0;
     for (const Mended& m : lastMend_) {

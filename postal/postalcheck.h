@@ -58,6 +58,10 @@ class PostalCheckWindow : public QWidget {
 
   private:
     bool loadDictionary(bool quietAgain = false);
+    // The open parent data file (folder and name); empty when none is open.
+    QString openFile() const;
+    // True while the file checked is still the one open; otherwise the rows are dropped (and told).
+    bool sameFile();
     // The rows of the members with a problem; the others are counted.
     void runCheck(const std::vector<int>& records);
     void fillTable();
@@ -68,6 +72,7 @@ class PostalCheckWindow : public QWidget {
     QString inidir_;
     std::unique_ptr<postal::Dictionary> dictionary_;
     std::vector<int> records_;  // the members of the last check
+    QString checkedFile_;       // and the file they are records of
     std::vector<Row> rows_;
     int checked_ = 0;
     bool missingTold_ = false;

@@ -219,6 +219,35 @@ TEST_F(PostalCheckTest, UndoLeavesAMemberEditedSinceTheMend) {
     EXPECT_TRUE(scripted.msg.shown.back().text.startsWith(u"1 人は修正のあとで"_s));
 }
 
+TEST_F(PostalCheckTest, NothingIsDoneToMembersChangedSinceTheCheckOrToAnotherFile) {
+    check->checkList();
+    // Member 3 is put right on the card after the check; 修正 leaves it as it is now.
+    QtListBox& list = win().mainlist();
+    list.setCurrentIndex(2);
+    win().showmember();
+    win().addressBox().setText(sj(u"〒105-0011\r\n東京都港区芝公園4-2-8"_s));
+    win().savemember();
+    const QByteArray edited = record(3);
+    selectRows({1, 3});
+    check->mend();
+    EXPECT_EQ(record(3), edited);
+    EXPECT_TRUE(record(5).contains(sj(u"〒231-0023"_s)));
+
+    // Another file opened: its members are not the rows' members; nothing is written to it.
+    QByteArray other;
+    for (int i = 0; i < 7; ++i)
+        other += kbtest::recordBytes(0, sj(u"別人"_s), sj(u"東京都港区芝公園1"_s), {});
+    kbtest::writeBytes(tmp.file(u"OTHER.DAD"_s), other);
+    ASSERT_TRUE(win().openPath(tmp.file(u"OTHER.DAD"_s), 0));
+    check->undoMend();
+    selectRows({0});
+    check->mend();
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"OTHER.DAD"_s)), other);
+    EXPECT_TRUE(check->rows().empty());
+    EXPECT_EQ(check->summary->text(), u"別のファイルが開かれました．もう一度確認して下さい．"_s);
+    EXPECT_FALSE(check->undoButton->isEnabled());
+}
+
 TEST_F(PostalCheckTest, AMissingDictionaryIsToldAndNothingIsListed) {
     QFile::remove(tmp.file(u"yubin.dat"_s));
     // Before a group print: told once a run, and the cards print.

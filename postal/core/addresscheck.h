@@ -38,8 +38,10 @@ struct CheckResult {
     // The codes of the address's district, one district each (whatever the problem): several for a
     // district the dictionary splits (by block numbers, or a building by floors).
     QList<District> suggestions;
-    // The code "修正" puts in: the suggestion when there is exactly one.
-    QString mendCode() const { return suggestions.size() == 1 ? suggestions.front().code : QString(); }
+    // The code "修正" puts in: the suggestion, when there is a problem and exactly one suggestion.
+    QString mendCode() const {
+        return problem != Problem::None && suggestions.size() == 1 ? suggestions.front().code : QString();
+    }
 };
 
 // address: the member's address as text, lines ending in CR LF (its box form, indents as blanks).
