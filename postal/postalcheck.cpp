@@ -108,11 +108,14 @@ PostalCheckWindow::PostalCheckWindow(MainWindow& win, AddressBook& ab, QString i
     menuAction->setObjectName(QStringLiteral("postalcheckmenu"));
     win_.fileMenu->insertAction(win_.printset, menuAction);
     connect(menuAction, &QAction::triggered, this, &PostalCheckWindow::checkList);
+    menuGuard_ = menuAction;
     win_.addSideWindow(this);
 }
 
 PostalCheckWindow::~PostalCheckWindow() {
-    if (menuAction) win_.fileMenu->removeAction(menuAction);
+    // The command goes with the window (deleting it takes it off the menu); when the main window is
+    // going first, its children may have taken the command with them already.
+    delete menuGuard_.data();
 }
 
 bool PostalCheckWindow::loadDictionary(bool quietAgain) {

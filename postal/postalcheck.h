@@ -9,6 +9,7 @@
 #include "postal/core/addresscheck.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QWidget>
@@ -67,6 +68,7 @@ class PostalCheckWindow : public QWidget {
     void fillTable();
     void updateButtons();
 
+    QPointer<QAction> menuGuard_;
     MainWindow& win_;
     AddressBook& ab_;
     QString inidir_;
