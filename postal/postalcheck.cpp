@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace kb {
@@ -100,7 +101,6 @@ PostalCheckWindow::PostalCheckWindow(MainWindow& win, AddressBook& ab, QString i
     layout->addLayout(buttons);
 
     resize(px(15000), px(5400));
-    move(win_.pos() + QPoint(px(600), px(900)));
     updateButtons();
 
     // Beside the other commands that come before printing.
@@ -135,6 +135,24 @@ bool PostalCheckWindow::loadDictionary(bool quietAgain) {
     return true;
 }
 
+void PostalCheckWindow::showWindow() {
+    if (!placed_) {
+        placed_ = true;
+        // Below the main window, so that the card a double-click shows stays in sight; kept on the screen.
+        const QRect main = win_.frameGeometry();
+        QPoint at(main.left(), main.bottom() + 8);
+        if (const QScreen* screen = win_.screen()) {
+            const QRect room = screen->availableGeometry();
+            at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - width())));
+            at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - height())));
+        }
+        move(at);
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
 void PostalCheckWindow::checkList() {
     const ListBox* list = ab_.mainlist;
     if (!ab_.isOpen() || ab_.busy || !list) {
@@ -153,9 +171,7 @@ void PostalCheckWindow::checkList() {
 bool PostalCheckWindow::checkMembers(const std::vector<int>& records) {
     if (!loadDictionary()) return false;
     runCheck(records);
-    show();
-    raise();
-    activateWindow();
+    showWindow();
     return true;
 }
 
@@ -330,9 +346,7 @@ bool PostalCheckWindow::askBeforePrint(const std::vector<int>& records) {
     if (!ab_.seams.msg ||
         ab_.seams.msg->msgbox(question, mb::YesNo + mb::Question, QStringLiteral(u"印刷")) != mb::Yes)
         return true;
-    show();
-    raise();
-    activateWindow();
+    showWindow();
     return false;
 }
 

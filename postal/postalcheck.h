@@ -59,6 +59,8 @@ class PostalCheckWindow : public QWidget {
 
   private:
     bool loadDictionary(bool quietAgain = false);
+    // Shows the window, the first time below the main window.
+    void showWindow();
     // The open parent data file (folder and name); empty when none is open.
     QString openFile() const;
     // True while the file checked is still the one open; otherwise the rows are dropped (and told).
@@ -78,6 +80,7 @@ class PostalCheckWindow : public QWidget {
     std::vector<Row> rows_;
     int checked_ = 0;
     bool missingTold_ = false;
+    bool placed_ = false;
     // The last "修正": each member's record before and after it.
     struct Mended {
         int record = 0;
