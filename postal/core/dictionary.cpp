@@ -45,6 +45,11 @@ qsizetype foldInto(QStringView text, char16_t* out) {
     char16_t* p = out;
     for (const QChar qc : text) {
         char16_t c = qc.unicode();
+        // Most letters of an address are ideographs, which only 之 of all of them changes.
+        if (c >= 0x4E00 && c <= 0x9FFF) {
+            *p++ = c == u'之' ? u'の' : c;
+            continue;
+        }
         if (isBlankOrBreak(c)) continue;
         if (c >= 0xFF01 && c <= 0xFF5E) c = char16_t(c - 0xFEE0);  // full-width ASCII
         if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
