@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -76,6 +77,20 @@ PostalCheckWindow::PostalCheckWindow(MainWindow& win, AddressBook& ab, QString i
     // the check.
     table->horizontalHeader()->setResizeContentsPrecision(40);
     connect(table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { showRow(row); });
+    // A district of several codes: the right button offers each of them for the row.
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const int row = table->rowAt(at.y());
+        if (row < 0 || row >= int(rows_.size()) || rows_[size_t(row)].result.suggestions.isEmpty()) return;
+        QMenu menu(this);
+        for (const postal::District& d : rows_[size_t(row)].result.suggestions) {
+            QAction* a = menu.addAction(QStringLiteral(u"〒") + d.code + QStringLiteral(u" にする（") +
+                                        d.address + u'）');
+            connect(a, &QAction::triggered, this, [this, row, code = d.code] { mendWith(row, code); });
+        }
+        menu.exec(table->viewport()->mapToGlobal(at));
+    });
+    table->installEventFilter(this);
     connect(table, &QTableWidget::itemSelectionChanged, this, &PostalCheckWindow::updateButtons);
 
     summary = new QLabel(this);
@@ -265,13 +280,21 @@ void PostalCheckWindow::showRow(int row) {
 }
 
 void PostalCheckWindow::mend() {
-    if (!ab_.isOpen() || ab_.busy || !ab_.mainlist || !sameFile()) return;
-    ListBox& list = *ab_.mainlist;
-    std::vector<int> chosen;
+    std::vector<std::pair<int, QString>> chosen;
     for (const QModelIndex& index : table->selectionModel()->selectedRows())
-        if (!rows_[size_t(index.row())].result.mendCode().isEmpty()) chosen.push_back(index.row());
+        if (const QString code = rows_[size_t(index.row())].result.mendCode(); !code.isEmpty())
+            chosen.emplace_back(index.row(), code);
     std::sort(chosen.begin(), chosen.end());
-    if (chosen.empty()) return;
+    mendRows(chosen);
+}
+
+void PostalCheckWindow::mendWith(int row, const QString& code) {
+    if (row >= 0 && row < int(rows_.size())) mendRows({{row, code}});
+}
+
+void PostalCheckWindow::mendRows(const std::vector<std::pair<int, QString>>& chosen) {
+    if (chosen.empty() || !ab_.isOpen() || ab_.busy || !ab_.mainlist || !sameFile()) return;
+    ListBox& list = *ab_.mainlist;
 
     // The card's own edits are saved first, as moving to another member from the card does; each
     // member is then shown, its address box given the new text and saved as the card saves.
@@ -280,14 +303,17 @@ void PostalCheckWindow::mend() {
     const std::vector<int> selected = list.selectedIndices();
     std::vector<Mended> done;
     AddressRecord rec;
-    for (int row : chosen) {
+    for (const auto& [row, code] : chosen) {
         const Row& r = rows_[size_t(row)];
         const int index = list.indexOfData(int16_t(r.record));
         if (index < 0 || !ab_.readRecord(r.record, rec)) continue;
-        // The member as it stands now: an address edited since the check is checked again first.
-        const QString code =
-            postal::checkAddress(*dictionary_, cp932::decode(displayform(rec.addr, Unfitted))).mendCode();
-        if (code.isEmpty()) continue;
+        // The member as it stands now: an address edited since the check is checked again first, and
+        // is mended only when it still has a problem with that code among the suggestions.
+        const postal::CheckResult now =
+            postal::checkAddress(*dictionary_, cp932::decode(displayform(rec.addr, Unfitted)));
+        const bool suggested = std::any_of(now.suggestions.begin(), now.suggestions.end(),
+                                           [&code](const postal::District& d) { return d.code == code; });
+        if (now.problem == postal::Problem::None || !suggested) continue;
         const QByteArray before = rec.pack();
         list.setAllSelected(false);
         list.setCurrentIndex(index);
@@ -335,6 +361,18 @@ void PostalCheckWindow::undoMend() {
             classicNumber(changedSince).trimmed() +
                 QStringLiteral(u" 人は修正のあとで書き換えられたので、元に戻しませんでした．"),
             mb::Information);
+}
+
+bool PostalCheckWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Enter on a row shows its member, as a double-click does.
+    if (watched == table && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            showRow(table->currentRow());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool PostalCheckWindow::askBeforePrint(const std::vector<int>& records) {

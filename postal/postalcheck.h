@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kb {
@@ -38,6 +39,9 @@ class PostalCheckWindow : public QWidget {
 
     // "修正": the suggested code into the address of each selected row that has one suggestion.
     void mend();
+    // The right button's choice: this code into the address of the member of this row (a district of
+    // several codes).
+    void mendWith(int row, const QString& code);
     // "元に戻す": the members the last "修正" changed, back to their bytes before it.
     void undoMend();
     // Shows the member of a row on the card.
@@ -57,7 +61,12 @@ class PostalCheckWindow : public QWidget {
     QPushButton* undoButton = nullptr;
     QPushButton* closeButton = nullptr;
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    // Each row's code into its member's address, through the card's save; one "修正" for 元に戻す.
+    void mendRows(const std::vector<std::pair<int, QString>>& chosen);
     bool loadDictionary(bool quietAgain = false);
     // Shows the window, the first time below the main window.
     void showWindow();

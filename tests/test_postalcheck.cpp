@@ -22,12 +22,14 @@ namespace {
 
 QByteArray fixtureDictionary() {
     return kbtest::sjLines(
+        u"001-0010,北海道札幌市北区北十条西\n"
         u"028-3600,岩手県紫波郡矢巾町\n"
         u"028-3601,岩手県紫波郡矢巾町高田\n"
         u"028-3615,岩手県紫波郡矢巾町南矢幅\n"
         u"100-0000,東京都千代田区\n"
         u"100-0001,東京都千代田区千代田\n"
         u"100-0013,東京都千代田区霞が関\n"
+        u"060-0810,北海道札幌市北区北十条西\n"
         u"105-0011,東京都港区芝公園\n"
         u"105-0014,東京都港区芝\n"
         u"231-0023,神奈川県横浜市中区山下町\n"_s);
@@ -217,6 +219,39 @@ TEST_F(PostalCheckTest, UndoLeavesAMemberEditedSinceTheMend) {
               kbtest::recordBytes(0, sj(u"合わない"_s), sj(members()[2].address), sj(u"コメント"_s)));
     ASSERT_FALSE(scripted.msg.shown.empty());
     EXPECT_TRUE(scripted.msg.shown.back().text.startsWith(u"1 人は修正のあとで"_s));
+}
+
+TEST_F(PostalCheckTest, ADistrictOfSeveralCodesIsMendedWithTheCodeChosen) {
+    // Member 7 moves to a district the dictionary splits by block numbers, with a code it does not have.
+    kbtest::writeBytes(
+        tmp.file(u"ADDR.DAD"_s),
+        dataBytes().left(6 * kRecordLength) +
+            kbtest::recordBytes(0, sj(u"外国"_s), sj(u"〒001-0011\r\n北海道札幌市北区北十条西3"_s),
+                                sj(u"コメント"_s)));
+    start(u"9=on\r\n"_s);
+    check->checkList();
+    ASSERT_EQ(rowRecords(), (std::vector<int>{2, 3, 4, 5, 7}));
+    const auto& choices = check->rows().back().result.suggestions;
+    ASSERT_EQ(choices.size(), 2);
+    EXPECT_EQ(check->table->item(4, 3)->text(),
+              u"001-0010 北海道札幌市北区北十条西 ／ 060-0810 北海道札幌市北区北十条西"_s);
+    selectRows({4});
+    EXPECT_FALSE(check->mendButton->isEnabled()) << "修正 does not choose between codes";
+    check->mendWith(4, u"060-0810"_s);
+    EXPECT_EQ(record(7),
+              kbtest::recordBytes(0, sj(u"外国"_s), sj(u"〒060-0810\r\n北海道札幌市北区北十条西3"_s),
+                                  sj(u"コメント"_s), "2026-12-20"));
+    EXPECT_EQ(rowRecords(), (std::vector<int>{2, 3, 4, 5}));
+    // A code the dictionary does not suggest for the address is not put in.
+    check->undoMend();
+    ASSERT_EQ(rowRecords(), (std::vector<int>{2, 3, 4, 5, 7}));
+    check->mendWith(4, u"105-0011"_s);
+    EXPECT_TRUE(record(7).contains(sj(u"〒001-0011"_s)));
+
+    // Enter on a row shows its member on the card, as a double-click does.
+    check->table->setCurrentCell(1, 0);
+    QTest::keyClick(check->table, Qt::Key_Return);
+    EXPECT_EQ(win().mainlist().currentIndex(), 2);
 }
 
 TEST_F(PostalCheckTest, NothingIsDoneToMembersChangedSinceTheCheckOrToAnotherFile) {
