@@ -1,7 +1,12 @@
 #include "fconv.h"
 
+#include "convert/bookimport.h"
 #include "convert/csv/csvconvert.h"
+#include "convert/csv/members.h"
+#include "convert/filenames.h"
+#include "convert/vcard/vcard.h"
 #include "data/datafiles.h"
+#include "data/fileops.h"
 #include "data/record.h"
 #include "data/textforms.h"
 #include "platform/core/cp932.h"
@@ -104,9 +109,13 @@ QString fconvCaption() {
 
 // ---- fconv1 ----
 
+namespace {
+constexpr int kCardRow = 444;  // the pitch of the direction options
+}  // namespace
+
 FconvDirection::FconvDirection(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("fconv1"));
-    fixedDialog(this, 2985, 1455);
+    fixedDialog(this, 2985, 1455 + kCardRow);
     setFont(systemRegular());
     fconvopt[0] = new QRadioButton(QStringLiteral(u"CSV 形式 -> KDB 形式"), this);
     fconvopt[0]->setObjectName(QStringLiteral("fconvopt0"));
@@ -114,21 +123,29 @@ FconvDirection::FconvDirection(QWidget* parent) : QDialog(parent) {
     fconvopt[1] = new QRadioButton(QStringLiteral(u"KDB 形式 -> CSV 形式"), this);
     fconvopt[1]->setObjectName(QStringLiteral("fconvopt1"));
     fconvopt[1]->setGeometry(twipRect(120, 600, 2772, 312));
+    // The vCard direction stands below the two designed ones; the buttons move down by its row.
+    fconvopt[2] = new QRadioButton(QStringLiteral(u"vCard 形式 -> KDB 形式"), this);
+    fconvopt[2]->setObjectName(QStringLiteral("fconvopt2"));
+    fconvopt[2]->setGeometry(twipRect(120, 600 + kCardRow, 2772, 312));
     fconvopt[0]->setChecked(true);
     fcokcomm = new QPushButton(QStringLiteral("OK"), this);
     fcokcomm->setObjectName(QStringLiteral("fcokcomm"));
-    fcokcomm->setGeometry(twipRect(120, 1056, 1188, 312));
+    fcokcomm->setGeometry(twipRect(120, 1056 + kCardRow, 1188, 312));
     fcokcomm->setDefault(true);
     fccancelcomm = new QPushButton(QStringLiteral("Cancel"), this);
     fccancelcomm->setObjectName(QStringLiteral("fccancelcomm"));
-    fccancelcomm->setGeometry(twipRect(1692, 1056, 1176, 312));
+    fccancelcomm->setGeometry(twipRect(1692, 1056 + kCardRow, 1176, 312));
     setTabOrder(fconvopt[0], fconvopt[1]);
-    setTabOrder(fconvopt[1], fcokcomm);
+    setTabOrder(fconvopt[1], fconvopt[2]);
+    setTabOrder(fconvopt[2], fcokcomm);
     setTabOrder(fcokcomm, fccancelcomm);
     placeBelow(this, 500, 1000);
 
     connect(fcokcomm, &QPushButton::clicked, this, [this] {
-        mode_ = fconvopt[0]->isChecked() ? 1 : fconvopt[1]->isChecked() ? 2 : 0;
+        mode_ = fconvopt[0]->isChecked()   ? 1
+                : fconvopt[1]->isChecked() ? 2
+                : fconvopt[2]->isChecked() ? 3
+                                           : 0;
         accept();
     });
     connect(fccancelcomm, &QPushButton::clicked, this, &QDialog::reject);
@@ -139,9 +156,11 @@ FconvDirection::FconvDirection(QWidget* parent) : QDialog(parent) {
 
 namespace {
 constexpr int kRowPitch = 840, kDesignRows = 6;
-// The window is one strip taller than designed: the check box "1行目を読み飛ばす" stands above the
-// status label and the buttons, which keep their designed order and spacing.
-constexpr int kSkipStrip = 360;
+// The window is a strip taller than designed: the check boxes "1行目を読み飛ばす", "開いているファイル
+// に追加" and "敬称「様」を付ける" stand above the status label and the buttons, which keep their
+// designed order and spacing.
+constexpr int kCheckPitch = 330;
+constexpr int kSkipStrip = 360 + 2 * kCheckPitch;
 }  // namespace
 
 FconvWindow::FconvWindow(const Seams& seams, QWidget* parent) : QDialog(parent), seams_(seams) {
@@ -158,6 +177,14 @@ FconvWindow::FconvWindow(const Seams& seams, QWidget* parent) : QDialog(parent),
     skipFirst = new QCheckBox(QStringLiteral(u"1行目を読み飛ばす"), this);
     skipFirst->setObjectName(QStringLiteral("skipFirst"));
     skipFirst->setGeometry(twipRect(288, 5085, 4335, 300));
+    addToOpen = new QCheckBox(QStringLiteral(u"開いているファイルに追加"), this);
+    addToOpen->setObjectName(QStringLiteral("addToOpen"));
+    addToOpen->setGeometry(twipRect(288, 5085 + kCheckPitch, 4335, 300));
+    addToOpen->setEnabled(false);
+    honorific = new QCheckBox(QStringLiteral(u"敬称「様」を付ける"), this);
+    honorific->setObjectName(QStringLiteral("honorific"));
+    honorific->setGeometry(twipRect(288, 5085 + 2 * kCheckPitch, 4335, 300));
+    connect(addToOpen, &QCheckBox::toggled, this, &FconvWindow::showNames);
 
     label2 = new QLabel(this);
     label2->setObjectName(QStringLiteral("Label2"));
@@ -206,7 +233,12 @@ void FconvWindow::buildRows(int count) {
             row.options->addButton(b, field);
             ++field;
         }
-        connect(row.options, &QButtonGroup::idClicked, this, [this, r](int id) { setColumn(r, id); });
+        fitOptions(row);
+        // An option counts once it is checked, however that came about: a click, a key, or a screen
+        // reader's toggle, which checks the button without a click.
+        connect(row.options, &QButtonGroup::idToggled, this, [this, r](int id, bool checked) {
+            if (checked) setColumn(r, id);
+        });
         row.optoff = new QPushButton(QStringLiteral("Off"), content);
         row.optoff->setObjectName(QStringLiteral("optoff%1").arg(r));
         row.optoff->setGeometry(twipRect(4125, 90 + top, 495, 300));
@@ -239,14 +271,35 @@ void FconvWindow::buildRows(int count) {
     QList<QWidget*> order;
     for (const Row& row : rows) order << row.text1;
     for (const Row& row : rows) order << row.option1 << row.option2 << row.option3;
-    order << okcomm << cancelcomm << skipFirst;
+    order << okcomm << cancelcomm << skipFirst << addToOpen << honorific;
     for (const Row& row : rows) order << row.optoff;
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
+// The three options keep their designed places while their captions fit there; where one does not (the
+// designed 1100 twips cut "Comments" in some faces), they share the frame by their captions' widths.
+void FconvWindow::fitOptions(Row& row) {
+    const QList<QRadioButton*> options = {row.option1, row.option2, row.option3};
+    int need = 0;
+    bool fits = true;
+    for (QRadioButton* b : options) {
+        need += b->sizeHint().width();
+        fits = fits && b->sizeHint().width() <= b->width();
+    }
+    if (fits) return;
+    const int left = options[0]->x();
+    const int room = row.frame1->contentsRect().right() + 1 - left;
+    const int gap = std::max(0, (room - need) / int(options.size()));
+    int x = left;
+    for (QRadioButton* b : options) {
+        b->setGeometry(x, b->y(), b->sizeHint().width(), b->height());
+        x += b->width() + gap;
+    }
+}
+
 bool FconvWindow::load(const FconvFiles& files) {
     files_ = files;
-    label2->setText(files.sourceName + QStringLiteral(" -> ") + files.targetName);
+    showNames();
     QFile file(files.source);
     if (!file.open(QIODevice::ReadOnly)) {
         cannotRead(seams_, files.source, file.errorString());
@@ -278,7 +331,20 @@ bool FconvWindow::load(const FconvFiles& files) {
     }
     count_ = int(first.items.size());
     columns_.assign(size_t(count_), 0);
+    roles_.assign(size_t(count_), csv::PlainPart);
     buildRows(count_);
+    // A first line of column names is skipped, and its names choose the columns' fields.
+    const csv::HeaderGuess header = csv::guessHeader(first.items);
+    if (header.header) {
+        skipFirst->setChecked(true);
+        roles_ = header.roles;
+        for (int c = 0; c < count_; ++c) {
+            const int field = header.fields[size_t(c)];
+            if (field == csv::NoField) continue;
+            if (QAbstractButton* b = rows[size_t(c)].options->button(field)) b->setChecked(true);
+            setColumn(c, field);
+        }
+    }
     for (int c = 0; c < count_; ++c) {
         QLineEdit* box = rows[size_t(c)].text1;
         box->setText(itemText(first.items[c]));
@@ -287,6 +353,18 @@ bool FconvWindow::load(const FconvFiles& files) {
     }
     rows[0].text1->setFocus();
     return true;
+}
+
+void FconvWindow::setBook(AddressBook* book) {
+    book_ = book && book->isOpen() && book->datafile ? book : nullptr;
+    addToOpen->setEnabled(book_ != nullptr);
+    addToOpen->setChecked(book_ != nullptr);
+    showNames();
+}
+
+void FconvWindow::showNames() {
+    const QString target = addToOpen->isChecked() && book_ ? book_->openName() : files_.targetName;
+    label2->setText(files_.sourceName + QStringLiteral(" -> ") + target);
 }
 
 void FconvWindow::setColumn(int row, int field) {
@@ -317,8 +395,10 @@ void FconvWindow::convert() {
     const QString wait = QStringLiteral("Wait a Minute!");
     label2->setText(wait);
     for (QWidget* w :
-         {static_cast<QWidget*>(rowArea), static_cast<QWidget*>(okcomm), static_cast<QWidget*>(skipFirst)})
+         {static_cast<QWidget*>(rowArea), static_cast<QWidget*>(okcomm), static_cast<QWidget*>(skipFirst),
+          static_cast<QWidget*>(addToOpen), static_cast<QWidget*>(honorific)})
         w->setEnabled(false);
+    AddressBook* const into = addToOpen->isChecked() ? book_ : nullptr;
 
     QFile file(files_.source);
     csv::ImportResult result;
@@ -329,6 +409,8 @@ void FconvWindow::convert() {
         csv::ImportSettings settings;
         settings.columns = columns_;
         settings.skipFirstLine = skipFirst->isChecked();
+        settings.roles = roles_;
+        settings.honorific = honorific->isChecked();
         settings.date = seams_.clock ? todaytext(*seams_.clock) : dateText(QDate::currentDate());
         EventPump pump;
         result = csv::importText(file, settings, [&](int lines) {
@@ -343,21 +425,25 @@ void FconvWindow::convert() {
         QDialog::reject();
         return;
     }
-    if (result.members > 0) {
-        const QString why = saveToFile(files_.target, result.records);
-        if (!why.isEmpty()) {
-            cannotWrite(seams_, files_.target, why);
-            QDialog::reject();
-            return;
-        }
-        // An order file left from the data file this one replaced names the old members: opened with
-        // it, the new members would be listed in the old file's order or not at all. Without it the
-        // next open lists every new member in record order.
-        const QString order =
-            paths::resolveInDir(QFileInfo(files_.target).path(), orderFileName(files_.targetName));
-        if (QFileInfo(order).isFile()) QFile::remove(order);
+    outcome_ = ImportOutcome{};
+    outcome_.complete = result.status == csv::ImportResult::Done;
+    outcome_.truncated = result.truncated;
+    outcome_.replaced = result.replaced;
+    // The open book takes a file only whole: a file that stops with an error leaves it as it was.
+    const bool intoBookStopped = into && result.status != csv::ImportResult::Done;
+    if (result.members > 0 && !intoBookStopped &&
+        !finishImport(seams_, into, book_, files_, result.records, outcome_)) {
+        QDialog::reject();
+        return;
     }
     const QString line = QString::number(result.line);
+    const int written = into ? 0 : outcome_.added;
+    auto stopped = [&](const QString& detail) {
+        readError(
+            seams_,
+            into ? detail + crlf + QStringLiteral(u"開いているファイルには何も追加していません．") : detail,
+            written, files_.targetName);
+    };
     switch (result.status) {
         case csv::ImportResult::Done:
             if (result.members == 0) {
@@ -367,38 +453,26 @@ void FconvWindow::convert() {
             }
             break;
         case csv::ImportResult::WrongItemCount:
-            readError(
-                seams_,
-                QStringLiteral(u"%1 行目の項目の数が 1 行目（%2 個）と違います．").arg(line).arg(count_),
-                result.members, files_.targetName);
+            stopped(QStringLiteral(u"%1 行目の項目の数が 1 行目（%2 個）と違います．").arg(line).arg(count_));
             break;
         case csv::ImportResult::Unclosed:
-            readError(seams_, QStringLiteral(u"%1 行目で始まる \" の引用が閉じていません．").arg(line),
-                      result.members, files_.targetName);
+            stopped(QStringLiteral(u"%1 行目で始まる \" の引用が閉じていません．").arg(line));
             break;
         case csv::ImportResult::Failed:
-            readError(seams_, QStringLiteral(u"%1 行目を読み込めません．").arg(line), result.members,
-                      files_.targetName);
+            stopped(QStringLiteral(u"%1 行目を読み込めません．").arg(line));
             break;
         case csv::ImportResult::TooMany:
             seams_.beep();
             message(seams_,
                     QStringLiteral(u"データファイルに入るメンバーは %1 件までです．").arg(kMaxRecords) +
-                        crlf + QStringLiteral(u"%1 行目から後は変換していません．").arg(line),
+                        crlf +
+                        (into ? QStringLiteral(u"開いているファイルには何も追加していません．")
+                              : QStringLiteral(u"%1 行目から後は変換していません．").arg(line)),
                     mb::Exclamation, fconvCaption());
             break;
         case csv::ImportResult::Broken:
             break;
     }
-    // What the conversion had to change, told once.
-    QStringList changed;
-    if (result.members > 0 && result.replaced > 0)
-        changed << QStringLiteral(u"Shift-JIS で表せない %1 個の文字を「〓」に置き換えました．")
-                       .arg(result.replaced);
-    if (result.truncated > 0)
-        changed << QStringLiteral(u"%1 件のメンバーは項目が長すぎるため，欄に入る長さで切りました．")
-                       .arg(result.truncated);
-    if (!changed.isEmpty()) message(seams_, changed.join(crlf), mb::Information, fconvCaption());
     accept();
 }
 
@@ -417,7 +491,8 @@ FconvProgress::FconvProgress(const Seams& seams, QWidget* parent) : QDialog(pare
     fixedDialog(this, 3525, 960);
     label1 = new QLabel(this);
     label1->setObjectName(QStringLiteral("Label1"));
-    label1->setGeometry(twipRect(72, 156, 3420, 324));
+    // Two lines ("Converting Now:" and the file names): the designed 324 twips showed one and a half.
+    label1->setGeometry(twipRect(72, 72, 3420, 480));
     command1 = new QPushButton(QStringLiteral("Break"), this);
     command1->setObjectName(QStringLiteral("Command1"));
     command1->setGeometry(twipRect(900, 576, 1692, 312));
@@ -488,6 +563,277 @@ void FconvProgress::reject() {
         accept();
     else
         QDialog::reject();
+}
+
+// ---- the end of an import ----
+
+bool settleDataTarget(const Seams& seams, FconvFiles& files) {
+    // A text file may have a long name; the data file made from it keeps to the short-name rule (a
+    // group file holds its parent's name in a short field), so a name too long for one is asked for.
+    QString dir = paths::withSeparator(QFileInfo(files.target).path());
+    while (!isValidShortName(files.targetName)) {
+        if (!seams.files) return false;
+        const FileChoice target =
+            seams.files->newfile(QStringLiteral(u"変換先データファイル名の入力"), QStringLiteral("*.dad"), dir);
+        if (target.cancelled()) return false;
+        if (target.name.right(4).compare(QStringLiteral(".dad"), Qt::CaseInsensitive) != 0) continue;
+        dir = paths::withSeparator(target.path);
+        files.targetName = paths::upperName(target.name);
+    }
+    files.target = paths::resolveInDir(dir, files.targetName);
+    return true;
+}
+
+bool confirmTarget(const Seams& seams, const AddressBook* book, const QString& target) {
+    if (!QFileInfo::exists(target)) return true;
+    // Replacing the data file that is open would pull it from under the program: its edits would go
+    // to a file no longer on disk.
+    if (book && book->datafile) {
+        const QString open = QFileInfo(book->datafile->fileName()).canonicalFilePath();
+        if (!open.isEmpty() && open == QFileInfo(target).canonicalFilePath()) {
+            seams.beep();
+            message(seams,
+                    target + crlf +
+                        QStringLiteral(u"は開いているデータファイルのため，変換先にできません．") + crlf +
+                        QStringLiteral(u"別のファイルを開いてから変換してください．"),
+                    mb::Exclamation, fconvCaption());
+            return false;
+        }
+    }
+    // The old target stays until the conversion has written the new one in its place.
+    return overwriteask(seams, target) == mb::Yes;
+}
+
+QString outcomeText(const ImportOutcome& o) {
+    QStringList lines;
+    lines << QStringLiteral(u"追加したメンバー: %1 件").arg(o.added)
+          << QStringLiteral(u"重複のため読み飛ばしたメンバー: %1 件").arg(o.duplicates)
+          << QStringLiteral(u"欄に入る長さで切ったメンバー: %1 件").arg(o.truncated)
+          << QStringLiteral(u"「〓」に置き換えた文字: %1 個").arg(o.replaced);
+    auto cards = [&](const std::vector<int>& list, const QString& what) {
+        if (list.empty()) return;
+        QStringList numbers;
+        for (int n : list) numbers << QString::number(n);
+        lines << what.arg(list.size()).arg(numbers.join(QStringLiteral(u", ")));
+    };
+    cards(o.unreadableCards, QStringLiteral(u"読めなかったカード: %1 枚（%2 枚目）"));
+    cards(o.emptyCards, QStringLiteral(u"名前も住所もないカード: %1 枚（%2 枚目）"));
+    return lines.join(crlf);
+}
+
+namespace {
+
+// One line of the duplicate list: the name and the address in list form.
+QString duplicateLine(const QByteArray& record) {
+    const AddressRecord r = AddressRecord::unpack(record);
+    QString name = cp932::decode(displayform(r.name, ListForm));
+    QString addr = cp932::decode(displayform(r.addr, ListForm));
+    return QStringLiteral(u"  ") + name + QStringLiteral(u" / ") + addr;
+}
+
+}  // namespace
+
+bool finishImport(const Seams& seams, AddressBook* book, const AddressBook* open, FconvFiles files,
+                  QByteArray records, ImportOutcome& outcome) {
+    outcome.kind = ImportOutcome::Nothing;
+    const std::vector<int> dups = csv::duplicateRecords(records, book ? bookKeys(*book) : QSet<QString>());
+    if (!dups.empty()) {
+        // Listed before anything is written; skipping them is the default.
+        constexpr int kListed = 12;
+        QStringList lines;
+        lines << QStringLiteral(u"重複: %1 件").arg(dups.size());
+        for (size_t i = 0; i < dups.size() && i < size_t(kListed); ++i)
+            lines << duplicateLine(records.mid(qsizetype(dups[i]) * kRecordLength, kRecordLength));
+        if (dups.size() > size_t(kListed))
+            lines << QStringLiteral(u"  ほか %1 件").arg(dups.size() - kListed);
+        lines << QString()
+              << QStringLiteral(u"名前と住所が%1と同じメンバーです．")
+                     .arg(book ? QStringLiteral(u"開いているファイルのメンバーか，ファイルの前の行")
+                               : QStringLiteral(u"ファイルの前の行"))
+              << QStringLiteral(u"「はい」: 重複を読み飛ばす　「いいえ」: 重複も取り込む");
+        const int answer =
+            seams.msg ? seams.msg->msgbox(lines.join(crlf), mb::YesNoCancel + mb::Question, fconvCaption())
+                      : mb::Yes;
+        if (answer == mb::Cancel) return false;
+        if (answer == mb::Yes) {
+            records = csv::withoutRecords(records, dups);
+            outcome.duplicates = int(dups.size());
+        }
+    }
+    const int count = int(records.size() / kRecordLength);
+    if (book) {
+        std::optional<ImportUndo> undo = addToBook(*book, records);
+        if (!undo) return false;
+        auto step = std::make_shared<ImportUndo>(std::move(*undo));
+        book->undoimport = [book, step] { return step->undo(*book); };
+        outcome.kind = ImportOutcome::IntoBook;
+        outcome.added = count;
+        return true;
+    }
+    if (!files.targetChecked &&
+        (!settleDataTarget(seams, files) || !confirmTarget(seams, open, files.target)))
+        return false;
+    if (count > 0) {
+        const QString why = saveToFile(files.target, records);
+        if (!why.isEmpty()) {
+            cannotWrite(seams, files.target, why);
+            return false;
+        }
+        // An order file left from the data file this one replaced names the old members: opened with
+        // it, the new members would be listed in the old file's order or not at all. Without it the
+        // next open lists every new member in record order.
+        const QString order =
+            paths::resolveInDir(QFileInfo(files.target).path(), orderFileName(files.targetName));
+        if (QFileInfo(order).isFile()) QFile::remove(order);
+    }
+    outcome.kind = ImportOutcome::NewFile;
+    outcome.added = count;
+    outcome.target = files.target;
+    return true;
+}
+
+// ---- the vCard window ----
+
+FconvCardWindow::FconvCardWindow(const Seams& seams, QWidget* parent) : QDialog(parent), seams_(seams) {
+    setObjectName(QStringLiteral("fconv4"));
+    fixedDialog(this, 4710, 2760);
+    names = new QLabel(this);
+    names->setObjectName(QStringLiteral("names"));
+    names->setGeometry(twipRect(285, 120, 4140, 255));
+    cards = new QLabel(this);
+    cards->setObjectName(QStringLiteral("cards"));
+    cards->setGeometry(twipRect(285, 450, 4140, 900));
+    cards->setWordWrap(true);
+    cards->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    addToOpen = new QCheckBox(QStringLiteral(u"開いているファイルに追加"), this);
+    addToOpen->setObjectName(QStringLiteral("addToOpen"));
+    addToOpen->setGeometry(twipRect(288, 1440, 4335, 300));
+    addToOpen->setEnabled(false);
+    honorific = new QCheckBox(QStringLiteral(u"敬称「様」を付ける"), this);
+    honorific->setObjectName(QStringLiteral("honorific"));
+    honorific->setGeometry(twipRect(288, 1440 + kCheckPitch, 4335, 300));
+    okcomm = new QPushButton(QStringLiteral("OK"), this);
+    okcomm->setObjectName(QStringLiteral("okcomm"));
+    okcomm->setGeometry(twipRect(288, 2280, 1068, 300));
+    okcomm->setDefault(true);
+    cancelcomm = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelcomm->setObjectName(QStringLiteral("cancelcomm"));
+    cancelcomm->setGeometry(twipRect(1632, 2280, 1068, 300));
+    cancelcomm->setAutoDefault(false);
+    placeBelow(this, 500, 500);
+    connect(addToOpen, &QCheckBox::toggled, this, &FconvCardWindow::showNames);
+    connect(okcomm, &QPushButton::clicked, this, &FconvCardWindow::convert);
+    connect(cancelcomm, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void FconvCardWindow::setBook(AddressBook* book) {
+    book_ = book && book->isOpen() && book->datafile ? book : nullptr;
+    addToOpen->setEnabled(book_ != nullptr);
+    addToOpen->setChecked(book_ != nullptr);
+    showNames();
+}
+
+void FconvCardWindow::showNames() {
+    const QString target = addToOpen->isChecked() && book_ ? book_->openName() : files_.targetName;
+    names->setText(files_.sourceName + QStringLiteral(" -> ") + target);
+}
+
+bool FconvCardWindow::load(const FconvFiles& files) {
+    files_ = files;
+    showNames();
+    // A contacts file is small; a file far larger than any phone's is no vCard file.
+    constexpr qint64 kMaxBytes = 64LL * 1024 * 1024;
+    if (QFileInfo(files.source).size() > kMaxBytes) {
+        cannotRead(seams_, files.source, QStringLiteral(u"vCard 形式のファイルとしては大きすぎます．"));
+        return false;
+    }
+    if (!readRegularFile(files.source, &bytes_)) {
+        QFile probe(files.source);
+        probe.open(QIODevice::ReadOnly);
+        cannotRead(seams_, files.source, probe.errorString());
+        return false;
+    }
+    if (bytes_.trimmed().isEmpty()) {
+        emptyFile(seams_, files.source);
+        return false;
+    }
+    const vcard::ImportResult r = vcard::importCards(bytes_, {});
+    if (r.status == vcard::ImportResult::NoCards) {
+        cannotRead(seams_, files.source, QStringLiteral(u"vCard 形式のカード（BEGIN:VCARD）がありません．"));
+        return false;
+    }
+    QString text = QStringLiteral(u"カード %1 枚，取り込むメンバー %2 件").arg(r.cards).arg(r.members);
+    auto numbers = [](const std::vector<int>& list) {
+        QStringList out;
+        for (int n : list) out << QString::number(n);
+        return out.join(QStringLiteral(u", "));
+    };
+    if (!r.unreadable.empty())
+        text += u'\n' + QStringLiteral(u"読めないカード: %1 枚目").arg(numbers(r.unreadable));
+    if (!r.empty.empty())
+        text += u'\n' + QStringLiteral(u"名前も住所もないカード: %1 枚目").arg(numbers(r.empty));
+    cards->setText(text);
+    okcomm->setEnabled(r.members > 0);
+    return true;
+}
+
+void FconvCardWindow::convert() {
+    vcard::ImportSettings settings;
+    settings.honorific = honorific->isChecked();
+    settings.date = seams_.clock ? todaytext(*seams_.clock) : dateText(QDate::currentDate());
+    const vcard::ImportResult r = vcard::importCards(bytes_, settings);
+    AddressBook* const into = addToOpen->isChecked() ? book_ : nullptr;
+    outcome_ = ImportOutcome{};
+    outcome_.truncated = r.truncated;
+    outcome_.replaced = r.replaced;
+    outcome_.unreadableCards = r.unreadable;
+    outcome_.emptyCards = r.empty;
+    if (r.status == vcard::ImportResult::TooMany) {
+        seams_.beep();
+        message(seams_,
+                QStringLiteral(u"データファイルに入るメンバーは %1 件までです．").arg(kMaxRecords) + crlf +
+                    (into ? QStringLiteral(u"開いているファイルには何も追加していません．")
+                          : QStringLiteral(u"%1 枚目から後のカードは変換していません．").arg(r.cards)),
+                mb::Exclamation, fconvCaption());
+        if (into) {
+            QDialog::reject();
+            return;
+        }
+    }
+    outcome_.complete = r.status == vcard::ImportResult::Done;
+    if (r.members == 0 || !finishImport(seams_, into, book_, files_, r.records, outcome_)) {
+        QDialog::reject();
+        return;
+    }
+    accept();
+}
+
+// ---- the report ----
+
+FconvReport::FconvReport(const QString& report, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("fconvdone"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(fconvCaption());
+    text = new QLabel(report, this);
+    text->setObjectName(QStringLiteral("text"));
+    text->setTextFormat(Qt::PlainText);
+    text->setGeometry(twipRect(285, 200, 4140, 1300));
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    okcomm = new QPushButton(QStringLiteral("OK"), this);
+    okcomm->setObjectName(QStringLiteral("okcomm"));
+    okcomm->setGeometry(twipRect(288, 1600, 1068, 300));
+    okcomm->setDefault(true);
+    undocomm = new QPushButton(QStringLiteral(u"元に戻す"), this);
+    undocomm->setObjectName(QStringLiteral("undocomm"));
+    undocomm->setGeometry(twipRect(1632, 1600, 1068, 300));
+    undocomm->setAutoDefault(false);
+    setFixedSize(px(4710), px(2100));
+    placeBelow(this, 500, 1000);
+    connect(okcomm, &QPushButton::clicked, this, &QDialog::accept);
+    connect(undocomm, &QPushButton::clicked, this, [this] {
+        undo_ = true;
+        accept();
+    });
 }
 
 }  // namespace kb

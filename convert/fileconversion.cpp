@@ -1,5 +1,7 @@
 #include "fileconversion.h"
 
+#include "convert/filenames.h"
+#include "data/datafiles.h"
 #include "data/fileops.h"
 #include "platform/core/paths.h"
 
@@ -16,13 +18,24 @@ void FileConversion::fileconv() {
         exec(direction);
         fconvmode = direction.fconvmode();
     }
-    if (fconvmode != 1 && fconvmode != 2) return;
+    if (fconvmode < 1 || fconvmode > 3) return;
 
     FconvFiles files;
     if (chooseFiles(files)) {
         if (fconvmode == 1) {
             FconvWindow window(ab_.seams, mainWindow_);
-            if (window.load(files)) exec(window);
+            window.setBook(&ab_);
+            if (window.load(files)) {
+                exec(window);
+                report(window.outcome());
+            }
+        } else if (fconvmode == 3) {
+            FconvCardWindow window(ab_.seams, mainWindow_);
+            window.setBook(&ab_);
+            if (window.load(files)) {
+                exec(window);
+                report(window.outcome());
+            }
         } else {
             FconvProgress progress(ab_.seams, mainWindow_);
             progress.setFiles(files);
@@ -35,7 +48,9 @@ void FileConversion::fileconv() {
 bool FileConversion::chooseFiles(FconvFiles& files) {
     const Seams& seams = ab_.seams;
     if (!seams.files) return false;
-    const QString pattern = fconvmode == 1 ? QStringLiteral("*.csv") : QStringLiteral("*.dad");
+    const QString pattern = fconvmode == 1   ? QStringLiteral("*.csv")
+                            : fconvmode == 3 ? QStringLiteral("*.vcf")
+                                             : QStringLiteral("*.dad");
     FileChoice choice;
     for (;;) {
         choice = seams.files->newfile(QStringLiteral(u"変換ファイル名の入力"), pattern, ab_.curdir);
@@ -51,32 +66,41 @@ bool FileConversion::chooseFiles(FconvFiles& files) {
     }
 
     fconvtarget = paths::upperName(
-        paths::withExtension(name, fconvmode == 1 ? QStringLiteral("DAD") : QStringLiteral("CSV")));
+        paths::withExtension(name, fconvmode == 2 ? QStringLiteral("CSV") : QStringLiteral("DAD")));
     files.sourceName = name;
     files.targetName = fconvtarget;
-    files.target = paths::findInDir(dir, fconvtarget);
-    if (files.target.isEmpty()) {
-        files.target = dir + fconvtarget;
+    files.target = paths::resolveInDir(dir, fconvtarget);
+    // With a book open the members may go into it instead: the target is settled once the user has
+    // chosen to make a new file.
+    if (fconvmode != 2 && ab_.isOpen() && ab_.datafile) {
+        files.targetChecked = false;
         return true;
     }
-    // Replacing the data file that is open would pull it from under the program: its edits would go
-    // to a file no longer on disk.
-    if (ab_.datafile) {
-        const QString open = QFileInfo(ab_.datafile->fileName()).canonicalFilePath();
-        if (!open.isEmpty() && open == QFileInfo(files.target).canonicalFilePath()) {
-            seams.beep();
-            if (seams.msg)
-                seams.msg->msgbox(
-                    files.target + QStringLiteral("\r\n") +
-                        QStringLiteral(u"は開いているデータファイルのため，変換先にできません．") +
-                        QStringLiteral("\r\n") +
-                        QStringLiteral(u"別のファイルを開いてから変換してください．"),
-                    mb::Exclamation, fconvCaption());
-            return false;
+    if (fconvmode != 2 && !settleDataTarget(seams, files)) return false;
+    fconvtarget = files.targetName;
+    return confirmTarget(seams, &ab_, files.target);
+}
+
+void FileConversion::report(const ImportOutcome& outcome) {
+    const Seams& seams = ab_.seams;
+    if (outcome.kind == ImportOutcome::NewFile && outcome.complete && outcome.added > 0) {
+        const QString text = outcomeText(outcome) + QStringLiteral("\r\n\r\n") + outcome.target +
+                             QStringLiteral("\r\n") + QStringLiteral(u"を今すぐ開きますか？");
+        if (seams.msg && seams.msg->msgbox(text, mb::YesNo + mb::Question, fconvCaption()) == mb::Yes) {
+            if (openFile)
+                openFile(outcome.target);
+            else
+                loaddata(ab_, outcome.target, 0);
+        }
+    } else if (outcome.kind == ImportOutcome::IntoBook) {
+        FconvReport done(outcomeText(outcome), mainWindow_);
+        exec(done);
+        if (done.undoChosen() && ab_.undoimport) {
+            auto undo = std::move(ab_.undoimport);
+            ab_.undoimport = nullptr;
+            undo();
         }
     }
-    // The old target stays until the conversion has written the new one in its place.
-    return overwriteask(seams, files.target) == mb::Yes;
 }
 
 }  // namespace kb

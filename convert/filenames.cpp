@@ -1,5 +1,6 @@
 #include "filenames.h"
 
+#include <QFile>
 #include <QList>
 #include <QRegularExpression>
 
@@ -22,6 +23,21 @@ bool isValidShortName(const QString& name) {
         if (name.contains(c)) return false;
     }
     return true;
+}
+
+bool isFileSystemName(const QString& name) {
+    if (name.isEmpty() || name == u"." || name == u"..") return false;
+    if (name.contains(u'/') || name.contains(QChar(0))) return false;
+    return QFile::encodeName(name).size() <= 255;
+}
+
+bool isAcceptedName(const QString& name, const QString& pattern) {
+    // The text files a conversion reads or writes: comma-separated text and vCard contacts.
+    bool text = false;
+    for (const QString& ending : {QStringLiteral(".csv"), QStringLiteral(".vcf")})
+        text = text || (pattern.compare(u'*' + ending, Qt::CaseInsensitive) == 0 &&
+                        name.endsWith(ending, Qt::CaseInsensitive));
+    return text ? isFileSystemName(name) : isValidShortName(name);
 }
 
 QString fileKindLabel(const QString& name) {

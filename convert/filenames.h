@@ -13,6 +13,14 @@ namespace kb {
 // those 3); none of : \ * ? , ; / > <. Lengths are in characters, so 住所録.dad is as short as abc.dad.
 // The empty name passes (the caller treats it as no choice).
 bool isValidShortName(const QString& name);
+// True when the file system can hold name as one file name: not empty, not "." or "..", no "/" or NUL,
+// at most 255 bytes in the system's encoding.
+bool isFileSystemName(const QString& name);
+// The rule the dialog applies to a typed name: a comma-separated text or vCard file (pattern "*.csv" or
+// "*.vcf", a name with that ending) may have any name the file system holds; data files and their
+// companions keep the
+// short-name rule, as group files hold their parent's name in a field of eight characters.
+bool isAcceptedName(const QString& name, const QString& pattern);
 // That rule in the user's words, for the message that refuses a name.
 inline const QString kShortNameRule = QStringLiteral(
     u"名前は8文字まで，「.」の後の拡張子は3文字までです (例: NENGA25.DAD)．: \\ * ? , ; / > < "

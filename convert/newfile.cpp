@@ -284,7 +284,7 @@ void NewFileDialog::okClicked() {
         QDialog::done(QDialog::Rejected);
         return;
     }
-    if (!isValidShortName(text)) {
+    if (!isAcceptedName(text, pattern_)) {
         beeper_.beep();
         msg_.msgbox(QStringLiteral(u"ファイル名が不適当です") + QStringLiteral("\r\n") + kShortNameRule,
                     mb::OkOnly | mb::Exclamation, QStringLiteral("Error Message"));

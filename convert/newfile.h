@@ -1,7 +1,7 @@
 // The file-name dialog every file command uses: a drive list (the mounted volumes), a directory list,
 // a file list filtered by the caller's pattern, a name box and a label naming the kind of file typed.
 // It hands back the directory shown when it closed and the bare name as typed; only short names
-// (8 characters, a dot, 3 characters) are accepted.
+// (8 characters, a dot, 3 characters) are accepted, but for a comma-separated text file.
 #pragma once
 
 #include "convert/filenames.h"

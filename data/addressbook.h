@@ -82,6 +82,10 @@ struct AddressBook {
     // True while a long loop fills the lists; commands that would change them are refused meanwhile.
     bool busy = false;
 
+    // Takes the last import into the open book back (false when it cannot be, the user told why);
+    // empty when there is none to take back.
+    std::function<bool()> undoimport;
+
     bool isOpen() const { return !parentname.isEmpty(); }
     // Name of the open file: the group file's in group mode, else the parent data file's.
     QString openName() const { return groupmode ? groupname : parentname; }

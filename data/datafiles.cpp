@@ -80,8 +80,9 @@ bool toldIfFailed(AddressBook& ab, const QString& path, const QString& why) {
     if (why.isEmpty()) return true;
     if (!ab.orderSaveFailureTold && ab.seams.msg) {
         ab.orderSaveFailureTold = true;
-        ab.seams.msg->msgbox(QStringLiteral(u"リストの並び順を保存できませんでした．") + QStringLiteral("\r\n") +
-                                 path + QStringLiteral("\r\n") + why + QStringLiteral("\r\n") +
+        ab.seams.msg->msgbox(QStringLiteral(u"リストの並び順を保存できませんでした．") +
+                                 QStringLiteral("\r\n") + path + QStringLiteral("\r\n") + why +
+                                 QStringLiteral("\r\n") +
                                  QStringLiteral(u"このままでは、次に開いたときに並び順が元に戻ります．"),
                              mb::Exclamation, QStringLiteral("File Save Error"));
     }
@@ -154,10 +155,9 @@ bool writedelmarks(AddressBook& ab) {
             ok = false;
             continue;
         }
-        // A member that came onto the list already marked keeps its mark as stored: any negative mark
-        // means deleted, and a file's own value (a foreign or damaged one) is no edit of the user's.
-        char stored[2];
-        if (ab.datafile->readPart(rec, 0, 2, stored) && readLe16(stored) < 0) continue;
+        // Every member still on the list is written FF FF, also one stored with another negative mark:
+        // the other programs that read these files know only 0 and -1. Only the mark's two bytes are
+        // written; the rest of the record stays as stored.
         if (!ab.datafile->writeAt(rec, 0, mark)) ok = false;
     }
     return ok;

@@ -41,7 +41,7 @@ bool readgrouphead(AddressBook& ab);
 bool savelistorder(AddressBook& ab);
 
 // Sets the deletion mark of every member on the deleted list to -1 in the data file, without touching
-// recbuf; a mark already negative on disk is left as it is.
+// recbuf; a member stored with another negative mark is written -1 too, one taken off the list is not.
 bool writedelmarks(AddressBook& ab);
 
 // The whole list state: savelistorder, then writedelmarks.

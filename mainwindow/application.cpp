@@ -33,12 +33,15 @@ bool Application::start(bool showWindow) {
     window_->onShutdown = [this] { shutdown(); };
     ab_.curdir = inidir_;
 
-    if (!ensureSettingsFile()) return false;
+    bool created = false;
+    if (!ensureSettingsFile(&created)) return false;
 
     Settings defaults;
     defaults.optstr = {};
+    // A new user's cards are laid out automatically; a file that never had the key keeps its layout.
+    defaults.autoLayout = created;
     // A settings file made in this start has the postal-code check before group prints switched on.
-    defaults.checkPostal = createdSettings_;
+    defaults.checkPostal = created;
     QByteArray ini;
     settings_ = readRegularFile(settingsPath(inidir_), &ini) ? inifileread(ini, defaults) : defaults;
     applySettings();
@@ -79,7 +82,7 @@ bool Application::takeOverLock() {
     return instance_->takeOver() || alreadyRunning();
 }
 
-bool Application::ensureSettingsFile() {
+bool Application::ensureSettingsFile(bool* created) {
     const QString path = settingsPath(inidir_);
     switch (paths::kindOf(path)) {
         case paths::PathKind::Regular:
@@ -99,8 +102,9 @@ bool Application::ensureSettingsFile() {
                                           QStringLiteral("Initila File Open Error")) != mb::Yes)
         return false;
     // Created empty; the start goes on with the built-in values.
-    createdSettings_ = openfile(seams_, path, WriteText) != nullptr;
-    return createdSettings_;
+    const bool made = openfile(seams_, path, WriteText) != nullptr;
+    if (created) *created = made;
+    return made;
 }
 
 void Application::applySettings() {

@@ -58,7 +58,8 @@ class Application {
   private:
     // After a failed lock: refuses a running copy, else asks the user and takes the lock over.
     bool takeOverLock();
-    bool ensureSettingsFile();
+    // Creates a missing settings file when the user agrees; *created tells whether it did.
+    bool ensureSettingsFile(bool* created = nullptr);
     void applySettings();
     bool chooseSenderFile();
     bool openSenderFile();
@@ -74,7 +75,6 @@ class Application {
     std::unique_ptr<QuitSignals> quitSignals_;
     Settings settings_;
     bool shutDown_ = false;
-    bool createdSettings_ = false;  // the settings file was made in this start
 };
 
 }  // namespace kb

@@ -349,6 +349,7 @@ void MainWindow::buildMenus() {
     editMenu = bar->addMenu(QStringLiteral(u"編集(&E)"));
     editMenu->setObjectName(QStringLiteral("editmenu"));
     editundo = add(editMenu, "editundo", QStringLiteral(u" 再編集(&U)"), QKeySequence(Qt::CTRL | Qt::Key_U));
+    importundo = add(editMenu, "importundo", QStringLiteral(u"取り込みを元に戻す(&Z)"));
     editMenu->addSeparator();
     editcopy =
         add(editMenu, "editcopy", QStringLiteral(u"コピー(&C)"), QKeySequence(Qt::CTRL | Qt::Key_Insert));
@@ -400,7 +401,19 @@ void MainWindow::buildMenus() {
 
     connect(newmenu, &QAction::triggered, this, &MainWindow::newFile);
     connect(openmenu, &QAction::triggered, this, &MainWindow::openFile);
-    connect(fileconv, &QAction::triggered, this, [this] { FileConversion(ab_, this, list1).fileconv(); });
+    connect(fileconv, &QAction::triggered, this, [this] {
+        // The card's edits reach the disk first: an import into the open book writes records beside it.
+        savemember();
+        FileConversion conversion(ab_, this, list1);
+        conversion.openFile = [this](const QString& path) { openPath(path, 0); };
+        conversion.fileconv();
+    });
+    connect(importundo, &QAction::triggered, this, [this] {
+        if (!ab_.undoimport) return;
+        auto undo = std::move(ab_.undoimport);
+        ab_.undoimport = nullptr;
+        undo();
+    });
     connect(fileexit, &QAction::triggered, this, &QWidget::close);
     connect(editMenu, &QMenu::aboutToShow, this, &MainWindow::updateEditMenu);
     connect(editundo, &QAction::triggered, this, &MainWindow::editUndo);
@@ -666,6 +679,8 @@ void MainWindow::openRecent(int index) {
 
 bool MainWindow::openPath(const QString& path, int position) {
     const bool opened = loaddata(ab_, path, position);
+    // An import into the book that was open is no longer the last step to take back.
+    if (opened) ab_.undoimport = nullptr;
     refreshRecentMenu();
     if (opened) afterLoad();
     return opened;

@@ -141,6 +141,7 @@ class MainWindow : public QMainWindow {
     std::array<QAction*, 4> lfilemenu{};  // 0 is the separator above the recent files
     QAction* fileexit = nullptr;
     QAction* editundo = nullptr;
+    QAction* importundo = nullptr;  // takes the last import into the open book back
     QAction* editcopy = nullptr;
     QAction* editcut = nullptr;
     QAction* editpaste = nullptr;

@@ -149,8 +149,18 @@ void MainWindow::addentries(int target, const std::vector<int16_t>& records, int
 }
 
 void MainWindow::addmember() {
-    if (ab_.selcount() == 0 || !ab_.isOpen() || ab_.busy) {
+    if (!ab_.isOpen()) {
         ab_.seams.beep();
+        return;
+    }
+    // With nothing selected the new member goes after the current one, the member on the card. A
+    // refusal with a file open is told in words: what the user types next would otherwise go over the
+    // member still on the card.
+    if (ab_.busy) {
+        ab_.seams.beep();
+        if (ab_.seams.msg)
+            ab_.seams.msg->msgbox(QStringLiteral(u"一覧の処理中のため，新規メンバーは追加されませんでした．"),
+                                  mb::Exclamation);
         return;
     }
     mainlist_->setAllSelected(false);
@@ -283,6 +293,7 @@ void MainWindow::updateEditMenu() {
     editcopy->setEnabled(selection);
     editcut->setEnabled(selection);
     deldata->setEnabled(onDeleteMembers && mainlist_->count() > 0);
+    importundo->setEnabled(bool(ab_.undoimport));
 }
 
 void MainWindow::editCopy() {

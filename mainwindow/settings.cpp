@@ -173,10 +173,40 @@ void readFont(LineReader& in, QString& look, Settings& s) {
     }
 }
 
+// The named keys of the automatic layout; false for any other line.
+bool readLayoutOption(const QString& line, Settings& s) {
+    const QString text = trimBlanks(line);
+    const qsizetype eq = text.indexOf(u'=');
+    if (eq < 0) return false;
+    const QString key = trimBlanks(text.left(eq)).toLower();
+    const bool on = ltrimBlanks(text.mid(eq + 1)) == u"on";
+    if (key == u"autolayout")
+        s.autoLayout = on;
+    else if (key == u"honorific")
+        s.honorific = on;
+    else if (key == u"tatechuyoko")
+        s.tateChuYoko = on;
+    else if (key == u"kanjitens")
+        s.kanjiTens = on;
+    else
+        return false;
+    return true;
+}
+
+// The named key of the postal-code check before group prints; false for any other line.
+bool readPostalOption(const QString& line, Settings& s) {
+    const QString text = trimBlanks(line);
+    const qsizetype eq = text.indexOf(u'=');
+    if (eq < 0 || trimBlanks(text.left(eq)).toLower() != u"postalcheck") return false;
+    s.checkPostal = ltrimBlanks(text.mid(eq + 1)) == u"on";
+    return true;
+}
+
 void readOption(LineReader& in, QString& look, Settings& s) {
     while (const auto line = in.read()) {
         look = *line;
-        if (!startsWithOneOf(look, u"123456789")) return;
+        if (readLayoutOption(look, s) || readPostalOption(look, s)) continue;
+        if (!startsWithOneOf(look, u"12345678")) return;
         const QString text = trimBlanks(look);
         const qsizetype eq = text.indexOf(u'=');
         if (eq < 0) continue;  // a key without a value sets nothing
@@ -192,8 +222,6 @@ void readOption(LineReader& in, QString& look, Settings& s) {
             s.fullKana = value == u"on";
         else if (key == 8)
             s.printer = value;
-        else if (key == 9)
-            s.checkPostal = value == u"on";
         else if (value == u"on")
             s.ivchk = true;
     }
@@ -266,7 +294,11 @@ QByteArray inifilewrite(const Settings& s, bool minimised) {
     if (s.kanjiDigits) lines << QStringLiteral("6=on");
     if (s.fullKana) lines << QStringLiteral("7=on");
     if (!s.printer.isEmpty()) lines << QStringLiteral("8=") + s.printer;
-    if (s.checkPostal) lines << QStringLiteral("9=on");
+    if (s.autoLayout) lines << QStringLiteral("autolayout=on");
+    if (!s.honorific) lines << QStringLiteral("honorific=off");
+    if (!s.tateChuYoko) lines << QStringLiteral("tatechuyoko=off");
+    if (s.kanjiTens) lines << QStringLiteral("kanjitens=on");
+    if (s.checkPostal) lines << QStringLiteral("postalcheck=on");
 
     return cp932::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }

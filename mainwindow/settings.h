@@ -57,9 +57,18 @@ struct Settings {
     // [option] 8: the printer and paper chosen in the margin window ("8=NAME, 100, 148"; written only
     // when chosen).
     QString printer;
-    // [option] 9: check the members' postal codes before a group print ("9=on"; written only when on;
-    // on in a settings file the program creates).
+    // Check the members' postal codes before a group print, under the named key "postalcheck=on"
+    // (written only when on; on in a settings file the program creates).
     bool checkPostal = false;
+    // The automatic address layout and its options, under named keys written only when they differ
+    // from a file that never had them: "autolayout=on" (absent: the fixed layout), "honorific=off"
+    // (absent: 様 added), "tatechuyoko=off" (absent: two-digit runs side by side), "kanjitens=on"
+    // (absent: kanji numerals digit by digit). A settings file made at the first start gets the
+    // automatic layout on.
+    bool autoLayout = false;
+    bool honorific = true;
+    bool tateChuYoko = true;
+    bool kanjiTens = false;
 };
 
 // Reads the settings file's bytes (CP932, lines ending in CR LF, LF or CR, an optional UTF-8 byte-order

@@ -91,12 +91,13 @@ MarginWindow::MarginWindow(QString& margins, QWidget* parent) : QDialog(parent),
     leftbar->setAccessibleName(QStringLiteral(u"左端位置"));
     topbar = bar("topbar", Qt::Vertical, kTopMax, twipRect(2280, 75, 255, 1725));
     topbar->setAccessibleName(QStringLiteral(u"上端位置"));
-    label2 = label("Label2", QStringLiteral(u"葉書位置："), twipRect(72, 468, 1452, 228));
+    // Labels one line of the program's face high: the designed 228 and 240 twips clipped the line.
+    label2 = label("Label2", QStringLiteral(u"葉書位置："), twipRect(72, 456, 1452, 255));
     lablmargin = label("lablmargin", QStringLiteral(u"左端位置/mm"), twipRect(60, 720, 1536, 252));
     lmargin = box("lmargin", QStringLiteral(u"左端位置/mm"), twipRect(1620, 648, 552, 324));
     labtmargin = label("labtmargin", QStringLiteral(u"上端位置/mm"), twipRect(60, 1125, 1530, 255));
     tmargin = box("tmargin", QStringLiteral(u"上端位置/mm"), twipRect(1620, 1050, 555, 324));
-    label1 = label("Label1", QStringLiteral(u"印刷時の確認:"), twipRect(60, 1560, 2175, 240));
+    label1 = label("Label1", QStringLiteral(u"印刷時の確認:"), twipRect(60, 1545, 2175, 255));
     pready[0] = new QRadioButton(QStringLiteral("ON"), this);
     pready[0]->setObjectName(QStringLiteral("pready0"));
     pready[0]->setGeometry(twipRect(60, 1800, 975, 255));
@@ -112,6 +113,14 @@ MarginWindow::MarginWindow(QString& margins, QWidget* parent) : QDialog(parent),
     postalcheck->setObjectName(QStringLiteral("postalcheck"));
     postalcheck->setGeometry(twipRect(60, 2460, 2490, 255));
     postalcheck->hide();
+    autocheck = new QCheckBox(QStringLiteral(u"宛名を自動レイアウト"), this);
+    autocheck->setObjectName(QStringLiteral("autocheck"));
+    autocheck->hide();
+    samacheck = new QCheckBox(QStringLiteral(u"敬称「様」を付ける"), this);
+    samacheck->setObjectName(QStringLiteral("samacheck"));
+    samacheck->hide();
+    // 様 belongs to the automatic layout: offered while it is ticked.
+    connect(autocheck, &QCheckBox::toggled, samacheck, &QWidget::setEnabled);
     postalverify = new QCheckBox(QStringLiteral(u"印刷前に郵便番号を確認"), this);
     postalverify->setObjectName(QStringLiteral("postalverify"));
     postalverify->hide();
@@ -143,6 +152,12 @@ void MarginWindow::setPostalBoxes(bool* flag) {
     fitOptions();
 }
 
+void MarginWindow::setAutoLayout(bool* autoLayout, bool* honorific) {
+    autoLayout_ = autoLayout;
+    honorific_ = honorific;
+    fitOptions();
+}
+
 void MarginWindow::setPostalCheck(bool* flag) {
     postalCheck_ = flag;
     fitOptions();
@@ -159,6 +174,14 @@ void MarginWindow::fitOptions() {
     if (postalBoxes_) {
         postalcheck->setGeometry(twipRect(60, top, 2490, 255));
         top += 330;
+    }
+    const bool layout = autoLayout_ && honorific_;
+    autocheck->setVisible(layout);
+    samacheck->setVisible(layout);
+    if (layout) {
+        autocheck->setGeometry(twipRect(60, top, 2490, 255));
+        samacheck->setGeometry(twipRect(300, top + 300, 2250, 255));
+        top += 630;
     }
     postalverify->setVisible(postalCheck_ != nullptr);
     // Its caption is longer than the designed window is wide: the window widens to show it whole.
@@ -189,6 +212,11 @@ void MarginWindow::opening() {
     const qsizetype comma = margins_.indexOf(u',');
     pready[0]->setChecked(true);
     if (postalBoxes_) postalcheck->setChecked(*postalBoxes_);
+    if (autoLayout_ && honorific_) {
+        autocheck->setChecked(*autoLayout_);
+        samacheck->setChecked(*honorific_);
+        samacheck->setEnabled(*autoLayout_);
+    }
     if (postalCheck_) postalverify->setChecked(*postalCheck_);
     if (comma >= 0) {
         l_ = marginValue(margins_);
@@ -235,6 +263,10 @@ void MarginWindow::acceptMargins() {
     margins_ = classicNumber(l_) + u',' + classicNumber(t_) +
                (pready[1]->isChecked() ? QStringLiteral(",off,s") : QStringLiteral(",on,s"));
     if (postalBoxes_) *postalBoxes_ = postalcheck->isChecked();
+    if (autoLayout_ && honorific_) {
+        *autoLayout_ = autocheck->isChecked();
+        *honorific_ = samacheck->isChecked();
+    }
     if (postalCheck_) *postalCheck_ = postalverify->isChecked();
     accept();
 }

@@ -34,6 +34,9 @@ class MarginWindow : public QDialog {
     // The postal-code option: shown at every opening, written by "了解" only. Unset, the check box is
     // hidden and the window keeps its designed size.
     void setPostalBoxes(bool* flag);
+    // The automatic layout and its 様 option: shown at every opening, written by "了解" only. Unset,
+    // the check boxes are hidden.
+    void setAutoLayout(bool* autoLayout, bool* honorific);
     // The check of the postal codes before a group print, as setPostalBoxes does it.
     void setPostalCheck(bool* flag);
     // "プリンター...": shown when set; the window grows by its row.
@@ -62,6 +65,8 @@ class MarginWindow : public QDialog {
     QPushButton* mcancelcomm = nullptr;
     QCheckBox* postalcheck = nullptr;      // "郵便番号を枠に印刷"
     QPushButton* printerbutton = nullptr;  // "プリンター..."
+    QCheckBox* autocheck = nullptr;        // "宛名を自動レイアウト"
+    QCheckBox* samacheck = nullptr;        // "敬称「様」を付ける"
     QCheckBox* postalverify = nullptr;     // "印刷前に郵便番号を確認"
 
   protected:
@@ -77,6 +82,8 @@ class MarginWindow : public QDialog {
 
     QString& margins_;
     bool* postalBoxes_ = nullptr;
+    bool* autoLayout_ = nullptr;
+    bool* honorific_ = nullptr;
     bool* postalCheck_ = nullptr;
     std::function<void()> onPrinter_;
     // L and T, kept from one opening to the next while the window exists.

@@ -23,6 +23,7 @@ PrintCommands::PrintCommands(Application& app) : app_(app) {
     fonts_ = std::make_unique<FontWindow>(ab, faces_.get(), &w);
     fonts_->setSenderEditor(editor_.get());
     fonts_->setVerticalOptions(&settings.kanjiDigits, &settings.fullKana);
+    fonts_->setLayoutOptions(&settings.tateChuYoko, &settings.kanjiTens);
     editor_->onFontWindow = [this] { fonts_->openForLastText(); };
     preview_ = std::make_unique<PreviewHolder>(settings.optstr[0], &w);
     w.addSideWindow(editor_.get());
@@ -112,6 +113,10 @@ PrintRunContext PrintCommands::runContext(Printer* printer) {
     c.postalBoxes = app_.settings().postalBoxes;
     c.kanjiDigits = app_.settings().kanjiDigits;
     c.fullKana = app_.settings().fullKana;
+    c.kanjiTens = app_.settings().kanjiTens;
+    c.autoLayout = app_.settings().autoLayout;
+    c.honorific = app_.settings().honorific;
+    c.pairs = app_.settings().tateChuYoko;
     return c;
 }
 
@@ -205,6 +210,7 @@ void PrintCommands::showMargins() {
         margins_ = std::make_unique<MarginWindow>(app_.settings().optstr[2], &app_.window());
         margins_->onPreview = [this] { showPreview(); };
         margins_->setPostalBoxes(&app_.settings().postalBoxes);
+        margins_->setAutoLayout(&app_.settings().autoLayout, &app_.settings().honorific);
         if (beforeGroupPrint) margins_->setPostalCheck(&app_.settings().checkPostal);
         margins_->setPrinterButton([this] { choosePrinter(); });
     }

@@ -1,7 +1,9 @@
 #include "printlayout.h"
 
+#include "layout/addressparts.h"
 #include "mainwindow/settings.h"
 #include "platform/core/cp932.h"
+#include "print/autocard.h"
 #include "print/postalcode.h"
 
 #include <algorithm>
@@ -227,7 +229,8 @@ bool printBlockWithCode(Printer& printer, const PrintPositions& positions, size_
     const std::optional<QString> code = postalBoxes && faces ? takePostalCode(lines) : std::nullopt;
     if (positions.mode == u"v") {
         // What is left of the block, after the code went to its boxes.
-        if (source.kanjiDigits && block != 1) lines = kanjidigits(lines);
+        if (source.kanjiDigits && block != 1)
+            lines = source.kanjiTens ? autolayout::kanjiTens(lines) : kanjidigits(lines);
         if (source.fullKana) lines = fullwidthkana(lines);
     }
     if (!printBlock(printer, positions.pos[block], lines)) return false;
@@ -248,7 +251,8 @@ bool printcard(Printer& printer, const PrintPositions& positions, const QByteArr
     printer.setCardTurned(positions.mode == u"v");
     bool ok = true;
     TextBox* boxes[] = {source.address, source.namae};
-    for (int i = 0; i < 2 && ok; ++i) {
+    if (source.autoLayout) ok = printautocard(printer, positions, senderText, source);
+    for (int i = 0; i < 2 && ok && !source.autoLayout; ++i) {
         TextBox* box = boxes[i];
         if (!box) continue;
         if (source.notetext) source.notetext(box);
@@ -259,7 +263,7 @@ bool printcard(Printer& printer, const PrintPositions& positions, const QByteArr
     // Only blanks count as empty: a sender text of one empty line still prints that line.
     const bool senderBlank =
         std::all_of(senderText.begin(), senderText.end(), [](char c) { return c == ' '; });
-    if (ok && !senderBlank)
+    if (ok && !senderBlank && !source.autoLayout)
         ok = selectFace(printer, source.senderFont, positions.mode) &&
              printBlockWithCode(printer, positions, 2, cp932::decode(senderText), source, source.senderFont,
                                 senderBoxes(), kSenderDigitPoints);

@@ -3,6 +3,7 @@
 // conversion of half-width characters, and printcard.
 #pragma once
 
+#include "layout/textmetrics.h"
 #include "platform/core/printer.h"
 #include "platform/core/seams.h"
 #include "platform/core/textbox.h"
@@ -81,6 +82,17 @@ struct CardSource {
     // for every block.
     bool kanjiDigits = false;
     bool fullKana = false;
+    // Kanji numerals in the 十・百 form rather than digit by digit.
+    bool kanjiTens = false;
+    // The automatic layout (see layout/cardlayout.h) in place of the blocks' fixed places: 様 after a
+    // name without a title, runs of two digits side by side in vertical writing. The metrics are the
+    // fonts' own unless a test gives others; overflow is called when a block had to be set smaller than
+    // its smallest size.
+    bool autoLayout = false;
+    bool honorific = true;
+    bool pairs = true;
+    const autolayout::TextMetrics* metrics = nullptr;
+    std::function<void()> overflow;
 };
 
 // Digits (half- or full-width) as the kanji numerals 〇 to 九, and a hyphen between two digits as the

@@ -1,6 +1,8 @@
 #include "printrun.h"
 
+#include "data/senderfile.h"
 #include "platform/core/cp932.h"
+#include "print/autocard.h"
 #include "round/core/newyearround.h"
 
 namespace kb {
@@ -48,6 +50,7 @@ class Run {
     // Members the run left out for mourning, and members whose comment could not take the history line
     // (list form): named in the run's closing message.
     std::vector<QByteArray> skipped_, full_;
+    mutable bool toldOverflow_ = false;
 };
 
 CardSource Run::source() const {
@@ -59,6 +62,19 @@ CardSource Run::source() const {
     s.postalBoxes = c_.postalBoxes;
     s.kanjiDigits = c_.kanjiDigits;
     s.fullKana = c_.fullKana;
+    s.kanjiTens = c_.kanjiTens;
+    s.autoLayout = c_.autoLayout;
+    s.honorific = c_.honorific;
+    s.pairs = c_.pairs;
+    // Told once per run, after the card it happened on.
+    s.overflow = [this] {
+        if (toldOverflow_ || !ab_.seams.msg) return;
+        toldOverflow_ = true;
+        ab_.seams.msg->msgbox(QStringLiteral(u"住所または差出人が長く，はがきに収まるよう") +
+                                  QStringLiteral("\r\n") +
+                                  QStringLiteral(u"最小の大きさより小さい文字で印刷しました．"),
+                              mb::Exclamation, QStringLiteral(u"印刷"));
+    };
     return s;
 }
 
@@ -140,12 +156,21 @@ void Run::go() {
                                          mb::OkCancel + mb::Question, QStringLiteral(u"印刷")) != mb::Ok))
         return;
 
+    // A sender block that still holds a new entry's text would print it on every card: asked once,
+    // before the first card.
+    if (!c_.preview && w_.myadcheck->isChecked() && c_.senderBox &&
+        c_.senderBox->text().trimmed() == senderPlaceholder() &&
+        (!seams.msg || seams.msg->msgbox(QStringLiteral(u"差出人住所が未入力です。このまま印刷しますか?"),
+                                         mb::YesNo + mb::Exclamation, QStringLiteral(u"印刷")) != mb::Yes))
+        return;
+
     w_.insatsu->setEnabled(false);
     const bool confirm = !c_.preview && confirmationFlag(c_.margins);
     positions_ = printpositions(w_.ivchk->isChecked(), c_.margins, c_.layout);
     if (w_.myadcheck->isChecked() && c_.senderBox) {
         w_.notetext(c_.senderBox);
-        sender_ = boxlines(*c_.senderBox, positions_.mode);
+        // The automatic layout breaks the lines itself: it takes them as typed.
+        sender_ = c_.autoLayout ? typedText(*c_.senderBox) : boxlines(*c_.senderBox, positions_.mode);
     }
 
     ListBox& list = w_.mainlist();

@@ -25,6 +25,11 @@ struct PrintRunContext {
     bool postalBoxes = false;
     bool kanjiDigits = false;
     bool fullKana = false;
+    bool kanjiTens = false;
+    // The automatic layout and its options (see CardSource).
+    bool autoLayout = false;
+    bool honorific = true;
+    bool pairs = true;
     // The print preview: the same cards on the same printer layer, without the questions and without
     // history lines.
     bool preview = false;

@@ -81,6 +81,26 @@ FontWindow::FontWindow(AddressBook& ab, Printer* printer, QWidget* mainWindow)
     };
     kanjicheck = option("kanjicheck", u"縦書き: 数字を漢数字に"_s, 2340, kanjiDigits_);
     kanacheck = option("kanacheck", u"縦書き: 半角カナを全角に"_s, 2640, fullKana_);
+    tcycheck = option("tcycheck", u"縦書き: 2桁の数字を縦中横に"_s, 2940, tateChuYoko_);
+    tenscheck = option("tenscheck", u"縦書き: 漢数字を十・百の形で"_s, 3240, kanjiTens_);
+}
+
+void FontWindow::setLayoutOptions(bool* tateChuYoko, bool* kanjiTens) {
+    tateChuYoko_ = tateChuYoko;
+    kanjiTens_ = kanjiTens;
+    if (tateChuYoko && kanjiTens) {
+        tcycheck->setChecked(*tateChuYoko);
+        tenscheck->setChecked(*kanjiTens);
+    }
+    fitOptions();
+}
+
+// The designed size, grown by the rows of the options offered.
+void FontWindow::fitOptions() {
+    const bool vertical = kanjiDigits_ && fullKana_, layout = vertical && tateChuYoko_ && kanjiTens_;
+    tcycheck->setVisible(layout);
+    tenscheck->setVisible(layout);
+    setFixedSize(px(3345), px(layout ? 3570 : vertical ? 2970 : 2370));
 }
 
 void FontWindow::setVerticalOptions(bool* kanjiDigits, bool* fullKana) {
@@ -93,7 +113,7 @@ void FontWindow::setVerticalOptions(bool* kanjiDigits, bool* fullKana) {
         kanjicheck->setChecked(*kanjiDigits);
         kanacheck->setChecked(*fullKana);
     }
-    setFixedSize(px(3345), px(shown ? 2970 : 2370));
+    fitOptions();
 }
 
 void FontWindow::openForLastText() {

@@ -37,6 +37,9 @@ class FontWindow : public QDialog {
     // The vertical-writing conversions, ticked and unticked in place (the window is modeless). Unset,
     // their check boxes are hidden and the window keeps its designed size.
     void setVerticalOptions(bool* kanjiDigits, bool* fullKana);
+    // The automatic layout's vertical options, kept like those: two-digit runs side by side (縦中横) and
+    // kanji numerals of the 十・百 form. Unset, their check boxes are hidden.
+    void setLayoutOptions(bool* tateChuYoko, bool* kanjiTens);
 
     // The menu entry "ﾌｫﾝﾄ設定" and Ctrl+F in the sender editor: opens the window, modeless, for the last
     // text box, captioned with its tag; with no text box focused yet, a message instead.
@@ -53,6 +56,8 @@ class FontWindow : public QDialog {
     std::array<QPushButton*, 2> command1{};  // 0 "終了", 1 "設定"
     QCheckBox* kanjicheck = nullptr;         // "数字を漢数字に"
     QCheckBox* kanacheck = nullptr;          // "半角カナを全角に"
+    QCheckBox* tcycheck = nullptr;           // "2桁の数字を縦中横に"
+    QCheckBox* tenscheck = nullptr;          // "漢数字を十・百の形で"
 
   protected:
     void changeEvent(QEvent* event) override;
@@ -68,6 +73,9 @@ class FontWindow : public QDialog {
     SenderEditor* sender_ = nullptr;
     bool* kanjiDigits_ = nullptr;
     bool* fullKana_ = nullptr;
+    bool* tateChuYoko_ = nullptr;
+    bool* kanjiTens_ = nullptr;
+    void fitOptions();
     bool loaded_ = false;
 };
 

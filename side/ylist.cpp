@@ -15,10 +15,12 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
 namespace kb {
@@ -84,16 +86,67 @@ YlistWindow::YlistWindow(MainWindow& win, AddressBook& ab, PlistWindow& plist, Q
     plist_.onPostalDrag = [this] { beginDrag(); };
     execDrag = [](QDrag& drag) { return drag.exec(Qt::CopyAction); };
 
-    resize(px(1770), px(5460));
+    // The designed height; the width shows 30 characters at least (the designed 1770 twips cut an
+    // address after four), and more once the file's longest entry is known.
+    int w = std::max(px(1770), listWidthFor(30 * list1->fontMetrics().horizontalAdvance(u'国')));
+    if (const QRect r = room(); r.isValid()) w = std::min(w, r.width());
+    resize(w, px(5460));
+    place();
+}
+
+int YlistWindow::listWidthFor(int textWidth) const {
+    const QStyle* st = list1->style();
+    const int itemMargins = 2 * (st->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list1) + 1);
+    return textWidth + itemMargins + 2 * list1->frameWidth() +
+           st->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list1) + 4;
+}
+
+QRect YlistWindow::room() const {
+    const QScreen* screen = win_.screen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void YlistWindow::place() {
     // Left of the main window by a third of this window's width, and never off the screen.
     const QRect main = win_.frameGeometry();
     QPoint at(main.x() - width() / 3, main.y() + px(300));
-    if (const QScreen* screen = win_.screen()) {
-        const QRect room = screen->availableGeometry();
-        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - width())));
-        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - height())));
+    if (const QRect r = room(); r.isValid()) {
+        const QSize frame = frameGeometry().size() - size();
+        const int w = width() + frame.width(), h = height() + frame.height();
+        at.setX(std::clamp(at.x(), r.left(), std::max(r.left(), r.right() + 1 - w)));
+        at.setY(std::clamp(at.y(), r.top(), std::max(r.top(), r.bottom() + 1 - h)));
     }
     move(at);
+}
+
+void YlistWindow::fitToEntries() {
+    // The widest entry without measuring all 150,000: a full-width character is two bytes and one em
+    // and a half-width one (digits, the hyphen, half-width kana) one byte and about half an em, so an
+    // entry of fewer than half the bytes of the longest is narrower than it. The candidates are
+    // measured as the sum of their characters' advances, each character measured once: shaping every
+    // candidate whole cost more than reading the file.
+    const std::vector<QByteArray>& lines = list_->lines();
+    qsizetype most = 0;
+    for (const QByteArray& line : lines) most = std::max(most, line.size());
+    const QFontMetrics metrics = list1->fontMetrics();
+    QHash<char32_t, int> advances;
+    int widest = 0;
+    for (const QByteArray& line : lines) {
+        if (line.size() * 2 < most) continue;
+        int sum = 0;
+        for (char32_t c : cp932::decode(line).toUcs4()) {
+            auto found = advances.constFind(c);
+            if (found == advances.constEnd())
+                found = advances.insert(c, metrics.horizontalAdvance(QString::fromUcs4(&c, 1)));
+            sum += *found;
+        }
+        widest = std::max(widest, sum);
+    }
+    int w = std::max(width(), listWidthFor(widest));
+    if (const QRect r = room(); r.isValid()) w = std::min(w, r.width() - (frameGeometry().width() - width()));
+    if (w == width()) return;
+    resize(w, height());
+    place();
 }
 
 YlistWindow::~YlistWindow() {
@@ -148,6 +201,7 @@ bool YlistWindow::load() {
     }
     list_->setLines(std::move(lines));
     ++loads_;
+    fitToEntries();
     QApplication::restoreOverrideCursor();
     return true;
 }
@@ -158,6 +212,8 @@ bool YlistWindow::activated() {
         QTimer::singleShot(0, this, &QWidget::hide);
         return false;
     }
+    // The list has the keyboard focus, so that Enter puts the entry found into the card.
+    list1->setFocus(Qt::ActiveWindowFocusReason);
     win_.notelist(list_.get());
     if (!ab_.findtext.isEmpty())
         findinlist(*list_, 0, list_->count() - 1, ab_.findtext, ab_.seams, {}, ruleFor(ab_.findtext));

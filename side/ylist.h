@@ -63,6 +63,13 @@ class YlistWindow : public QWidget {
   private:
     bool load();
     void beginDrag();
+    // The window's width for a list that shows textWidth pixels of an entry beside its scroll bar.
+    int listWidthFor(int textWidth) const;
+    // The screen's available area, where the window stays.
+    QRect room() const;
+    void place();
+    // Widens the window to the longest entry, as far as the screen allows.
+    void fitToEntries();
 
     MainWindow& win_;
     AddressBook& ab_;

@@ -78,6 +78,19 @@ TEST_F(StartupTest, FirstStartCreatesTheSettingsAndAsksForTheSenderFile) {
     EXPECT_TRUE(written.startsWith("[position]\r\n")) << written.toStdString();
     EXPECT_TRUE(written.contains(cp932::encode(u"[myaddress]\r\n"_s + tmp.path() + u"HOME.MYD, 1\r\n"_s)));
     EXPECT_TRUE(written.contains("[option]\r\n1=\r\n2=\r\n3=\r\n4=off"));
+    // A new user's cards are laid out automatically, and a group print checks the postal codes first.
+    EXPECT_TRUE(written.endsWith("4=off\r\nautolayout=on\r\npostalcheck=on\r\n")) << written.toStdString();
+}
+
+TEST_F(StartupTest, AnExistingSettingsFileWithoutTheLayoutKeyKeepsTheFixedLayout) {
+    put(u"ME.MYD"_s, SenderRecord::placeholder(1).pack());
+    put(u"SUMIKADO.INI"_s, iniText(u"[myaddress]\r\n@ME.MYD, 1\r\n[option]\r\n4=on\r\n"_s));
+    auto app = make();
+    ASSERT_TRUE(app->start(false));
+    EXPECT_FALSE(app->settings().autoLayout);
+    EXPECT_TRUE(app->settings().honorific);
+    app->shutdown();
+    EXPECT_TRUE(bytes(u"SUMIKADO.INI"_s).endsWith("4=on\r\n"));
 }
 
 TEST_F(StartupTest, NoSenderFileChosenEndsTheProgram) {

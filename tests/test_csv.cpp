@@ -1,7 +1,9 @@
 // The comma-separated text without windows: the item reader as a table of texts and the items read,
-// line numbers and stops, UTF-8 input, and the two conversions over record bytes.
+// line numbers and stops, UTF-8 input, the two conversions over record bytes, and how an imported
+// member's parts make its fields (header names, joined names, postal codes, duplicates).
 #include "convert/csv/csvconvert.h"
 #include "convert/csv/csvitems.h"
+#include "convert/csv/members.h"
 #include "data/record.h"
 #include "data/textforms.h"
 #include "records.h"
@@ -255,8 +257,9 @@ TEST(CsvImport, HeaderLineSkippedInATwelveColumnFile) {
     ASSERT_EQ(im.records.size(), 2u);
     EXPECT_EQ(im.records[0].trimmed(Field::Name), sj(u"山田\r\n"_s));
     EXPECT_EQ(im.records[0].trimmed(Field::Addr),
-              sj(u"105-0011\r\n東京都\r\n港区\r\n芝公園1-1\r\nA棟, 3F\r\n"_s));
-    EXPECT_EQ(im.records[1].trimmed(Field::Addr), sj(u"530-0001\r\n大阪府\r\n北区\r\n梅田1\r\n\r\n"_s));
+              sj(u"〒105-0011\r\n東京都\r\n港区\r\n芝公園1-1\r\nA棟, 3F\r\n"_s));
+    // The postal code becomes the 〒 line; an empty item (no building) leaves no empty line.
+    EXPECT_EQ(im.records[1].trimmed(Field::Addr), sj(u"〒530-0001\r\n大阪府\r\n北区\r\n梅田1\r\n"_s));
     EXPECT_EQ(im.records[1].trimmed(Field::Comment), sj(u"会社\r\n同期\r\n"_s));
 }
 
@@ -268,6 +271,15 @@ TEST(CsvImport, StoredFormOfItemsAndFieldsCutToTheirSize) {
     EXPECT_EQ(im.records[0].trimmed(Field::Comment), indentCode(2) + "a\r\nb\r\n" + indentCode(3) + "c\r\n");
     EXPECT_EQ(im.records[0].trimmed(Field::Name), QByteArray(100, 'x'));
     EXPECT_EQ(im.result.truncated, 1);
+
+    // One code stands for at most 207 blanks (its count byte, 30 + n, is at most FF); the rest stay blanks.
+    for (int blanks : {206, 207, 208}) {
+        const Imported wide = import("\"" + QByteArray(blanks, ' ') + "x\"\r\n", {3});
+        ASSERT_EQ(wide.records.size(), 1u) << blanks;
+        EXPECT_EQ(wide.records[0].trimmed(Field::Comment),
+                  indentCode(std::min(blanks, 207)) + QByteArray(std::max(blanks - 207, 0), ' ') + "x\r\n")
+            << blanks;
+    }
 }
 
 TEST(CsvImport, DataFileFullStopsAtItsLimit) {
@@ -299,4 +311,154 @@ TEST(CsvRoundTrip, ExportThenImportGivesTheSingleLineTexts) {
         EXPECT_EQ(after.lastchange, "2026-12-20");
         EXPECT_EQ(after.delmark, 0);
     }
+}
+
+// ---- the parts of a member ----
+
+namespace {
+
+QList<QByteArray> sjItems(const QString& line) {
+    QList<QByteArray> out;
+    for (const QString& item : line.split(u',')) out << sj(item);
+    return out;
+}
+
+}  // namespace
+
+TEST(CsvHeader, NamesChooseFieldsAndRoles) {
+    struct Case {
+        QString line;
+        bool header;
+        std::vector<int> fields, roles;
+    };
+    using namespace csv;
+    const Case cases[] = {
+        // A spreadsheet of the issue: 姓, 名, 郵便番号, 住所1, 住所2, 電話.
+        {u"姓,名,郵便番号,住所1,住所2,電話"_s,
+         true,
+         {NameField, NameField, AddressField, AddressField, AddressField, CommentField},
+         {FamilyName, GivenName, PostalCode, PlainPart, PlainPart, PlainPart}},
+        {u"氏名,フリガナ,〒,都道府県,市区町村,番地,建物名,会社名,部署,メモ,誕生日"_s,
+         true,
+         {NameField, CommentField, AddressField, AddressField, AddressField, AddressField, AddressField,
+          NameField, NameField, CommentField, NoField},
+         {FullName, Reading, PostalCode, Region, Locality, Street, Extended, Company, Department, PlainPart,
+          PlainPart}},
+        {u"セイ,メイ,姓（フリガナ）,名（フリガナ）,名前よみ"_s,
+         true,
+         {CommentField, CommentField, CommentField, CommentField, CommentField},
+         {FamilyReading, GivenReading, FamilyReading, GivenReading, Reading}},
+        // A phone service's export: the first address only, labels and the country off.
+        {u"Name,Given Name,Family Name,Given Name Yomi,Address 1 - Type,Address 1 - Formatted,"
+         u"Address 1 - Street,Address 1 - City,Address 1 - Region,Address 1 - Postal Code,"
+         u"Address 1 - Country,Address 2 - Street,Notes"_s,
+         true,
+         {NameField, NameField, NameField, CommentField, NoField, AddressField, AddressField, AddressField,
+          AddressField, AddressField, NoField, NoField, CommentField},
+         {FullName, GivenName, FamilyName, GivenReading, PlainPart, FullAddress, Street, Locality, Region,
+          PostalCode, PlainPart, PlainPart, PlainPart}},
+        // A desktop mail program's export, full-width letters folded.
+        {u"First Name,Last Name,Ｈｏｍｅ Ｐｏｓｔａｌ Ｃｏｄｅ,Home Street,E-mail Address"_s,
+         true,
+         {NameField, NameField, AddressField, AddressField, CommentField},
+         {GivenName, FamilyName, PostalCode, Street, PlainPart}},
+        // A member, not a header: a postal code or a date among the items, or no known name at all.
+        {u"姓,名,105-0011"_s, false, {}, {}},
+        {u"氏名,2026/1/2"_s, false, {}, {}},
+        {u"山田,太郎,東京都"_s, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        const HeaderGuess g = guessHeader(sjItems(c.line));
+        EXPECT_EQ(g.header, c.header);
+        EXPECT_EQ(g.fields, c.fields);
+        EXPECT_EQ(g.roles, c.roles);
+    }
+}
+
+TEST(CsvMember, PostalCodesInAnyWidthBecomeTheFirstLine) {
+    const std::pair<QString, QString> cases[] = {
+        {u"4890015"_s, u"〒489-0015"_s},
+        {u"489-0015"_s, u"〒489-0015"_s},
+        {u"４８９－００１５"_s, u"〒489-0015"_s},
+        {u"〒 489ー0015"_s, u"〒489-0015"_s},
+        {u"48900150"_s, QString()},
+        {u"489-001"_s, QString()},
+        {u"東京都港区1-1"_s, QString()},
+    };
+    for (const auto& [text, line] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        const std::optional<QByteArray> got = csv::postalLine(sj(text));
+        EXPECT_EQ(got.value_or(QByteArray()), sj(line));
+    }
+}
+
+TEST(CsvMember, NamePartsOnOneLineFamilyFirstAndTheHonorific) {
+    using namespace csv;
+    const QByteArray given = sj(u"太郎"_s), family = sj(u"山田"_s), full = sj(u"山田 太郎"_s),
+                     company = sj(u"株式会社サンプル"_s), dept = sj(u"営業部"_s), zip = sj(u"1000001"_s),
+                     street = sj(u"千代田1-1"_s), city = sj(u"千代田区"_s), building = sj(u"パレス101"_s),
+                     formatted = sj(u"東京都千代田区千代田1-1"_s);
+    // Given name before family name, a full-name column beside the parts, building before the street.
+    BuiltFields f = buildFields({{NameField, FullName, full},
+                                 {NameField, GivenName, given},
+                                 {NameField, FamilyName, family},
+                                 {AddressField, Extended, building},
+                                 {AddressField, FullAddress, formatted},
+                                 {AddressField, Street, street},
+                                 {AddressField, Locality, city},
+                                 {AddressField, PostalCode, zip},
+                                 {CommentField, PlainPart, QByteArrayView()}},
+                                true);
+    EXPECT_EQ(f.name, sj(u"山田　太郎 様\r\n"_s));
+    EXPECT_EQ(f.addr, sj(u"〒100-0001\r\n千代田区\r\n千代田1-1\r\nパレス101\r\n"_s));
+    EXPECT_EQ(f.comment, "");
+    // Without the parts the full name and the formatted address stand; a company goes on its own line.
+    f = buildFields({{NameField, FullName, full},
+                     {NameField, GivenName, QByteArrayView()},
+                     {NameField, Company, company},
+                     {NameField, Department, dept},
+                     {AddressField, FullAddress, formatted}},
+                    false);
+    EXPECT_EQ(f.name, sj(u"株式会社サンプル　営業部\r\n山田 太郎\r\n"_s));
+    EXPECT_EQ(f.addr, sj(u"東京都千代田区千代田1-1\r\n"_s));
+    // Columns assigned by position (no roles): the name on one line in column order.
+    f = buildFields({{NameField, PlainPart, family}, {NameField, PlainPart, given}}, false);
+    EXPECT_EQ(f.name, sj(u"山田　太郎\r\n"_s));
+    // Readings given first in the columns: one comment line, family first, where the first stood.
+    const QByteArray yomiGiven = sj(u"たろう"_s), yomiFamily = sj(u"やまだ"_s), memo = sj(u"メモ"_s);
+    f = buildFields({{CommentField, PlainPart, memo},
+                     {CommentField, GivenReading, yomiGiven},
+                     {CommentField, FamilyReading, yomiFamily}},
+                    false);
+    EXPECT_EQ(f.comment, sj(u"メモ\r\nやまだ　たろう\r\n"_s));
+    // A company alone takes the honorific.
+    f = buildFields({{NameField, Company, company}}, true);
+    EXPECT_EQ(f.name, sj(u"株式会社サンプル 様\r\n"_s));
+}
+
+TEST(CsvMember, DuplicatesByNameAndAddressWithoutBlanksWidthsFolded) {
+    const QByteArray book = kbtest::recordBytes(0, sj(u"山田 太郎 様"_s),
+                                                sj(u"〒100-0001\r\n東京都千代田区千代田1-1"_s), QByteArray());
+    const AddressRecord b = AddressRecord::unpack(book);
+    const QSet<QString> known{csv::memberKey(b.trimmed(Field::Name), b.trimmed(Field::Addr))};
+    const QByteArray records =
+        kbtest::recordBytes(0, sj(u"山田　太郎\r\n"_s),
+                            sj(u"〒100-0001\r\n東京都\r\n千代田区\r\n千代田１－１\r\n"_s),
+                            sj(u"別のコメント"_s)) +
+        kbtest::recordBytes(0, sj(u"ｽｽﾞｷ\r\n"_s), sj(u"大阪府\r\n"_s), QByteArray()) +
+        kbtest::recordBytes(0, sj(u"スズキ\r\n"_s), sj(u" 大阪府\r\n"_s), QByteArray()) +
+        kbtest::recordBytes(0, sj(u"スズキ\r\n"_s), sj(u"大阪市\r\n"_s), QByteArray()) +
+        kbtest::recordBytes(0, QByteArray(), QByteArray(), sj(u"メモだけ"_s)) +
+        kbtest::recordBytes(0, QByteArray(), QByteArray(), sj(u"メモだけ"_s));
+    const std::vector<int> dups = csv::duplicateRecords(records, known);
+    EXPECT_EQ(dups, (std::vector<int>{0, 2}));
+    const QByteArray kept = csv::withoutRecords(records, dups);
+    ASSERT_EQ(kept.size(), 4 * kRecordLength);
+    EXPECT_EQ(kept.left(kRecordLength), records.mid(kRecordLength, kRecordLength));
+}
+
+TEST(CsvReader, Utf8WithoutTheMarkIsTakenForUtf8AndShiftJisStaysShiftJis) {
+    EXPECT_EQ(readAll(u"山田,東京\r\n"_s.toUtf8()), sj(u"山田|東京/#end"_s));
+    EXPECT_EQ(readAll(sj(u"山田,ｿﾋｮｳ,東京\r\n"_s)), sj(u"山田|ｿﾋｮｳ|東京/#end"_s));
 }

@@ -190,9 +190,7 @@ TEST_F(LoadData, RecentFileTakesItsSavedPositionAndLeavesTheList) {
 // A saved position is an index into the list: the last entry is taken, one past it and beyond open at
 // the first entry.
 TEST_F(LoadData, SavedPositionAtTheEndOfTheListAndBeyondIt) {
-    const struct {
-        int saved, opened;
-    } cases[] = {{4, 4}, {5, 0}, {6, 0}, {0, 0}};
+    const struct { int saved, opened; } cases[] = {{4, 4}, {5, 0}, {6, 0}, {0, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.saved);
         const QString name = QStringLiteral("P%1.DAD").arg(c.saved);
@@ -237,9 +235,10 @@ TEST_F(LoadData, RefusalsLeaveTheOpenFileAsItWas) {
         (QStringList{QStringLiteral("ADDR.DAD"), QStringLiteral("ADDR.pnt"), QStringLiteral("OTHER.MAD")}));
 }
 
-TEST_F(LoadData, DeletionMarksAreWrittenForMembersNewlyDeletedOnly) {
+TEST_F(LoadData, DeletionMarksOfTheDeletedListAreWrittenAsFFFFAndNothingElseOfTheRecord) {
     // Records 2 and 4 are stored deleted with marks other than FF FF (any negative mark means deleted);
-    // the user deletes record 3. Only record 3's mark changes on disk, to FF FF.
+    // the user deletes record 3 and record 4 leaves the deleted list. Records 2 and 3 are written
+    // FF FF, the only deleted mark the program writes; record 4 and every other byte stay as stored.
     QByteArray data = dataFile(4);
     putLe16(data.data() + kRecordLength, -2);
     data[3 * kRecordLength] = char(0xE9);
@@ -248,12 +247,15 @@ TEST_F(LoadData, DeletionMarksAreWrittenForMembersNewlyDeletedOnly) {
     put(u"ADDR.pnt"_s, words({1, 3}));
     ASSERT_TRUE(loaddata(ab, file(u"ADDR.DAD"_s), 0));
     EXPECT_EQ(entries(*ab.deletedlist), (std::vector<int>{2, 4}));
+    ab.deletedlist->remove(1);
     ab.deletedlist->append("M3", 3);
     main.remove(1);
     ASSERT_TRUE(saveliststate(ab));
     QByteArray expected = data;
-    expected[2 * kRecordLength] = char(0xFF);
-    expected[2 * kRecordLength + 1] = char(0xFF);
+    for (int rec : {2, 3}) {
+        expected[(rec - 1) * kRecordLength] = char(0xFF);
+        expected[(rec - 1) * kRecordLength + 1] = char(0xFF);
+    }
     EXPECT_EQ(bytes(u"ADDR.DAD"_s).toHex(' '), expected.toHex(' '));
 }
 
@@ -429,8 +431,8 @@ TEST_F(LoadDataRefusal, GroupParentThatIsNoDataFileIsNotFoundAndNothingIsWritten
     put(u"EMPTY.DAD"_s, QByteArray());
     put(u"ODD.DAD"_s, dataFile(1) + "x");
     QDir(tmp.path()).mkdir(u"DIR.DAD"_s);
-    const QString names[] = {u"ME.MYD"_s, u"ADDR.pnt"_s, u"G.GAD"_s,   u"LIST.CSV"_s,
-                             u"EMPTY.DAD"_s, u"ODD.DAD"_s, u"DIR.DAD"_s};
+    const QString names[] = {u"ME.MYD"_s,    u"ADDR.pnt"_s, u"G.GAD"_s,  u"LIST.CSV"_s,
+                             u"EMPTY.DAD"_s, u"ODD.DAD"_s,  u"DIR.DAD"_s};
     for (const QString& parent : names) {
         SCOPED_TRACE(parent.toStdString());
         scripted.msg.shown.clear();

@@ -1,12 +1,15 @@
 // The conversion windows and the File menu's conversion command, driven as the user drives them, with
-// the files they write compared byte for byte.
+// the files they write compared byte for byte: CSV and vCard files into a new data file or the open
+// book, and the import into the open book taken back.
 #include "convert/fconv.h"
 #include "convert/fileconversion.h"
+#include "data/datafiles.h"
 #include "data/record.h"
 #include "platform/qt/twips.h"
 #include "records.h"
 #include "testutil.h"
 
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
@@ -87,13 +90,18 @@ struct FconvTest : ::testing::Test {
 TEST_F(FconvTest, DirectionWindowAnswers) {
     FconvDirection d;
     EXPECT_EQ(d.windowTitle(), u"File Conversion"_s);
-    EXPECT_EQ(d.size(), QSize(px(2985), px(1455)));
+    // One option row taller than designed, for the vCard direction.
+    EXPECT_EQ(d.size(), QSize(px(2985), px(1455 + 444)));
     EXPECT_TRUE(d.fconvopt[0]->isChecked());
     d.fcokcomm->click();
     EXPECT_EQ(d.fconvmode(), 1);
     d.fconvopt[1]->click();
     d.fcokcomm->click();
     EXPECT_EQ(d.fconvmode(), 2);
+    d.fconvopt[2]->click();
+    d.fcokcomm->click();
+    EXPECT_EQ(d.fconvmode(), 3);
+    EXPECT_EQ(d.fconvopt[2]->text(), u"vCard 形式 -> KDB 形式"_s);
     d.fccancelcomm->click();
     EXPECT_EQ(d.fconvmode(), 0);
 }
@@ -149,7 +157,7 @@ TEST_F(FconvTest, ImportOfTheExportGivesTheSingleLineTextsDatedToday) {
     EXPECT_EQ(recs[0].trimmed(Field::Addr), sj(u"〒105-0011東京都港区芝公園1-1\r\n"_s));
     EXPECT_EQ(recs[0].trimmed(Field::Comment), sj(u"年賀状\r\n"_s));
     EXPECT_EQ(recs[1].trimmed(Field::Name), sj(u"削除 済子\r\n"_s));
-    EXPECT_EQ(recs[1].trimmed(Field::Comment), "\r\n");
+    EXPECT_EQ(recs[1].trimmed(Field::Comment), "") << "an empty item leaves the field empty";
     EXPECT_EQ(recs[2].trimmed(Field::Name), sj(u"ソ表\r\n"_s));
     for (const AddressRecord& r : recs) {
         EXPECT_EQ(r.lastchange, "2026-12-20");
@@ -191,6 +199,29 @@ TEST_F(FconvTest, NoColumnAssignedBeepsAndConvertsNothing) {
     EXPECT_EQ(w->focusWidget(), w->rows[0].option1);
     EXPECT_EQ(w->cancelcomm->text(), u"Cancel"_s);
     EXPECT_FALSE(QFile::exists(tmp.file(u"OUT.DAD"_s)));
+}
+
+// A screen reader checks an option through its accessible toggle action, without a click; a program
+// may call setChecked. Either assigns the column, and OK converts.
+TEST_F(FconvTest, AnOptionCheckedWithoutAClickAssignsItsColumn) {
+    kbtest::writeBytes(tmp.file(u"A.CSV"_s), "a,b,c\r\n");
+    auto w = loaded(u"A.CSV"_s, {});
+    w->show();
+    QAccessibleInterface* option = QAccessible::queryAccessibleInterface(w->rows[1].option2);
+    ASSERT_TRUE(option && option->actionInterface());
+    ASSERT_TRUE(
+        option->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    option->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(w->rows[1].option2->isChecked());
+    w->rows[2].option3->setChecked(true);
+    w->rows[2].option1->setChecked(true);
+    EXPECT_EQ(w->fconvcolumns(), (std::vector<int>{0, 2, 1}));
+    w->okcomm->click();
+    EXPECT_EQ(scripted.beeper.count, 0);
+    const auto records = recordsOf(kbtest::readBytes(tmp.file(u"OUT.DAD"_s)));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].trimmed(Field::Name), "b\r\n");
+    EXPECT_EQ(records[0].trimmed(Field::Addr), "c\r\n");
 }
 
 TEST_F(FconvTest, ShortLineStopsWithItsLineNumberAndKeepsTheMembersBefore) {
@@ -257,9 +288,11 @@ TEST_F(FconvTest, Utf8FileWithAByteOrderMarkIsConvertedAndTheGetaMarkTold) {
     auto w = loaded(u"U.CSV"_s, {2, 1});
     EXPECT_EQ(w->rows[0].text1->text(), u"森〓外"_s);
     w->okcomm->click();
-    ASSERT_EQ(scripted.msg.shown.size(), 1u);
-    EXPECT_EQ(scripted.msg.shown[0].text, u"Shift-JIS で表せない 1 個の文字を「〓」に置き換えました．"_s);
-    EXPECT_EQ(scripted.msg.shown[0].style, mb::Information);
+    // The count reaches the report at the end of the command.
+    EXPECT_TRUE(scripted.msg.shown.empty()) << lastMessage().toStdString();
+    EXPECT_EQ(w->outcome().replaced, 1);
+    EXPECT_EQ(w->outcome().added, 2);
+    EXPECT_TRUE(outcomeText(w->outcome()).contains(u"「〓」に置き換えた文字: 1 個"_s));
     const std::vector<AddressRecord> recs = recordsOf(kbtest::readBytes(tmp.file(u"OUT.DAD"_s)));
     ASSERT_EQ(recs.size(), 2u);
     EXPECT_EQ(recs[0].trimmed(Field::Name), sj(u"森〓外\r\n"_s));
@@ -271,7 +304,8 @@ TEST_F(FconvTest, LibreOfficeFileWithQuotedLineBreaksAndDoubledQuotes) {
     QFile::copy(QStringLiteral(KB_TEST_DATA "/csv/libreoffice.csv"), tmp.file(u"LO.CSV"_s));
     auto w = loaded(u"LO.CSV"_s, {2, 1, 3});
     EXPECT_EQ(w->rows[0].text1->text(), u"氏名"_s);
-    w->skipFirst->click();
+    // The header's names ticked the check box and chose the fields the test chose again.
+    EXPECT_TRUE(w->skipFirst->isChecked());
     w->okcomm->click();
     EXPECT_TRUE(scripted.msg.shown.empty()) << lastMessage().toStdString();
     const std::vector<AddressRecord> recs = recordsOf(kbtest::readBytes(tmp.file(u"OUT.DAD"_s)));
@@ -280,7 +314,7 @@ TEST_F(FconvTest, LibreOfficeFileWithQuotedLineBreaksAndDoubledQuotes) {
     EXPECT_EQ(recs[0].trimmed(Field::Addr),
               sj(u"〒105-0011\r\n東京都港区芝公園1-1\r\nソ表マンション 101\r\n"_s));
     EXPECT_EQ(recs[0].trimmed(Field::Comment), sj(u"年賀状 \"済\"\r\n"_s));
-    EXPECT_EQ(recs[1].trimmed(Field::Comment), "\r\n");
+    EXPECT_EQ(recs[1].trimmed(Field::Comment), "");
     EXPECT_EQ(recs[2].trimmed(Field::Name), sj(u"髙橋 ①\r\n"_s));
     EXPECT_EQ(recs[2].trimmed(Field::Addr), sj(u"京都府, 京都市\r\n"_s));
     EXPECT_EQ(recs[2].trimmed(Field::Comment), "42\r\n");
@@ -376,6 +410,29 @@ TEST_F(CommandTest, AsksAgainUntilTheNameIsOfTheRightKindAndBuildsTheTargetName)
     EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.CSV"_s)), sampleText());
 }
 
+// A text file with a long name is read; the data file made from it is asked for, as its name would be
+// too long for a data file.
+TEST_F(CommandTest, ALongTextFileNameIsReadAndTheDataFileNameAskedFor) {
+    kbtest::writeBytes(tmp.file(u"contacts_2026.csv"_s), sampleText());
+    scripted.files.answers = {{tmp.path(), u"contacts_2026.csv"_s},
+                              {tmp.path(), u"contacts.txt"_s},
+                              {tmp.path(), u"contacts.dad"_s}};
+    command()->fileconv();
+    ASSERT_EQ(scripted.files.asked.size(), 3u);
+    EXPECT_EQ(scripted.files.asked[1].prompt, u"変換先データファイル名の入力"_s);
+    EXPECT_EQ(scripted.files.asked[1].pattern, u"*.dad"_s);
+    EXPECT_EQ(scripted.files.asked[1].curdir, tmp.path());
+    EXPECT_EQ(recordsOf(kbtest::readBytes(tmp.file(u"CONTACTS.DAD"_s))).size(), 3u);
+    EXPECT_FALSE(QFile::exists(tmp.file(u"CONTACTS_2026.DAD"_s)));
+
+    // Cancelled there: nothing is converted.
+    scripted.files.asked.clear();
+    scripted.files.answers = {{tmp.path(), u"contacts_2026.csv"_s}};
+    command()->fileconv();
+    EXPECT_EQ(scripted.files.asked.size(), 2u);
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files).size(), 2);
+}
+
 TEST_F(CommandTest, MissingSourceAndCancelledDirectionEndTheCommand) {
     scripted.files.answers = {{tmp.path(), u"none.csv"_s}};
     command()->fileconv();
@@ -420,4 +477,328 @@ TEST_F(CommandTest, TheOpenDataFileIsNoTarget) {
     ASSERT_EQ(scripted.msg.shown.size(), 1u);
     EXPECT_TRUE(scripted.msg.shown[0].text.contains(u"開いているデータファイル"_s));
     EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.DAD"_s)), open);
+}
+
+// ---- into the open book ----
+
+namespace {
+
+QString fixture(const QString& name) {
+    return QStringLiteral(KB_TEST_DATA "/import/") + name;
+}
+
+QByteArray imported(const QString& name, const QString& addr, const QString& comment = {}) {
+    return kbtest::recordBytes(0, sj(name), sj(addr), sj(comment), "2026-12-20");
+}
+
+// A book of three members as a user keeps one: 1 and 3 live (listed 3, 1 by the order file), 2 deleted.
+struct BookTest : FconvTest {
+    PlainListBox main;
+    AddressBook ab;
+    int direction = 1;
+    bool tickAddToOpen = true;
+    bool honorific = false;
+    bool undoInReport = false;
+    bool breakDuring = false;
+    QStringList shown;
+    QString report, names;
+    QByteArray dataBefore, orderBefore;
+
+    void SetUp() override {
+        ab.seams = seams;
+        ab.mainlist = &main;
+        ab.curdir = tmp.path();
+        kbtest::writeBytes(
+            tmp.file(u"ADDR.DAD"_s),
+            kbtest::recordBytes(0, sj(u"山田 太郎 様"_s), sj(u"〒100-0001\r\n東京都千代田区千代田1-1"_s),
+                                sj(u"友人"_s)) +
+                kbtest::recordBytes(-1, sj(u"削除 済子"_s), sj(u"大阪府"_s), QByteArray()) +
+                kbtest::recordBytes(0, sj(u"高橋 次郎"_s), sj(u"京都府"_s), QByteArray()));
+        kbtest::writeBytes(tmp.file(u"ADDR.pnt"_s), kbtest::words({3, 1}));
+        ASSERT_TRUE(loaddata(ab, tmp.file(u"ADDR.DAD"_s), 0));
+        dataBefore = kbtest::readBytes(tmp.file(u"ADDR.DAD"_s));
+        orderBefore = kbtest::readBytes(tmp.file(u"ADDR.pnt"_s));
+    }
+    std::unique_ptr<FileConversion> command() {
+        auto c = std::make_unique<FileConversion>(ab, nullptr, nullptr);
+        c->exec = [this](QDialog& d) {
+            shown << d.objectName();
+            if (auto* dir = qobject_cast<FconvDirection*>(&d)) {
+                dir->fconvopt[size_t(direction - 1)]->click();
+                dir->fcokcomm->click();
+            } else if (auto* w = qobject_cast<FconvWindow*>(&d)) {
+                EXPECT_TRUE(w->addToOpen->isChecked()) << "on when a data file is open";
+                EXPECT_FALSE(w->honorific->isChecked()) << "off at start";
+                if (!tickAddToOpen) w->addToOpen->click();
+                if (honorific) w->honorific->click();
+                names = w->label2->text();
+                if (breakDuring) w->afterEachMember = [w](int) { w->cancelcomm->click(); };
+                w->okcomm->click();
+            } else if (auto* v = qobject_cast<FconvCardWindow*>(&d)) {
+                EXPECT_TRUE(v->addToOpen->isChecked());
+                if (!tickAddToOpen) v->addToOpen->click();
+                if (honorific) v->honorific->click();
+                v->okcomm->click();
+            } else if (auto* r = qobject_cast<FconvReport*>(&d)) {
+                report = r->text->text();
+                (undoInReport ? r->undocomm : r->okcomm)->click();
+            }
+            return d.result();
+        };
+        return c;
+    }
+    void run(const QString& source) {
+        QFile::copy(fixture(source), tmp.file(source));
+        scripted.files.answers = {{tmp.path(), source}};
+        command()->fileconv();
+    }
+    std::vector<ListEntry> entries(const ListBox& list) const {
+        std::vector<ListEntry> out;
+        for (int i = 0; i < list.count(); ++i) out.push_back({list.text(i), list.data(i)});
+        return out;
+    }
+    std::vector<int16_t> dataOf(const ListBox& list) const {
+        std::vector<int16_t> out;
+        for (int i = 0; i < list.count(); ++i) out.push_back(list.data(i));
+        return out;
+    }
+    QByteArray recordAt(int n) const {
+        return kbtest::readBytes(tmp.file(u"ADDR.DAD"_s))
+            .mid(qsizetype(n - 1) * kRecordLength, kRecordLength);
+    }
+};
+
+}  // namespace
+
+// A spreadsheet saved in Shift-JIS: header line, 姓 and 名, a postal code column in either width, a
+// member listed twice. The deleted member's record is taken first, then the file grows; undone, every
+// file is as before, byte for byte.
+TEST_F(BookTest, ShiftJisSpreadsheetIntoTheOpenBookAndBackAgain) {
+    const std::vector<ListEntry> mainBefore = entries(main);
+    undoInReport = true;
+    run(u"sheet-sjis.csv"_s);
+    EXPECT_EQ(shown, (QStringList{u"fconv1"_s, u"fconv2"_s, u"fconvdone"_s}));
+    // The duplicate was listed before anything was written, and skipped (the default answer).
+    ASSERT_EQ(scripted.msg.shown.size(), 1u) << lastMessage().toStdString();
+    EXPECT_TRUE(
+        scripted.msg.shown[0].text.startsWith(u"重複: 1 件"_s + crlf + u"  佐々木　浩二 / 〒489-0015"_s))
+        << scripted.msg.shown[0].text.toStdString();
+    EXPECT_EQ(scripted.msg.shown[0].style, mb::YesNoCancel + mb::Question);
+    EXPECT_TRUE(report.contains(u"追加したメンバー: 3 件"_s)) << report.toStdString();
+    EXPECT_TRUE(report.contains(u"重複のため読み飛ばしたメンバー: 1 件"_s));
+    // Undone from the report: data file, order file and lists as they were.
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.DAD"_s)), dataBefore);
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.pnt"_s)), orderBefore);
+    EXPECT_EQ(dataOf(main), (std::vector<int16_t>{3, 1}));
+    EXPECT_EQ(entries(main).size(), mainBefore.size());
+    EXPECT_EQ(dataOf(*ab.deletedlist), (std::vector<int16_t>{2}));
+    EXPECT_EQ(ab.reccount, 3);
+    EXPECT_FALSE(ab.undoimport) << "the step is taken back once";
+
+    // Again, kept this time: the bytes of the records added, the order file.
+    undoInReport = false;
+    shown.clear();
+    scripted.msg.shown.clear();
+    run(u"sheet-sjis.csv"_s);
+    const QByteArray sasaki = imported(u"佐々木　浩二\r\n"_s, u"〒489-0015\r\n愛知県瀬戸市東松山町1-2\r\n"_s,
+                                       u"0561-00-0000\r\n"_s);
+    const QByteArray yamada =
+        imported(u"山田　花子\r\n"_s, u"〒105-0011\r\n東京都港区芝公園１－１\r\nソ表マンション101\r\n"_s,
+                 u"03-0000-0000\r\n"_s);
+    const QByteArray suzuki =
+        imported(u"鈴木　一郎\r\n"_s, u"〒530-0001\r\n大阪府大阪市北区梅田1-2-3\r\n梅田ビル 5F\r\n"_s);
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.DAD"_s)),
+              dataBefore.left(kRecordLength) + sasaki + dataBefore.mid(2 * kRecordLength) + yamada + suzuki);
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.pnt"_s)), kbtest::words({3, 1, 2, 4, 5}));
+    EXPECT_EQ(dataOf(main), (std::vector<int16_t>{3, 1, 2, 4, 5}));
+    EXPECT_EQ(main.text(2), sj(u"佐々木　浩二"_s));
+    EXPECT_EQ(ab.deletedlist->count(), 0);
+    EXPECT_EQ(ab.reccount, 5);
+
+    // The Edit menu's undo of the last import does the same.
+    ASSERT_TRUE(ab.undoimport);
+    EXPECT_TRUE(ab.undoimport());
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.DAD"_s)), dataBefore);
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.pnt"_s)), orderBefore);
+    EXPECT_EQ(entries(main).size(), mainBefore.size());
+    for (size_t i = 0; i < mainBefore.size(); ++i) {
+        EXPECT_EQ(main.text(int(i)), mainBefore[i].text);
+        EXPECT_EQ(main.data(int(i)), mainBefore[i].data);
+    }
+    // The book still works: the reopened data file reads.
+    AddressRecord rec;
+    ASSERT_TRUE(ab.readRecord(3, rec));
+    EXPECT_EQ(rec.trimmed(Field::Name), sj(u"高橋 次郎"_s));
+}
+
+// UTF-8 with the byte-order mark, given name before family name, prefecture, city and street apart, a
+// character Shift-JIS cannot hold; one member is in the book already (other widths, other line breaks).
+// Kept on "いいえ"; with the honorific.
+TEST_F(BookTest, Utf8SpreadsheetDuplicateOfTheBookKeptWithTheHonorific) {
+    scripted.msg.answers = {mb::No};
+    honorific = true;
+    run(u"sheet-utf8bom.csv"_s);
+    ASSERT_FALSE(scripted.msg.shown.empty());
+    EXPECT_TRUE(scripted.msg.shown[0].text.startsWith(u"重複: 1 件"_s + crlf + u"  山田　太郎 様 / "_s))
+        << scripted.msg.shown[0].text.toStdString();
+    EXPECT_TRUE(report.contains(u"追加したメンバー: 2 件"_s)) << report.toStdString();
+    EXPECT_TRUE(report.contains(u"「〓」に置き換えた文字: 1 個"_s));
+    EXPECT_EQ(recordAt(2), imported(u"森　〓外 様\r\n"_s,
+                                    u"〒113-0022\r\n東京都\r\n文京区\r\n千駄木1-23-4\r\n"_s, u"作家\r\n"_s));
+    EXPECT_EQ(recordAt(4),
+              imported(u"山田　太郎 様\r\n"_s, u"〒100-0001\r\n東京都\r\n千代田区\r\n千代田１－１\r\n"_s));
+
+    // Once the book has changed, the import is not taken back and nothing is touched.
+    AddressRecord rec;
+    ASSERT_TRUE(ab.readRecord(1, rec));
+    rec.set(Field::Comment, "edited");
+    ASSERT_TRUE(ab.writeRecord(1, rec));
+    const QByteArray edited = kbtest::readBytes(tmp.file(u"ADDR.DAD"_s));
+    ASSERT_TRUE(ab.undoimport);
+    EXPECT_FALSE(ab.undoimport());
+    EXPECT_TRUE(lastMessage().contains(u"元に戻せません"_s)) << lastMessage().toStdString();
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.DAD"_s)), edited);
+    EXPECT_EQ(ab.reccount, 4);
+}
+
+// A phone service's export into a new data file (the box unticked): the overwrite question comes
+// only now, the full-name and formatted-address columns stand back for their parts, and the new file
+// is opened on "はい".
+TEST_F(BookTest, PhoneServiceExportIntoANewFileOpenedAtTheEnd) {
+    kbtest::writeBytes(tmp.file(u"PHONE.DAD"_s), "old");
+    tickAddToOpen = false;
+    scripted.msg.answers = {mb::Yes, mb::Yes};
+    // The text file's long name makes no data file name: the new file's short name is asked for once
+    // the box is off.
+    QFile::copy(fixture(u"phone-service.csv"_s), tmp.file(u"phone-service.csv"_s));
+    scripted.files.answers = {{tmp.path(), u"phone-service.csv"_s}, {tmp.path(), u"phone.dad"_s}};
+    command()->fileconv();
+    EXPECT_EQ(names, u"PHONE-SERVICE.CSV -> PHONE-SERVICE.DAD"_s);
+    ASSERT_EQ(scripted.files.asked.size(), 2u);
+    EXPECT_EQ(scripted.files.asked[1].pattern, u"*.dad"_s);
+    ASSERT_EQ(scripted.msg.shown.size(), 2u) << lastMessage().toStdString();
+    EXPECT_EQ(scripted.msg.shown[0].title, u"OVERWRITE Confirmation"_s);
+    EXPECT_TRUE(scripted.msg.shown[1].text.startsWith(u"追加したメンバー: 2 件"_s));
+    EXPECT_TRUE(scripted.msg.shown[1].text.endsWith(tmp.file(u"PHONE.DAD"_s) + crlf +
+                                                    u"を今すぐ開きますか？"_s));
+    EXPECT_EQ(scripted.msg.shown[1].style, mb::YesNo + mb::Question);
+    EXPECT_EQ(
+        kbtest::readBytes(tmp.file(u"PHONE.DAD"_s)),
+        imported(u"山田　太郎\r\n"_s, u"〒100-0001\r\n東京都\r\n千代田区\r\n千代田1-1\r\nパレス101\r\n"_s,
+                 u"やまだ　たろう\r\n大学の友人\r\ntaro@example.jp\r\n090-0000-0000\r\n"_s) +
+            imported(u"高橋　次郎\r\n"_s, u"京都府京都市左京区1\r\n"_s));
+    // The open book was left as it was, and the new file is open now.
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.DAD"_s)), dataBefore);
+    EXPECT_EQ(ab.parentname, u"PHONE.DAD"_s);
+    EXPECT_EQ(main.count(), 2);
+}
+
+// An old phone's vCard 2.1 file in Shift-JIS with QUOTED-PRINTABLE values into the open book; the card
+// that cannot be read is named by its number, the others come in.
+// With the box off, a text file named like the open book would make the open data file the target: it is
+// refused, and the open book stays as it was.
+TEST_F(BookTest, TheOpenDataFileIsNoTargetWhenTheBoxIsOff) {
+    const QByteArray dataBefore = kbtest::readBytes(tmp.file(u"ADDR.DAD"_s));
+    tickAddToOpen = false;
+    QFile::copy(fixture(u"sheet-sjis.csv"_s), tmp.file(u"addr.csv"_s));
+    scripted.files.answers = {{tmp.path(), u"addr.csv"_s}};
+    command()->fileconv();
+    ASSERT_FALSE(scripted.msg.shown.empty());
+    EXPECT_TRUE(lastMessage().contains(u"は開いているデータファイルのため，変換先にできません．"_s))
+        << lastMessage().toStdString();
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.DAD"_s)), dataBefore);
+}
+
+TEST_F(BookTest, OldPhoneVcardIntoTheOpenBook) {
+    direction = 3;
+    run(u"phone-21-sjis.vcf"_s);
+    EXPECT_EQ(scripted.files.asked.back().pattern, u"*.vcf"_s);
+    EXPECT_EQ(shown, (QStringList{u"fconv1"_s, u"fconv4"_s, u"fconvdone"_s}));
+    EXPECT_TRUE(report.contains(u"読めなかったカード: 1 枚（3 枚目）"_s)) << report.toStdString();
+    EXPECT_TRUE(report.contains(u"名前も住所もないカード: 1 枚（4 枚目）"_s));
+    EXPECT_EQ(recordAt(2), imported(u"曽根　ソ表\r\n"_s,
+                                    u"〒489-0015\r\n愛知県\r\n瀬戸市\r\n東松山町1-2\r\nソ表ハイツ202\r\n"_s,
+                                    u"ｿﾈ　ｿﾋｮｳ\r\n年賀状は毎年\r\n"_s));
+    EXPECT_EQ(recordAt(4),
+              imported(u"鈴木　花子\r\n"_s, u"〒530-0001\r\n大阪府\r\n大阪市北区\r\n梅田1-2-3\r\n"_s));
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.pnt"_s)), kbtest::words({3, 1, 2, 4}));
+}
+
+// vCard 3.0 and 4.0 files in UTF-8 from phones: the members added at the end of the list.
+TEST_F(BookTest, Utf8VcardsIntoTheOpenBook) {
+    direction = 3;
+    run(u"contacts-30.vcf"_s);
+    run(u"contacts-40.vcf"_s);
+    EXPECT_EQ(dataOf(main), (std::vector<int16_t>{3, 1, 2, 4, 5}));
+    EXPECT_EQ(recordAt(2), imported(u"佐藤　一郎\r\n"_s,
+                                    u"〒107-0062\r\n東京都\r\n港区\r\n南青山2-2-2\r\nメゾン青山 3, 301\r\n"_s,
+                                    u"さとう　いちろう\r\n高校の同級生\r\n2020年から\r\n"_s));
+    EXPECT_EQ(recordAt(4),
+              imported(u"有限会社テスト\r\n"_s, u"〒541-0053\r\n大阪府\r\n中央区\r\n本町3-3\r\n"_s));
+    EXPECT_EQ(recordAt(5),
+              imported(u"伊藤　美咲\r\n"_s, u"〒180-0006\r\n東京都\r\n武蔵野市\r\n中町1-1\r\n"_s));
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.pnt"_s)), kbtest::words({3, 1, 2, 4, 5}));
+}
+
+// With a group open, the members join the group and the parent data file; the group file is the list
+// file that is written and restored.
+TEST_F(BookTest, IntoAnOpenGroupAndBackAgain) {
+    kbtest::writeBytes(tmp.file(u"FRIENDS.GAD"_s), groupFileBytes(u"ADDR.DAD"_s, {1}));
+    ASSERT_TRUE(loaddata(ab, tmp.file(u"FRIENDS.GAD"_s), 0));
+    ASSERT_TRUE(ab.groupmode);
+    const QByteArray groupBefore = kbtest::readBytes(tmp.file(u"FRIENDS.GAD"_s));
+    const QByteArray data = kbtest::readBytes(tmp.file(u"ADDR.DAD"_s));
+    const QByteArray order = kbtest::readBytes(tmp.file(u"ADDR.pnt"_s));
+    run(u"sheet-sjis.csv"_s);
+    EXPECT_EQ(names, u"SHEET-SJIS.CSV -> FRIENDS.GAD"_s);
+    EXPECT_EQ(dataOf(main), (std::vector<int16_t>{1, 2, 4, 5}));
+    EXPECT_EQ(dataOf(*ab.parentlist), (std::vector<int16_t>{3}));
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"FRIENDS.GAD"_s)), groupFileBytes(u"ADDR.DAD"_s, {1, 2, 4, 5}));
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.pnt"_s)), order);
+    ASSERT_TRUE(ab.undoimport);
+    EXPECT_TRUE(ab.undoimport());
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.DAD"_s)), data);
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"FRIENDS.GAD"_s)), groupBefore);
+    EXPECT_EQ(dataOf(main), (std::vector<int16_t>{1}));
+    EXPECT_EQ(dataOf(*ab.deletedlist), (std::vector<int16_t>{2}));
+}
+
+// Bad input: a text that stops with an error, a file that is no vCard file. The open book stays as it
+// was, and the user is told.
+TEST_F(BookTest, BadInputLeavesTheOpenBookAsItWas) {
+    kbtest::writeBytes(tmp.file(u"BAD.CSV"_s), sj(u"姓,名\r\n佐藤,一郎\r\n鈴木\r\n"_s));
+    scripted.files.answers = {{tmp.path(), u"BAD.CSV"_s}};
+    command()->fileconv();
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_TRUE(lastMessage().contains(u"3 行目の項目の数が 1 行目（2 個）と違います．"_s))
+        << lastMessage().toStdString();
+    EXPECT_TRUE(lastMessage().endsWith(u"開いているファイルには何も追加していません．"_s));
+
+    direction = 3;
+    kbtest::writeBytes(tmp.file(u"BAD.VCF"_s), "\x89PNG\r\n\x1a\n\0\0binary");
+    scripted.files.answers = {{tmp.path(), u"BAD.VCF"_s}};
+    command()->fileconv();
+    EXPECT_TRUE(lastMessage().contains(u"vCard 形式のカード（BEGIN:VCARD）がありません．"_s))
+        << lastMessage().toStdString();
+
+    // Break while reading, and Cancel at the list of duplicates: nothing written either.
+    direction = 1;
+    breakDuring = true;
+    scripted.msg.shown.clear();
+    run(u"sheet-sjis.csv"_s);
+    EXPECT_TRUE(scripted.msg.shown.empty()) << lastMessage().toStdString();
+    breakDuring = false;
+    scripted.msg.answers = {mb::Cancel};
+    run(u"sheet-sjis.csv"_s);
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_TRUE(lastMessage().startsWith(u"重複: 1 件"_s));
+    EXPECT_EQ(shown.count(u"fconvdone"_s), 0);
+
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.DAD"_s)), dataBefore);
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.pnt"_s)), orderBefore);
+    EXPECT_EQ(dataOf(main), (std::vector<int16_t>{3, 1}));
+    EXPECT_EQ(dataOf(*ab.deletedlist), (std::vector<int16_t>{2}));
+    EXPECT_FALSE(ab.undoimport);
+    EXPECT_FALSE(QFile::exists(tmp.file(u"BAD.DAD"_s)));
+    EXPECT_FALSE(QFile::exists(tmp.file(u"SHEET-SJIS.DAD"_s)));
 }

@@ -1,5 +1,6 @@
 // A full disk and a read-only one under the writers: every failed write keeps the old bytes, is told
 // where the program tells, and is not taken for done.
+#include "convert/bookimport.h"
 #include "data/datafiles.h"
 #include "mainwindow/application.h"
 #include "platform/core/cp932.h"
@@ -103,6 +104,29 @@ TEST_F(FullDisk, ANewMemberThatDoesNotFitIsToldAndTheDataFileStaysAsItWas) {
     EXPECT_TRUE(scripted.msg.shown.empty());
     EXPECT_EQ(bytes(u"ADDR.DAD"_s).size(), 9 * kRecordLength);
     EXPECT_EQ(entries(win.mainlist()), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+// An import into the open book that the disk cannot take: the deleted member's record it had taken
+// gets its old bytes back, the file its old length, and the lists are as they were.
+TEST_F(FullDisk, AnImportThatDoesNotFitLeavesTheBookAsItWas) {
+    put(u"ADDR.DAD"_s, dataFile(8, {2}));
+    put(u"ADDR.pnt"_s, words({1, 3, 4, 5, 6, 7, 8}));
+    ASSERT_TRUE(loaddata(ab, file(u"ADDR.DAD"_s), 0));
+    ASSERT_EQ(entries(*ab.deletedlist), (std::vector<int>{2}));
+    const QByteArray data = bytes(u"ADDR.DAD"_s), order = bytes(u"ADDR.pnt"_s);
+    disk.fill();
+
+    QByteArray records;
+    for (int i = 0; i < 3; ++i) records += kbtest::recordBytes(0, "NEW", "ADDR", QByteArray(), "2026-12-20");
+    EXPECT_FALSE(addToBook(ab, records));
+    // The list state saved first cannot be written either; then the record that does not fit is told.
+    ASSERT_FALSE(scripted.msg.shown.empty());
+    EXPECT_EQ(scripted.msg.shown.back().title, u"Disk Error");
+    EXPECT_EQ(bytes(u"ADDR.DAD"_s), data);
+    EXPECT_EQ(bytes(u"ADDR.pnt"_s), order);
+    EXPECT_EQ(entries(main), (std::vector<int>{1, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(entries(*ab.deletedlist), (std::vector<int>{2}));
+    EXPECT_EQ(ab.reccount, 8);
 }
 
 TEST_F(FullDisk, AGroupSavedOnAFullDiskLeavesTheOldGroupFile) {

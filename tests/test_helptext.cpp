@@ -94,4 +94,21 @@ TEST(HelpSections, TheShippedManualHasEverySection) {
     EXPECT_TRUE(last.startsWith('[')) << last.constData();
 }
 
+// The keys section tells what Tab does in the card boxes as built: it moves to the next box, and the
+// toolbar's button is what inserts a TAB.
+TEST(HelpSections, TheShippedManualSaysTabMovesToTheNextBox) {
+    QFile f(QStringLiteral(KB_SHIPPED_DIR "/kdmanual.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    HelpSections s;
+    const auto keys = s.section(f, 3);
+    ASSERT_TRUE(keys);
+    ASSERT_EQ(helpHeader(3), QByteArray("[Keys]"));
+    const QString text = QString(*keys).remove(u'\r');
+    const qsizetype tab = text.indexOf(u"\nTab"_s);
+    ASSERT_GE(tab, 0) << text.toStdString();
+    const QString entry = text.mid(tab + 1, text.indexOf(u"\n\n"_s, tab) - tab - 1);
+    EXPECT_TRUE(entry.contains(u"次"_s) && entry.contains(u"欄へ移ります"_s)) << entry.toStdString();
+    EXPECT_FALSE(entry.contains(u"TAB 文字を入れます"_s)) << entry.toStdString();
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // The real main window driven with keys and clicks against small data files, checked on the bytes of the
 // records and the list files.
+#include "convert/fconv.h"
 #include "data/datafiles.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/core/cp932.h"
@@ -182,7 +183,8 @@ TEST_F(MainWindowTest, EditingOneBoxOfAMemberWithUnshowableBytesKeepsTheOthersAn
     win->namaeEdit->setPlainText(win->namaeEdit->toPlainText() + u"様"_s);
     win->command2->click();
     ASSERT_EQ(scripted.msg.shown.size(), 1u);
-    EXPECT_TRUE(scripted.msg.shown[0].text.contains(u"「氏名」"_s)) << scripted.msg.shown[0].text.toStdString();
+    EXPECT_TRUE(scripted.msg.shown[0].text.contains(u"「氏名」"_s))
+        << scripted.msg.shown[0].text.toStdString();
     EXPECT_EQ(stored(1).addr, before.addr);
 }
 
@@ -221,6 +223,52 @@ TEST_F(MainWindowTest, InsertMakesTheNewMemberInADeletedSlot) {
     EXPECT_EQ(win->addressEdit->toPlainText(), u"宛先住所");
     EXPECT_EQ(win->timestamp->text(), u"2026-12-20");
     EXPECT_EQ(QApplication::focusWidget(), win->addressEdit);
+}
+
+// A click below the last entry unselects every entry but leaves member 3 current and on the card: Ctrl+M
+// adds the new member after it, and what is typed next goes to the new member, not over member 3.
+TEST_F(MainWindowTest, CtrlMWithNothingSelectedAddsAfterTheCurrentMember) {
+    openThree();
+    const QByteArray before = bytes(u"ADDR.DAD"_s);
+    QListWidget* list = win->list1;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return win->namaeEdit->toPlainText() == u"鈴木一郎"_s; }, 2000));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, list->viewport()->height() - 3));
+    QTest::qWait(20);
+    ASSERT_TRUE(win->mainlist().selectedIndices().empty());
+    ASSERT_EQ(ab.selcount(), 0);
+    ASSERT_EQ(win->mainlist().currentIndex(), 2);
+    ASSERT_EQ(win->namaeEdit->toPlainText(), u"鈴木一郎"_s);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scripted.beeper.count, 0);
+    ASSERT_EQ(bytes(u"ADDR.DAD"_s).size(), 4 * kRecordLength);
+    EXPECT_EQ(bytes(u"ADDR.DAD"_s).left(3 * kRecordLength), before);
+    EXPECT_EQ(win->mainlist().data(3), 4);
+    EXPECT_EQ(win->mainlist().currentIndex(), 3);
+    EXPECT_EQ(win->mainlist().selectedIndices(), std::vector<int>{3});
+    EXPECT_EQ(win->namaeEdit->toPlainText(), u"氏名"_s);
+    EXPECT_EQ(QApplication::focusWidget(), win->addressEdit);
+    win->namaeEdit->setPlainText(u"新人"_s);
+    QTest::keyClick(win->namaeEdit, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(stored(4).trimmed(Field::Name), sj(u"新人"_s));
+    EXPECT_EQ(bytes(u"ADDR.DAD"_s).left(3 * kRecordLength), before);
+
+    // A list still being filled refuses the new member, and says so.
+    ab.busy = true;
+    win->newregist->trigger();
+    ab.busy = false;
+    EXPECT_EQ(bytes(u"ADDR.DAD"_s).size(), 4 * kRecordLength);
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(scripted.msg.shown[0].style, mb::Exclamation);
+
+    // With no file open there is only the beep.
+    win->closeData();
+    scripted.beeper.count = 0;
+    win->newregist->trigger();
+    EXPECT_EQ(scripted.beeper.count, 1);
+    EXPECT_EQ(scripted.msg.shown.size(), 1u);
 }
 
 TEST_F(MainWindowTest, AnUntouchedPlaceholderIsReusedNotMadeAgain) {
@@ -481,3 +529,28 @@ TEST_F(MainWindowTest, NewAndOpenThroughTheFileDialog) {
 }
 
 }  // namespace
+
+// The Edit menu takes the last import into the open book back: files as before, the list and the card
+// refreshed; then there is nothing left to take back.
+TEST_F(MainWindowTest, EditMenuTakesTheLastImportBack) {
+    openThree(true);
+    const QByteArray data = bytes(u"ADDR.DAD"_s), order = bytes(u"ADDR.pnt"_s);
+    win->updateEditMenu();
+    EXPECT_FALSE(win->importundo->isEnabled());
+    ImportOutcome outcome;
+    ASSERT_TRUE(finishImport(ab.seams, &ab, &ab, {},
+                             record(0, u"新人\r\n"_s, u"北海道\r\n"_s, QString()) +
+                                 record(0, u"次の人\r\n"_s, u"沖縄県\r\n"_s, QString()),
+                             outcome));
+    EXPECT_EQ(win->mainlist().count(), 4);
+    EXPECT_EQ(win->datanum->text(), u" 1/ 4[P 1]"_s);
+    win->updateEditMenu();
+    ASSERT_TRUE(win->importundo->isEnabled());
+    win->importundo->trigger();
+    EXPECT_EQ(bytes(u"ADDR.DAD"_s), data);
+    EXPECT_EQ(bytes(u"ADDR.pnt"_s), order);
+    EXPECT_EQ(win->mainlist().count(), 2);
+    EXPECT_EQ(win->datanum->text(), u" 1/ 2[P 1]"_s);
+    win->updateEditMenu();
+    EXPECT_FALSE(win->importundo->isEnabled());
+}

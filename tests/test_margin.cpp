@@ -237,4 +237,37 @@ TEST_F(MarginTest, PostalBoxesCheckBoxShowsTheOptionAndOnlyAcceptStoresIt) {
     EXPECT_TRUE(win->postalcheck->isChecked());
 }
 
+TEST_F(MarginTest, AutoLayoutCheckBoxesShowTheOptionsAndOnlyAcceptStoresThem) {
+    bool layout = false, sama = true;
+    win = std::make_unique<MarginWindow>(margins, &main);
+    const QSize designed = win->size();
+    win->setAutoLayout(&layout, &sama);
+    open();
+    ASSERT_TRUE(win->autocheck->isVisible());
+    ASSERT_TRUE(win->samacheck->isVisible());
+    EXPECT_GT(win->height(), designed.height());
+    EXPECT_EQ(win->autocheck->text(), u"宛名を自動レイアウト");
+    EXPECT_EQ(win->samacheck->text(), u"敬称「様」を付ける");
+    EXPECT_FALSE(win->autocheck->isChecked());
+    EXPECT_TRUE(win->samacheck->isChecked());
+    EXPECT_FALSE(win->samacheck->isEnabled()) << "様 belongs to the automatic layout";
+    click(win->autocheck);
+    EXPECT_TRUE(win->samacheck->isEnabled());
+    click(win->samacheck);
+    click(win->mcancelcomm);
+    EXPECT_FALSE(layout);
+    EXPECT_TRUE(sama);
+    open();
+    EXPECT_FALSE(win->autocheck->isChecked()) << "a cancelled tick is not kept";
+    click(win->autocheck);
+    click(win->samacheck);
+    click(win->mokcomm[0]);
+    EXPECT_TRUE(layout);
+    EXPECT_FALSE(sama);
+    EXPECT_EQ(margins, u" 0, 0,on,s");
+    open();
+    EXPECT_TRUE(win->autocheck->isChecked());
+    EXPECT_FALSE(win->samacheck->isChecked());
+}
+
 }  // namespace

@@ -326,6 +326,38 @@ TEST(NewFileDialog, InvalidNameBeepsWarnsAndKeepsTheDialogOpen) {
     EXPECT_EQ(t.dlg.newfilename(), QStringLiteral("ABCDEFGH"));
 }
 
+// A comma-separated text file may have any name the file system holds; data files and their companions
+// keep the short names.
+TEST(NewFileDialog, ATextFileMayHaveALongNameADataFileMayNot) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool accepted;
+    } cases[] = {
+        {"*.csv", "contacts_2026.csv", true},  {"*.csv", "Nenga list; 2026, family.CSV", true},
+        {"*.csv", "contacts_2026.txt", false}, {"*.vcf", "phone contacts 2026.vcf", true},
+        {"*.csv", "phone_contacts.vcf", false}, {"*.dad", "contacts_2026.csv", false},
+        {"*.dad", "contacts_2026.dad", false}, {"*.?ad", "CONTACTS.DAD", true},
+        {"*.gad", "contacts_2026.gad", false}, {"*.MYD", "sender_2026.MYD", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " " + c.name);
+        Shown t;
+        t.dlg.start(QStringLiteral(u"変換ファイル名の入力"), QString::fromLatin1(c.pattern), t.tmp.path());
+        type(t.box, c.name);
+        QTest::keyClick(t.box, Qt::Key_Return);
+        EXPECT_EQ(t.dlg.isVisible(), !c.accepted);
+        EXPECT_EQ(t.dlg.newfilename(), c.accepted ? QString::fromLatin1(c.name) : QString());
+        EXPECT_EQ(t.s.msg.shown.size(), c.accepted ? 0u : 1u);
+    }
+    EXPECT_TRUE(isFileSystemName(QString(255, u'a')));
+    EXPECT_FALSE(isFileSystemName(QString(256, u'a')));
+    EXPECT_FALSE(isFileSystemName(QString(86, u'住') + QStringLiteral(".csv")))
+        << "more than 255 bytes in UTF-8";
+    for (const char* bad : {"", ".", "..", "a/b.csv"})
+        EXPECT_FALSE(isFileSystemName(QString::fromLatin1(bad)));
+}
+
 TEST(NewFileDialog, NameEndingInTheSeparatorReturnsNoNameButTheDirectory) {
     Shown t;
     type(t.box, "Sub/");

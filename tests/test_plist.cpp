@@ -230,6 +230,28 @@ TEST_F(PlistTest, AHeldPressOnTheDeletedListDragsMembersBackToTheMemberList) {
     EXPECT_EQ(delmark(4), 0);
 }
 
+TEST_F(PlistTest, AMemberStoredWithAnotherNegativeMarkIsSavedAsFFFFWhileOnTheDeletedList) {
+    // Records 2 and 4 are stored deleted with the mark -2. Record 4 is taken back; at the next save of
+    // the list state record 2, still on the deleted list, is written FF FF, record 4 keeps the 0 written
+    // when it was taken back, and no other byte of the file changes.
+    QByteArray data = dataFile(5);
+    putLe16(data.data() + kRecordLength, -2);
+    putLe16(data.data() + 3 * kRecordLength, -2);
+    put(u"ADDR.DAD"_s, data);
+    put(u"ADDR.pnt"_s, kbtest::words({1, 3, 5}));
+    ASSERT_TRUE(win->openPath(tmp.file(u"ADDR.DAD"_s), 0));
+    showPlist();
+    ASSERT_EQ(entries(plist().deletedList()), (std::vector<int>{2, 4}));
+    select(plist().deletedList(), {1});
+    ASSERT_TRUE(dropFrom(listdrag::DeletedList, win->list1, rowPoint(win->list1, -1), rowHeight(win->list1)));
+    EXPECT_EQ(entries(plist().deletedList()), std::vector<int>{2});
+    win->periodicSave();
+    QByteArray expected = data;
+    putLe16(expected.data() + kRecordLength, -1);
+    putLe16(expected.data() + 3 * kRecordLength, 0);
+    EXPECT_EQ(bytes(u"ADDR.DAD"_s).toHex(' '), expected.toHex(' '));
+}
+
 TEST_F(PlistTest, ThreeDeletedEntriesMovedBelowTheLastKeepTheirOrder) {
     openParent(6, {1, 2, 3, 4, 5});
     showPlist();

@@ -89,8 +89,9 @@ struct PostalCheckTest : ::testing::Test {
         kbtest::writeBytes(tmp.file(u"ADDR.DAD"_s), dataBytes());
         kbtest::writeBytes(tmp.file(u"yubin.dat"_s), fixtureDictionary());
         SenderRecord me = SenderRecord::placeholder(1);
+        me.setText(sj(u"差出人の住所"_s));
         kbtest::writeBytes(tmp.file(u"ME.MYD"_s), me.pack());
-        start(u"9=on\r\n"_s);
+        start(u"postalcheck=on\r\n"_s);
     }
     void start(const QString& extraOptions) {
         check.reset();
@@ -228,7 +229,7 @@ TEST_F(PostalCheckTest, ADistrictOfSeveralCodesIsMendedWithTheCodeChosen) {
         dataBytes().left(6 * kRecordLength) +
             kbtest::recordBytes(0, sj(u"外国"_s), sj(u"〒001-0011\r\n北海道札幌市北区北十条西3"_s),
                                 sj(u"コメント"_s)));
-    start(u"9=on\r\n"_s);
+    start(u"postalcheck=on\r\n"_s);
     check->checkList();
     ASSERT_EQ(rowRecords(), (std::vector<int>{2, 3, 4, 5, 7}));
     const auto& choices = check->rows().back().result.suggestions;
@@ -382,11 +383,10 @@ TEST_F(PostalCheckTest, TheMarginWindowsCheckBoxSwitchesTheQuestionAndTheSetting
     printing->showMargins();
     ASSERT_TRUE(box);
     EXPECT_TRUE(app->settings().checkPostal);
-    EXPECT_TRUE(inifilewrite(app->settings(), false).endsWith("8=\r\n") == false);
-    EXPECT_TRUE(inifilewrite(app->settings(), false).endsWith("9=on\r\n"));
+    EXPECT_TRUE(inifilewrite(app->settings(), false).contains("\r\npostalcheck=on\r\n"));
     Settings off = app->settings();
     off.checkPostal = false;
-    EXPECT_FALSE(inifilewrite(off, false).contains("9="));
+    EXPECT_FALSE(inifilewrite(off, false).contains("postalcheck="));
 }
 
 TEST(PostalCheckSettings, OnInASettingsFileTheProgramCreates) {
@@ -399,8 +399,9 @@ TEST(PostalCheckSettings, OnInASettingsFileTheProgramCreates) {
     Application app(scripted.seams(), tmp.path(), QString());
     ASSERT_TRUE(app.start(false));
     EXPECT_TRUE(app.settings().checkPostal);
-    EXPECT_EQ(inifileread("[option]\r\n9=on\r\n", Settings{}).checkPostal, true);
-    EXPECT_EQ(inifileread("[option]\r\n9=off\r\n", Settings{}).checkPostal, false);
+    EXPECT_EQ(inifileread("[option]\r\n4=off\r\npostalcheck=on\r\n", Settings{}).checkPostal, true);
+    EXPECT_EQ(inifileread("[option]\r\nPostalCheck = on\r\n", Settings{}).checkPostal, true);
+    EXPECT_EQ(inifileread("[option]\r\npostalcheck=off\r\n", Settings{}).checkPostal, false);
 }
 
 }  // namespace

@@ -151,12 +151,15 @@ TEST_F(PrintCommandsTest, ThePrintImageIsThePdfsPicture) {
     MainWindow& w = app->window();
     w.addressEdit->setPlainText(u"〒105-0011\n東京都港区芝公園四丁目二番八号"_s);
     w.namaeEdit->setPlainText(u"山田 太郎 様"_s);
-    for (const bool vertical : {false, true}) {
-        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+    // In the fixed layout and in the automatic one.
+    for (const int run : {0, 1, 2, 3}) {
+        const bool vertical = run % 2, automatic = run >= 2;
+        SCOPED_TRACE(std::string(vertical ? "vertical" : "horizontal") + (automatic ? " automatic" : ""));
         w.ivchk->setChecked(vertical);
+        app->settings().autoLayout = automatic;
         const std::vector<QImage> images = printing->printImages(100, false);
         ASSERT_EQ(images.size(), 1u);
-        const QString folder = tmp.file(u"pdf%1/"_s.arg(vertical));
+        const QString folder = tmp.file(u"pdf%1/"_s.arg(run));
         printing->makePrinter = [&] { return std::unique_ptr<Printer>(new PdfCardPrinter(folder)); };
         scripted.msg.answers = {mb::Ok};
         printing->print();
@@ -193,8 +196,8 @@ TEST_F(PrintCommandsTest, ThePrintImageIsThePdfsPicture) {
                 if (b < 128) inkPreview |= QRect(x, y, 1, 1);
             }
         }
-        RecordProperty(vertical ? "vertical_differing" : "horizontal_differing", differing);
-        RecordProperty(vertical ? "vertical_inked" : "horizontal_inked", inked);
+        RecordProperty("differing" + std::to_string(run), differing);
+        RecordProperty("inked" + std::to_string(run), inked);
         EXPECT_GT(inked, 500) << "the card has ink";
         EXPECT_LE(differing, width * height / 1000) << differing << " pixels differ";
         for (int d : {inkPdf.left() - inkPreview.left(), inkPdf.top() - inkPreview.top(),
@@ -295,6 +298,57 @@ TEST_F(PrintCommandsTest, TheSenderPrintsAsItsBoxWrapsItWhetherTheEditorWasShown
     ASSERT_TRUE(editor->isVisible());
     editor->hide();
     EXPECT_EQ(senderLines(), neverShown);
+}
+
+// A sender file still holding its new entry ("差出人住所、氏名、他") would put that text on every card:
+// the run asks once, before the first card; No prints nothing, Yes prints every card as it is.
+TEST_F(PrintCommandsTest, AnUntouchedSenderEntryIsAskedAboutOncePerRun) {
+    kbtest::writeBytes(tmp.file(u"ME.MYD"_s), SenderRecord::placeholder(1).pack());
+    QByteArray data;
+    for (const QString& name : {u"山田太郎"_s, u"佐藤花子"_s}) {
+        AddressRecord r = AddressRecord::placeholder(QDate(2001, 2, 3));
+        r.set(Field::Name, sj(name));
+        r.set(Field::Addr, sj(u"東京都"_s));
+        data += r.pack();
+    }
+    kbtest::writeBytes(tmp.file(u"ADDR.DAD"_s), data);
+    start(u"[font]\r\na=IPAGothic, 12\r\nn=IPAGothic, 20\r\nc=IPAGothic, 10\r\ns=IPAMincho, 9\r\n\r\n"_s);
+    MainWindow& w = app->window();
+    ASSERT_TRUE(w.myadcheck->isChecked());
+    const QString question = u"差出人住所が未入力です。このまま印刷しますか?"_s;
+    auto questions = [&] {
+        int n = 0;
+        for (const auto& m : scripted.msg.shown) n += m.text == question;
+        return n;
+    };
+
+    scripted.msg.answers = {mb::Ok, mb::No};
+    w.insatsu->click();
+    ASSERT_EQ(questions(), 1);
+    const auto& asked = scripted.msg.shown.back();
+    EXPECT_EQ(asked.text, question);
+    EXPECT_EQ(asked.style, mb::YesNo + mb::Exclamation);
+    EXPECT_EQ(asked.title, u"印刷"_s);
+    EXPECT_TRUE(!printer || printer->documents == 0) << "No: nothing printed";
+    EXPECT_TRUE(w.insatsu->isEnabled());
+
+    // Two cards of the selected members: one question for the run.
+    w.mainlist().setAllSelected(true);
+    w.readselection(w.mainlist());
+    w.iopt[1]->setChecked(true);
+    scripted.msg.shown.clear();
+    scripted.msg.answers = {mb::Ok, mb::Yes};
+    w.insatsu->click();
+    EXPECT_EQ(questions(), 1);
+    ASSERT_TRUE(printer);
+    EXPECT_EQ(printer->documents, 2);
+    EXPECT_EQ(printer->log.filter(u"差出人住所、氏名、他"_s).size(), 2);
+
+    // Without the sender block there is nothing to ask.
+    w.myadcheck->setChecked(false);
+    scripted.msg.shown.clear();
+    w.insatsu->click();
+    EXPECT_EQ(questions(), 0);
 }
 
 TEST_F(PrintCommandsTest, UncheckedSenderLeavesTheSenderBlockOut) {

@@ -153,6 +153,40 @@ TEST_F(PrintRunTest, ThreeSelectedInParentDataPrintInListOrderWithHistory) {
     EXPECT_EQ(win->namaeEdit->toPlainText(), u"二郎");
 }
 
+TEST_F(PrintRunTest, AutomaticLayoutPrintsTheStoredTextsFittedAndTellsOfAnOverflowOncePerRun) {
+    // Three members whose addresses are too long for any column, one that fits.
+    const QString tooLong =
+        u"北海道札幌市中央区北一条西二十丁目大通公園前交差点北側横断歩道渡った所の角地の家"_s;
+    QByteArray data;
+    for (const QString& name : {u"一郎"_s, u"二郎"_s, u"三郎"_s}) data += record(name, tooLong, QByteArray());
+    data += record(u"四郎"_s, u"青森県"_s, QByteArray());
+    kbtest::writeBytes(tmp.file(u"LONG.DAD"_s), data);
+    ASSERT_TRUE(win->openPath(tmp.file(u"LONG.DAD"_s), 0));
+    win->ivchk->setChecked(true);
+    win->iopt[1]->setChecked(true);
+    select({0, 1, 2, 3});
+    win->ichk->setChecked(true);
+    scripted.msg.answers = {mb::Ok};
+    PrintRunContext c = context(u" 0, 0,off,s"_s);
+    c.autoLayout = true;
+    printrun(c);
+    EXPECT_EQ(printer.documents, 4);
+    // The question, then the overflow once, after the first card that had it.
+    ASSERT_EQ(scripted.msg.shown.size(), 2u);
+    EXPECT_EQ(scripted.msg.shown[1].text,
+              u"住所または差出人が長く，はがきに収まるよう\r\n最小の大きさより小さい文字で印刷しました．");
+    EXPECT_EQ(scripted.msg.shown[1].style, mb::Exclamation);
+    EXPECT_EQ(scripted.msg.shown[1].title, u"印刷");
+    // 様 went onto the card, not into the record; the history lines are as in the fixed layout.
+    EXPECT_EQ(printer.log.filter(u"様"_s).size(), 4);
+    const auto longRecord = [&](int rec) {
+        return AddressRecord::unpack(
+            kbtest::readBytes(tmp.file(u"LONG.DAD"_s)).mid((rec - 1) * kRecordLength, kRecordLength));
+    };
+    EXPECT_EQ(longRecord(1).trimmed(Field::Name), sj(u"一郎"_s));
+    EXPECT_EQ(longRecord(4).trimmed(Field::Comment), sj(line()));
+}
+
 TEST_F(PrintRunTest, ConfirmationComesBetweenCardsAndCancelStops) {
     ASSERT_TRUE(win->openPath(tmp.file(u"G.GAD"_s), 0));
     win->iopt[1]->setChecked(true);

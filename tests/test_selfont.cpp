@@ -243,4 +243,25 @@ TEST_F(FontWindowTest, VerticalConversionCheckBoxesShowAndSetTheirOptions) {
     EXPECT_FALSE(settings.fullKana);
 }
 
+TEST_F(FontWindowTest, LayoutCheckBoxesShowAndSetTheirOptions) {
+    fonts->setVerticalOptions(&settings.kanjiDigits, &settings.fullKana);
+    EXPECT_FALSE(fonts->tcycheck->isVisibleTo(fonts.get())) << "hidden until offered";
+    const int before = fonts->height();
+    fonts->setLayoutOptions(&settings.tateChuYoko, &settings.kanjiTens);
+    EXPECT_GT(fonts->height(), before);
+    openFor(main->addressEdit);
+    ASSERT_TRUE(fonts->tcycheck->isVisible());
+    ASSERT_TRUE(fonts->tenscheck->isVisible());
+    EXPECT_EQ(fonts->tcycheck->text(), u"縦書き: 2桁の数字を縦中横に");
+    EXPECT_EQ(fonts->tenscheck->text(), u"縦書き: 漢数字を十・百の形で");
+    EXPECT_TRUE(fonts->tcycheck->isChecked());
+    EXPECT_FALSE(fonts->tenscheck->isChecked());
+    QTest::mouseClick(fonts->tcycheck, Qt::LeftButton);
+    QTest::mouseClick(fonts->tenscheck, Qt::LeftButton);
+    EXPECT_FALSE(settings.tateChuYoko);
+    EXPECT_TRUE(settings.kanjiTens);
+    // Inside the window.
+    EXPECT_LE(fonts->tenscheck->geometry().bottom(), fonts->height());
+}
+
 }  // namespace

@@ -328,6 +328,31 @@ TEST(Settings, PostalBoxesKeyIsReadWrittenOnlyWhenOnAndLeavesTheOtherKeysAlone) 
     EXPECT_TRUE(inifilewrite(both, false).endsWith("4=off\r\n6=on\r\n7=on\r\n"));
 }
 
+TEST(Settings, LayoutKeysAreReadByNameAndWrittenOnlyWhenTheyDifferFromAFileWithoutThem) {
+    const QByteArray before = "[option]\r\n1=\r\n2=\r\n3= 10, 5,on,s\r\n4=on\r\n5=on\r\n";
+    const Settings plain = inifileread(before, builtIn());
+    EXPECT_FALSE(plain.autoLayout);
+    EXPECT_TRUE(plain.honorific);
+    EXPECT_TRUE(plain.tateChuYoko);
+    EXPECT_FALSE(plain.kanjiTens);
+    EXPECT_TRUE(inifilewrite(plain, false).endsWith("4=on\r\n5=on\r\n"));
+    const QByteArray keys = "autolayout=on\r\nhonorific=off\r\ntatechuyoko=off\r\nkanjitens=on\r\n";
+    const Settings all = inifileread(before + keys + "[font]\r\na=IPAGothic, 12\r\n", builtIn());
+    EXPECT_TRUE(all.autoLayout);
+    EXPECT_FALSE(all.honorific);
+    EXPECT_FALSE(all.tateChuYoko);
+    EXPECT_TRUE(all.kanjiTens);
+    EXPECT_TRUE(all.postalBoxes);
+    EXPECT_TRUE(all.address.set) << "the section after the keys is still read";
+    EXPECT_TRUE(inifilewrite(all, false).endsWith("5=on\r\n" + keys));
+    // Between the numbered keys, in any case, with blanks.
+    const Settings mixed = inifileread("[option]\r\n4=on\r\n AutoLayout = on\r\n6=on\r\n", builtIn());
+    EXPECT_TRUE(mixed.autoLayout);
+    EXPECT_TRUE(mixed.kanjiDigits);
+    EXPECT_TRUE(mixed.ivchk);
+    EXPECT_FALSE(inifileread("[option]\r\nautolayout=off\r\n", builtIn()).autoLayout);
+}
+
 TEST(Settings, DamagedFilesGiveBuiltInValues) {
     const QByteArray cases[] = {
         QByteArray(),

@@ -239,7 +239,10 @@ TEST_P(BoxTest, PostalKeyFromTheCaretLineOrTheSelection) {
         {QStringLiteral(u"〒100‐0001東京都"), "100-0001"},
         {QStringLiteral(u"〒105-00112"), "105"},  // eight digits: no code of seven
         {QStringLiteral(u"〒105-001"), "105"},
-        {QStringLiteral(u"〒1050011"), "105"},
+        {QStringLiteral(u"〒1050011"), "105-0011"},
+        {QStringLiteral(u"〒１０５００１１東京都"), "105-0011"},
+        {QStringLiteral(u"〒10500112"), "105"},
+        {QStringLiteral(u"〒105001"), "105"},
     };
     for (const auto& c : codes) {
         type(sj(c.line));

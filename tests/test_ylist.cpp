@@ -4,6 +4,7 @@
 #include "data/textforms.h"
 #include "mainwindow/postaldrop.h"
 #include "platform/core/cp932.h"
+#include "search/quicklist.h"
 #include "search/searchcommands.h"
 #include "side/ylist.h"
 #include "sidetest.h"
@@ -110,6 +111,63 @@ TEST_F(YlistTest, ASevenDigitCodeIsLookedUpWholeAndF3StepsThroughItsDistricts) {
     ab.findtext = sj(u"芝公園"_s);
     QTest::keyClick(ylist().list1, Qt::Key_F3);
     EXPECT_EQ(current(), 4);
+}
+
+// The code typed with a hyphen, in full-width characters or as seven digits in a row selects its
+// district, from the card button and from the quick list; the list has the keyboard focus, so Enter
+// (sent where the keyboard is) puts the district into the card.
+TEST_F(YlistTest, EveryFormOfASevenDigitCodeSelectsItsDistrictAndEnterInsertsIt) {
+    putPostalFile();
+    openParent(2);
+    const QString forms[] = {u"〒105-0011"_s, u"〒１０５－００１１"_s, u"〒1050011"_s};
+    for (bool fromQuickList : {false, true}) {
+        for (const QString& form : forms) {
+            SCOPED_TRACE(form.toStdString() + (fromQuickList ? " quick list" : " button"));
+            if (fromQuickList) {
+                win->activateWindow();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == win.get(); }, 2000));
+                win->addressEdit->setPlainText(form);
+                win->addressEdit->setFocus();
+                search->runEditCommand(QuickList::PostalList);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &ylist(); }, 2000));
+            } else {
+                lookUp(form);
+            }
+            EXPECT_EQ(ab.findtext, QByteArray("105-0011"));
+            EXPECT_EQ(currentText(), u"105-0011,東京都港区芝公園"_s);
+            QWidget* keyboard = QApplication::focusWidget();
+            EXPECT_EQ(keyboard, ylist().list1);
+            ASSERT_TRUE(keyboard);
+            QTest::keyClick(keyboard, Qt::Key_Return);
+            EXPECT_FALSE(ylist().isVisible());
+            EXPECT_EQ(win->addressEdit->toPlainText(), form + u"\n東京都港区芝公園"_s);
+        }
+    }
+}
+
+// The window shows 30 characters at least and widens to the longest entry of the file, inside the
+// screen's available area.
+TEST_F(YlistTest, TheWindowIsWideEnoughForTheLongestEntryInsideTheScreen) {
+    const QString longest = u"105-0012,東京都港区芝大門一丁目長い名前のテスト建物私書箱第１２３４５号"_s;
+    putPostalFile(postalFile() + longest + u"\r\n"_s);
+    openParent(2);
+    lookUp(u"〒105"_s);
+    const QRect room = ylist().screen()->availableGeometry();
+    const QFontMetrics metrics = ylist().list1->fontMetrics();
+    const int text = ylist().list1->viewport()->width();
+    EXPECT_GE(text, 30 * metrics.horizontalAdvance(u'国'));
+    EXPECT_GT(text, metrics.horizontalAdvance(longest));
+    EXPECT_TRUE(room.contains(ylist().frameGeometry()))
+        << room.width() << " " << ylist().frameGeometry().width();
+
+    // An entry wider than the screen: the window takes the available width and no more.
+    ylist().hide();
+    ylist().list().clear();
+    putPostalFile(postalFile() + u"105-0013,"_s + QString(400, u'港') + u"\r\n"_s);
+    lookUp(u"〒105"_s);
+    ASSERT_EQ(ylist().loads(), 2);
+    EXPECT_TRUE(room.contains(ylist().frameGeometry()));
+    EXPECT_GE(ylist().frameGeometry().width(), room.width() - 2);
 }
 
 TEST_F(YlistTest, AnEntryGoesOnANewLineAfterTheLastLineThatIsNotEmpty) {

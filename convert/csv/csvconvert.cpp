@@ -1,6 +1,7 @@
 #include "csvconvert.h"
 
 #include "convert/csv/csvitems.h"
+#include "convert/csv/members.h"
 #include "data/record.h"
 #include "data/textforms.h"
 #include "platform/core/cp932.h"
@@ -11,35 +12,6 @@
 namespace kb::csv {
 
 namespace {
-
-// The largest number of blanks one indent code can stand for (its count is one byte, 30 hex + n).
-constexpr int kMaxIndent = 0xFF - 0x30;
-
-// One item in the stored form of a record text, followed by CR LF: every line end inside it (CR LF,
-// LF or a lone CR, as spreadsheets write them) becomes CR LF, and the blanks a line begins with become
-// the indent code.
-void appendStored(QByteArray& out, QByteArrayView item) {
-    qsizetype i = 0;
-    const qsizetype n = item.size();
-    for (;;) {
-        qsizetype end = i;
-        while (end < n && item[end] != '\r' && item[end] != '\n') ++end;
-        qsizetype blanks = 0;
-        while (i + blanks < end && item[i + blanks] == ' ') ++blanks;
-        if (blanks > 0 && i + blanks < end) {
-            const int coded = int(std::min<qsizetype>(blanks, kMaxIndent));
-            out += indentCode(coded);
-            out.append(item.constData() + i + coded, end - i - coded);
-        } else {
-            out.append(item.constData() + i + blanks, end - i - blanks);
-        }
-        out += "\r\n";
-        if (end >= n) return;
-        i = end + 1;
-        if (item[end] == '\r' && i < n && item[i] == '\n') ++i;
-        if (i >= n) return;
-    }
-}
 
 // Stores text in a field of size bytes at dst the way AddressRecord::set does (blank padded, cut without
 // splitting a double-byte character), without building a record; true when the text was cut.
@@ -113,7 +85,7 @@ ImportResult importText(QIODevice& text, const ImportSettings& settings, const I
     const QByteArray blankBytes = blank.pack();
     // A text line is at least a few bytes, so the size bounds the members there can be.
     result.records.reserve(qsizetype(std::min<qint64>(text.size() / 4 + 1, kMaxRecords)) * kRecordLength);
-    QByteArray fields[4];
+    std::vector<Part> parts;
     for (bool first = true;; first = false) {
         const ItemReader::Status status = reader.next();
         result.replaced = reader.replaced();
@@ -137,18 +109,21 @@ ImportResult importText(QIODevice& text, const ImportSettings& settings, const I
             return result;
         }
 
-        for (QByteArray& f : fields) f.truncate(0);
+        parts.clear();
         const qsizetype assigned = std::min<qsizetype>(columns, qsizetype(settings.columns.size()));
         for (qsizetype c = 0; c < assigned; ++c) {
             const int field = settings.columns[size_t(c)];
-            if (field >= AddressField && field <= CommentField) appendStored(fields[field], reader.item(c));
+            if (field < AddressField || field > CommentField) continue;
+            const int role = size_t(c) < settings.roles.size() ? settings.roles[size_t(c)] : PlainPart;
+            parts.push_back({field, role, reader.item(c)});
         }
+        const BuiltFields built = buildFields(parts, settings.honorific);
         const qsizetype at = result.records.size();
         result.records += blankBytes;
         char* rec = result.records.data() + at;
-        bool cut = putField(rec + kAddrOffset, kAddrSize, fields[AddressField]);
-        cut |= putField(rec + kNameOffset, kNameSize, fields[NameField]);
-        cut |= putField(rec + kCommentOffset, kCommentSize, fields[CommentField]);
+        bool cut = putField(rec + kAddrOffset, kAddrSize, built.addr);
+        cut |= putField(rec + kNameOffset, kNameSize, built.name);
+        cut |= putField(rec + kCommentOffset, kCommentSize, built.comment);
         if (cut) ++result.truncated;
         ++result.members;
         if (progress && !progress(reader.lineNumber())) {

@@ -45,6 +45,8 @@ FirstLine readFirstLine(QIODevice& text);
 
 struct ImportSettings {
     std::vector<int> columns;  // a ColumnField per column of the first line
+    std::vector<int> roles;    // a ColumnRole per column (the header's names give them); missing: plain
+    bool honorific = false;    // " 様" after each name
     bool skipFirstLine = false;
     QByteArray date;  // the last-change date every member gets, "yyyy-mm-dd"
 };
@@ -66,10 +68,11 @@ struct ImportResult {
     QByteArray records;  // the data file's bytes: the members converted before any stop
 };
 
-// Reads text line by line; each line must have as many items as the first. Items of the columns
-// assigned to a field are joined in column order, each followed by CR LF, in the record's stored form
-// (line ends inside an item become CR LF, blanks at the start of a line the indent code). Every member
-// is live and carries settings.date.
+// Reads text line by line; each line must have as many items as the first. The items of the columns
+// assigned to a field make that field as buildFields puts parts together (the parts of a name on one
+// line, a postal code as "〒NNN-NNNN" first, other address and comment items a line each, empty items
+// left out), in the record's stored form (line ends inside an item become CR LF, blanks at the start
+// of a line the indent code). Every member is live and carries settings.date.
 ImportResult importText(QIODevice& text, const ImportSettings& settings, const ImportProgress& progress = {});
 
 }  // namespace kb::csv

@@ -13,6 +13,31 @@ namespace {
 
 constexpr qint64 kChunk = 64 * 1024;
 
+// True when bytes hold characters beyond ASCII and all of them are well-formed UTF-8 (a sequence cut
+// by the end of the bytes counts as well-formed). Shift-JIS text of any length hardly ever is.
+bool looksLikeUtf8(QByteArrayView bytes) {
+    bool multi = false;
+    for (qsizetype i = 0; i < bytes.size();) {
+        const uchar c = uchar(bytes[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        const int n = c >= 0xC2 && c <= 0xDF   ? 1
+                      : c >= 0xE0 && c <= 0xEF ? 2
+                      : c >= 0xF0 && c <= 0xF4 ? 3
+                                               : -1;
+        if (n < 0) return false;
+        for (int k = 1; k <= n; ++k) {
+            if (i + k >= bytes.size()) return multi;
+            if ((uchar(bytes[i + k]) & 0xC0) != 0x80) return false;
+        }
+        multi = true;
+        i += n + 1;
+    }
+    return multi;
+}
+
 }  // namespace
 
 QByteArray quoted(const QByteArray& item) {
@@ -41,6 +66,9 @@ ItemReader::ItemReader(QIODevice& device) : device_(device) {
     if (buf_.startsWith("\xEF\xBB\xBF")) {
         utf8_ = true;
         pos_ = 3;
+    } else {
+        // Phone and mail services export UTF-8 without the mark: the first chunk tells.
+        utf8_ = looksLikeUtf8(buf_);
     }
 }
 

@@ -1,6 +1,7 @@
 // The comma-separated text both conversion directions share: the writer of quoted items and the reader
-// of items line by line. Text is CP932 bytes; a file that begins with the UTF-8 byte-order mark is read
-// as UTF-8 and its items handed out as CP932. Qt Core only.
+// of items line by line. Text is CP932 bytes; a file that begins with the UTF-8 byte-order mark, or whose
+// first chunk is well-formed UTF-8 beyond ASCII, is read as UTF-8 and its items handed out as CP932.
+// Qt Core only.
 #pragma once
 
 #include <QByteArray>
@@ -48,7 +49,7 @@ class ItemReader {
     // The line of the file (from 1, counting the line ends inside quoted items) at which the line last
     // read began.
     int lineNumber() const { return startLine_; }
-    // True when the file began with the UTF-8 byte-order mark.
+    // True when the file is read as UTF-8 (it began with the byte-order mark or reads as UTF-8).
     bool isUtf8() const { return utf8_; }
     // Characters of a UTF-8 file that CP932 cannot hold, each handed out as the geta mark, so far.
     int replaced() const { return replaced_; }

@@ -56,6 +56,7 @@ class QtLineListBox final : public ListBox {
 
     // Replaces every entry at once.
     void setLines(std::vector<QByteArray> lines) { model_->setLines(std::move(lines)); }
+    const std::vector<QByteArray>& lines() const { return model_->lines(); }
     QListView* view() const { return view_; }
 
   private:

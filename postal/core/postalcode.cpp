@@ -92,15 +92,17 @@ QByteArray codeAtStart(const QByteArray& text) {
     const int first = p;
     if (!digits(3)) return {};
     const QByteArray head = text.mid(first, 3);
-    int hyphen = 0;
+    int hyphen = -1;
     if (p < text.size() && text[p] == '-') {
         hyphen = 1;
+    } else if (p < text.size() && text[p] >= '0' && text[p] <= '9') {
+        hyphen = 0;  // seven digits in a row, as a code is often typed
     } else {
         for (const QString& h : {QStringLiteral(u"\uFF0D"), QStringLiteral(u"\u2010"),
                                  QStringLiteral(u"\u30FC"), QStringLiteral(u"\u2212")})
             if (text.mid(p, 2) == cp932::encode(h)) hyphen = 2;
     }
-    if (hyphen == 0) return {};
+    if (hyphen < 0) return {};
     p += hyphen;
     const int tail = p;
     if (!digits(4)) return {};

@@ -24,8 +24,8 @@ bool looksLikeCodeLine(QStringView line);
 std::optional<QString> takePostalCode(QString& lines);
 
 // A seven-digit postal code at the start of CP932 text, blanks before it skipped: three digits, a hyphen
-// (half- or full-width, the hyphen or the long vowel mark that input methods give) and four digits, not
-// followed by a further digit. Returns it as "NNN-NNNN", or nothing. The digits must be ASCII already.
+// (half- or full-width, the hyphen or the long vowel mark that input methods give) or none, and four
+// digits, not followed by a further digit. Returns it as "NNN-NNNN", or nothing. The digits must be ASCII already.
 QByteArray codeAtStart(const QByteArray& text);
 
 }  // namespace kb

@@ -1,9 +1,11 @@
 // The comma-separated text: the item reader line by line, the conversion window's first line, the
-// import with a column assignment taken from the input, and the export of the input as a data file.
+// import with a column assignment taken from the input (or from its header line's names), and the export
+// of the input as a data file.
 // Input: one byte of options (bit 0: skip the first line; bits 1-7 choose the columns' fields), then the
 // text.
 #include "convert/csv/csvconvert.h"
 #include "convert/csv/csvitems.h"
+#include "convert/csv/members.h"
 #include "fuzzmain.h"
 
 #include <QBuffer>
@@ -38,8 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         kb::csv::ImportSettings settings;
         settings.skipFirstLine = options & 1;
         settings.date = "2026-12-20";
+        // The fields and roles a header line gives, else fields from the options byte.
+        const kb::csv::HeaderGuess header = kb::csv::guessHeader(line.items);
+        settings.roles = header.roles;
+        settings.honorific = options & 2;
         for (qsizetype i = 0; i < line.items.size(); ++i)
-            settings.columns.push_back(int((options >> (1 + i % 7)) & 3));
+            settings.columns.push_back(header.header ? header.fields[size_t(i)]
+                                                     : int((options >> (1 + i % 7)) & 3));
         QBuffer in(&text);
         in.open(QIODevice::ReadOnly);
         const kb::csv::ImportResult r = kb::csv::importText(in, settings);

@@ -1,0 +1,244 @@
+#include "bookimport.h"
+
+#include "convert/csv/members.h"
+#include "data/datafiles.h"
+#include "data/fileops.h"
+#include "platform/core/paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace kb {
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+
+std::vector<ListEntry> entriesOf(const ListBox& list) {
+    std::vector<ListEntry> out;
+    out.reserve(size_t(list.count()));
+    for (int i = 0; i < list.count(); ++i) out.push_back({list.text(i), list.data(i)});
+    return out;
+}
+
+bool sameEntries(const std::vector<ListEntry>& a, const ListBox& list) {
+    if (int(a.size()) != list.count()) return false;
+    for (int i = 0; i < list.count(); ++i)
+        if (a[size_t(i)].data != list.data(i) || a[size_t(i)].text != list.text(i)) return false;
+    return true;
+}
+
+void refill(ListBox& list, const std::vector<ListEntry>& entries) {
+    list.clear();
+    list.appendMany(entries);
+}
+
+// The file that keeps the main list's order: the group file in group mode, else the order file.
+QString listFilePath(const AddressBook& ab) {
+    return paths::resolveInDir(ab.curdir, ab.groupmode ? ab.groupname : orderFileName(ab.parentname));
+}
+
+// The record numbers of the deleted list, as a set of bits.
+std::vector<bool> deletedRecords(const AddressBook& ab) {
+    std::vector<bool> out(size_t(ab.reccount) + 1, false);
+    for (int i = 0; i < ab.deletedlist->count(); ++i) {
+        const int r = ab.deletedlist->data(i);
+        if (r >= 1 && r <= ab.reccount) out[size_t(r)] = true;
+    }
+    return out;
+}
+
+// The untouched new member at the end of the file, when there is one and a list shows it.
+int placeholderRecord(AddressBook& ab) {
+    AddressRecord last;
+    if (ab.reccount < 1 || !ab.readRecord(ab.reccount, last) || last.isDeleted() ||
+        mainEntryText(last) != placeholderName() || rtrimBlanks(last.addr) != placeholderAddr() ||
+        rtrimBlanks(last.comment) != placeholderComment())
+        return 0;
+    const int16_t r = int16_t(ab.reccount);
+    if (ab.mainlist->indexOfData(r) < 0 && ab.parentlist->indexOfData(r) < 0) return 0;
+    return ab.reccount;
+}
+
+void tell(AddressBook& ab, const QString& text) {
+    ab.seams.beep();
+    if (ab.seams.msg) ab.seams.msg->msgbox(text, mb::Exclamation, QStringLiteral("File Conversion"));
+}
+
+}  // namespace
+
+QSet<QString> bookKeys(AddressBook& ab) {
+    QSet<QString> keys;
+    if (!ab.datafile) return keys;
+    const std::vector<bool> deleted = deletedRecords(ab);
+    AddressRecord rec;
+    for (int r = 1; r <= ab.reccount; ++r) {
+        if (deleted[size_t(r)] || !ab.readRecord(r, rec) || rec.isDeleted()) continue;
+        const QString key = csv::memberKey(rec.trimmed(Field::Name), rec.trimmed(Field::Addr));
+        if (!key.isEmpty()) keys.insert(key);
+    }
+    return keys;
+}
+
+int bookRoom(AddressBook& ab) {
+    if (!ab.datafile) return 0;
+    return ab.deletedlist->count() + (placeholderRecord(ab) ? 1 : 0) + (kMaxRecords - ab.reccount);
+}
+
+ImportUndo::Lists ImportUndo::listsOf(const AddressBook& ab) {
+    Lists l;
+    l.main = entriesOf(*ab.mainlist);
+    l.parent = entriesOf(*ab.parentlist);
+    l.deleted = entriesOf(*ab.deletedlist);
+    l.current = ab.mainlist->currentIndex();
+    l.selected = ab.mainlist->selectedIndices();
+    return l;
+}
+
+bool ImportUndo::sameBook(const AddressBook& ab) const {
+    return ab.isOpen() && ab.datafile && ab.parentname == parentname && ab.groupname == groupname &&
+           QFileInfo(ab.datafile->fileName()).absoluteFilePath() == QFileInfo(dataPath).absoluteFilePath();
+}
+
+std::optional<ImportUndo> addToBook(AddressBook& ab, const QByteArray& records) {
+    if (!ab.isOpen() || !ab.datafile || ab.busy) return std::nullopt;
+    const int count = int(records.size() / kRecordLength);
+    if (count > bookRoom(ab)) {
+        tell(ab, QStringLiteral(
+                     u"データファイルに入るメンバーは %1 件までのため，%2 件のメンバーを追加できません．")
+                         .arg(kMaxRecords)
+                         .arg(count) +
+                     crlf + QStringLiteral(u"データファイルは変更していません．"));
+        return std::nullopt;
+    }
+
+    // The list state reaches the disk first, so the files kept below are the book as the user sees it.
+    saveliststate(ab);
+    ImportUndo u;
+    u.dataPath = ab.datafile->fileName();
+    u.listPath = listFilePath(ab);
+    u.parentname = ab.parentname;
+    u.groupname = ab.groupname;
+    u.dir = ab.curdir;
+    if (!readRegularFile(u.dataPath, &u.dataBefore)) {
+        tell(ab, u.dataPath + crlf + QStringLiteral(u"を読み込めないため，メンバーを追加できません．"));
+        return std::nullopt;
+    }
+    u.listExisted = readRegularFile(u.listPath, &u.listBefore);
+    u.reccountBefore = ab.reccount;
+    u.before = ImportUndo::listsOf(ab);
+
+    // The records to write to, in the order adding a member takes them.
+    std::vector<int> slots;
+    slots.reserve(size_t(count));
+    for (int i = ab.deletedlist->count() - 1; i >= 0 && int(slots.size()) < count; --i)
+        slots.push_back(ab.deletedlist->data(i));
+    const int placeholder = int(slots.size()) < count ? placeholderRecord(ab) : 0;
+    if (placeholder) slots.push_back(placeholder);
+    for (int next = ab.reccount + 1; int(slots.size()) < count; ++next) slots.push_back(next);
+
+    std::vector<ListEntry> added;
+    added.reserve(size_t(count));
+    AddressRecord rec;
+    for (int i = 0; i < count; ++i) {
+        rec.assign(records.constData() + qsizetype(i) * kRecordLength);
+        const int n = slots[size_t(i)];
+        if (!ab.writeRecord(n, rec)) {
+            // The write told why; the records written before it go again (with none written, the
+            // file is as it was and is left alone).
+            if (i > 0) u.restore(ab, false);
+            return std::nullopt;
+        }
+        u.written.push_back(n);
+        if (n > ab.reccount) ab.reccount = n;
+        added.push_back({mainEntryText(rec), int16_t(n)});
+    }
+
+    const int reused = std::min(count, ab.deletedlist->count());
+    for (int i = 0; i < reused; ++i) ab.deletedlist->remove(ab.deletedlist->count() - 1);
+    if (placeholder) {
+        if (const int at = ab.mainlist->indexOfData(int16_t(placeholder)); at >= 0) ab.mainlist->remove(at);
+        if (const int at = ab.parentlist->indexOfData(int16_t(placeholder)); at >= 0)
+            ab.parentlist->remove(at);
+    }
+    ab.mainlist->appendMany(added);
+    saveliststate(ab);
+    ab.datafile->flush();
+
+    readRegularFile(u.dataPath, &u.dataAfter);
+    readRegularFile(u.listPath, &u.listAfter);
+    u.mainAfter = entriesOf(*ab.mainlist);
+    u.deletedAfter = entriesOf(*ab.deletedlist);
+    if (ab.hooks.showmember) ab.hooks.showmember();
+    return u;
+}
+
+void ImportUndo::restore(AddressBook& ab, bool listFile) {
+    // The records taken from deleted members get their old bytes back in place and the file is cut to
+    // its old length: no second copy of the file is needed (a full disk takes it), and the file stays
+    // the file it was (its links, owner and lock). Only when that does not give the old bytes is the
+    // file replaced whole.
+    QString why;
+    const int oldCount = int(dataBefore.size() / kRecordLength);
+    for (int n : written)
+        if (n <= oldCount && ab.datafile &&
+            !ab.datafile->write(n, dataBefore.mid(qsizetype(n - 1) * kRecordLength, kRecordLength)))
+            why = QStringLiteral(u"レコードを書き戻せません．");
+    ab.datafile.reset();
+    {
+        QFile file(dataPath);
+        if (!file.resize(dataBefore.size())) why = file.errorString();
+    }
+    QByteArray now;
+    if (!readRegularFile(dataPath, &now) || now != dataBefore) why = saveToFile(dataPath, dataBefore);
+    ab.datafile = openrecords(ab.seams, dataPath, kRecordLength);
+    if (!why.isEmpty() || !ab.datafile) {
+        if (ab.seams.msg)
+            ab.seams.msg->msgbox(dataPath + crlf + QStringLiteral(u"を元に戻せませんでした．") + crlf + why,
+                                 mb::Critical, QStringLiteral("File Conversion"));
+        if (!ab.datafile) {
+            closedata(ab);
+            return;
+        }
+    }
+    ab.reccount = int(ab.datafile->count());
+    if (listFile) {
+        if (listExisted)
+            saveToFile(listPath, listBefore);
+        else
+            QFile::remove(listPath);
+    }
+    refill(*ab.mainlist, before.main);
+    refill(*ab.parentlist, before.parent);
+    refill(*ab.deletedlist, before.deleted);
+    ab.orderbuf.clear();
+    for (const ListEntry& e : before.main) ab.orderbuf.push_back(e.data);
+    if (before.current >= 0) ab.mainlist->setCurrentIndex(before.current);
+    for (int i : before.selected) ab.mainlist->setSelected(i, true);
+    if (ab.hooks.readselection)
+        ab.hooks.readselection();
+    else
+        readselection(ab, *ab.mainlist);
+    if (ab.hooks.showmember) ab.hooks.showmember();
+}
+
+bool ImportUndo::undo(AddressBook& ab) {
+    if (!sameBook(ab)) {
+        tell(ab, QStringLiteral(u"取り込んだデータファイルが開かれていないため，元に戻せません．"));
+        return false;
+    }
+    QByteArray dataNow, listNow;
+    readRegularFile(dataPath, &dataNow);
+    readRegularFile(listPath, &listNow);
+    if (ab.busy || dataNow != dataAfter || listNow != listAfter || !sameEntries(mainAfter, *ab.mainlist) ||
+        !sameEntries(deletedAfter, *ab.deletedlist)) {
+        tell(ab, QStringLiteral(u"取り込みの後にメンバーや並び順が変わったため，取り込みを元に戻せません．"));
+        return false;
+    }
+    restore(ab, true);
+    return true;
+}
+
+}  // namespace kb

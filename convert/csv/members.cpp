@@ -1,0 +1,389 @@
+#include "members.h"
+
+#include "data/record.h"
+#include "data/textforms.h"
+#include "platform/core/cp932.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <array>
+
+namespace kb::csv {
+
+namespace {
+
+// The largest number of blanks one indent code can stand for (its count is one byte, 30 hex + n).
+constexpr int kMaxIndent = 0xFF - 0x30;
+
+const QByteArray& fullBlank() {
+    static const QByteArray b = cp932::encode(QStringLiteral(u"　"));
+    return b;
+}
+
+bool hasText(QByteArrayView v) {
+    for (char c : v)
+        if (c != ' ') return true;
+    return false;
+}
+
+// Items joined with one full-width blank, empty ones left out.
+QByteArray joined(const std::vector<QByteArrayView>& items) {
+    QByteArray out;
+    for (QByteArrayView v : items) {
+        if (!hasText(v)) continue;
+        if (!out.isEmpty()) out += fullBlank();
+        out.append(v.constData(), v.size());
+    }
+    return out;
+}
+
+// Where an address part stands among the lines: prefecture, city, street (and parts without a role, in
+// their columns' order), building.
+int addressRank(int role) {
+    switch (role) {
+        case Region:
+            return 1;
+        case Locality:
+            return 2;
+        case Extended:
+            return 4;
+        default:
+            return 3;
+    }
+}
+
+QString folded(const QString& text) {
+    return text.normalized(QString::NormalizationForm_KC);
+}
+
+}  // namespace
+
+void appendStored(QByteArray& out, QByteArrayView item) {
+    qsizetype i = 0;
+    const qsizetype n = item.size();
+    for (;;) {
+        qsizetype end = i;
+        while (end < n && item[end] != '\r' && item[end] != '\n') ++end;
+        qsizetype blanks = 0;
+        while (i + blanks < end && item[i + blanks] == ' ') ++blanks;
+        if (blanks > 0 && i + blanks < end) {
+            const int coded = int(std::min<qsizetype>(blanks, kMaxIndent));
+            out += indentCode(coded);
+            out.append(item.constData() + i + coded, end - i - coded);
+        } else {
+            out.append(item.constData() + i + blanks, end - i - blanks);
+        }
+        out += "\r\n";
+        if (end >= n) return;
+        i = end + 1;
+        if (item[end] == '\r' && i < n && item[i] == '\n') ++i;
+        if (i >= n) return;
+    }
+}
+
+std::optional<QByteArray> postalLine(QByteArrayView text) {
+    // Only a short item can be a code: the decoding below is not worth it for an address line.
+    if (text.size() > 24 || text.isEmpty()) return std::nullopt;
+    bool digit = false;
+    for (char c : text) digit = digit || (c >= '0' && c <= '9') || uchar(c) == 0x82;
+    if (!digit) return std::nullopt;
+    static const QRegularExpression code(QStringLiteral(u"^〒?\\s*(\\d{3})[-‐−ー]?(\\d{4})$"));
+    const QRegularExpressionMatch m = code.match(folded(cp932::decode(text.toByteArray())).trimmed());
+    if (!m.hasMatch()) return std::nullopt;
+    return cp932::encode(QStringLiteral(u"〒")) + m.captured(1).toLatin1() + '-' + m.captured(2).toLatin1();
+}
+
+BuiltFields buildFields(const std::vector<Part>& parts, bool honorific) {
+    BuiltFields out;
+
+    // The name: company and department on a line of their own, then the person, family name first.
+    std::vector<QByteArrayView> org, family, plain, given, middle, full;
+    bool anyAddress = false;
+    for (const Part& p : parts) {
+        if (p.field == AddressField && p.role != FullAddress && hasText(p.text)) anyAddress = true;
+        if (p.field != NameField) continue;
+        switch (p.role) {
+            case Company:
+            case Department:
+                org.push_back(p.text);
+                break;
+            case FamilyName:
+                family.push_back(p.text);
+                break;
+            case GivenName:
+                given.push_back(p.text);
+                break;
+            case MiddleName:
+                middle.push_back(p.text);
+                break;
+            case FullName:
+                full.push_back(p.text);
+                break;
+            default:
+                plain.push_back(p.text);
+                break;
+        }
+    }
+    std::vector<QByteArrayView> person = family;
+    person.insert(person.end(), plain.begin(), plain.end());
+    person.insert(person.end(), given.begin(), given.end());
+    person.insert(person.end(), middle.begin(), middle.end());
+    QByteArray personLine = joined(person);
+    if (personLine.isEmpty()) personLine = joined(full);
+    QByteArray orgLine = joined(org);
+    if (honorific) {
+        const QByteArray sama = cp932::encode(QStringLiteral(u" 様"));
+        if (!personLine.isEmpty())
+            personLine += sama;
+        else if (!orgLine.isEmpty())
+            orgLine += sama;
+    }
+    if (!orgLine.isEmpty()) appendStored(out.name, orgLine);
+    if (!personLine.isEmpty()) appendStored(out.name, personLine);
+
+    // The address: the postal code first, then the lines in the order an address is written.
+    std::array<std::vector<QByteArrayView>, 5> ranked;
+    bool postalDone = false;
+    for (const Part& p : parts) {
+        if (p.field != AddressField || !hasText(p.text)) continue;
+        if (p.role == FullAddress && anyAddress) continue;
+        if (!postalDone) {
+            if (const std::optional<QByteArray> line = postalLine(p.text)) {
+                appendStored(out.addr, *line);
+                postalDone = true;
+                continue;
+            }
+        }
+        ranked[size_t(addressRank(p.role))].push_back(p.text);
+    }
+    for (const auto& rank : ranked)
+        for (QByteArrayView v : rank) appendStored(out.addr, v);
+
+    std::vector<QByteArrayView> familyReading, givenReading;
+    for (const Part& p : parts) {
+        if (p.field != CommentField) continue;
+        if (p.role == FamilyReading) familyReading.push_back(p.text);
+        if (p.role == GivenReading) givenReading.push_back(p.text);
+    }
+    familyReading.insert(familyReading.end(), givenReading.begin(), givenReading.end());
+    bool readingDone = false;
+    for (const Part& p : parts) {
+        if (p.field != CommentField || !hasText(p.text)) continue;
+        if (p.role == FamilyReading || p.role == GivenReading) {
+            if (!readingDone) appendStored(out.comment, joined(familyReading));
+            readingDone = true;
+            continue;
+        }
+        appendStored(out.comment, p.text);
+    }
+    return out;
+}
+
+QString memberKey(const QByteArray& name, const QByteArray& addr) {
+    auto squeeze = [](const QByteArray& stored) {
+        // The indent code (08 hex and a count byte) stands for blanks.
+        QByteArray bytes;
+        bytes.reserve(stored.size());
+        for (qsizetype i = 0; i < stored.size(); ++i) {
+            if (stored[i] == '\x08') {
+                ++i;
+                continue;
+            }
+            bytes += stored[i];
+        }
+        QString s = folded(cp932::decode(bytes));
+        s.removeIf([](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; });
+        return s;
+    };
+    QString n = squeeze(name);
+    if (n.endsWith(u'様')) n.chop(1);
+    const QString a = squeeze(addr);
+    if (n.isEmpty() && a.isEmpty()) return {};
+    return n + u'\x1f' + a;
+}
+
+std::vector<int> duplicateRecords(const QByteArray& records, const QSet<QString>& known) {
+    std::vector<int> out;
+    QSet<QString> seen = known;
+    const int n = int(records.size() / kRecordLength);
+    for (int i = 0; i < n; ++i) {
+        const AddressRecord r =
+            AddressRecord::unpack(records.mid(qsizetype(i) * kRecordLength, kRecordLength));
+        const QString key = memberKey(r.trimmed(Field::Name), r.trimmed(Field::Addr));
+        if (key.isEmpty()) continue;
+        if (seen.contains(key))
+            out.push_back(i);
+        else
+            seen.insert(key);
+    }
+    return out;
+}
+
+QByteArray withoutRecords(const QByteArray& records, const std::vector<int>& indices) {
+    QByteArray out;
+    out.reserve(records.size());
+    size_t next = 0;
+    const int n = int(records.size() / kRecordLength);
+    for (int i = 0; i < n; ++i) {
+        if (next < indices.size() && indices[next] == i) {
+            ++next;
+            continue;
+        }
+        out.append(records.constData() + qsizetype(i) * kRecordLength, kRecordLength);
+    }
+    return out;
+}
+
+namespace {
+
+struct KnownName {
+    const char16_t* name;
+    int field;
+    int role;
+};
+
+// Column names as spreadsheets and the common phone and mail services write them (compared folded to
+// half width and lower case). Only the first address of a service's export is taken; the others stay off.
+const KnownName kKnownNames[] = {
+    // Japanese sheets.
+    {u"姓", NameField, FamilyName},
+    {u"苗字", NameField, FamilyName},
+    {u"名字", NameField, FamilyName},
+    {u"名", NameField, GivenName},
+    {u"氏名", NameField, FullName},
+    {u"名前", NameField, FullName},
+    {u"宛名", NameField, FullName},
+    {u"会社", NameField, Company},
+    {u"会社名", NameField, Company},
+    {u"勤務先", NameField, Company},
+    {u"部署", NameField, Department},
+    {u"部署名", NameField, Department},
+    {u"郵便番号", AddressField, PostalCode},
+    {u"〒", AddressField, PostalCode},
+    {u"住所", AddressField, PlainPart},
+    {u"都道府県", AddressField, Region},
+    {u"市区町村", AddressField, Locality},
+    {u"市町村", AddressField, Locality},
+    {u"番地", AddressField, Street},
+    {u"町名番地", AddressField, Street},
+    {u"建物名", AddressField, Extended},
+    {u"建物", AddressField, Extended},
+    {u"メモ", CommentField, PlainPart},
+    {u"備考", CommentField, PlainPart},
+    {u"電話", CommentField, PlainPart},
+    {u"電話番号", CommentField, PlainPart},
+    {u"携帯", CommentField, PlainPart},
+    {u"携帯電話", CommentField, PlainPart},
+    {u"メール", CommentField, PlainPart},
+    {u"メールアドレス", CommentField, PlainPart},
+    // Phone and mail services (contacts exports of the common web mail and phone address books, and of
+    // desktop mail programs).
+    {u"family name", NameField, FamilyName},
+    {u"last name", NameField, FamilyName},
+    {u"surname", NameField, FamilyName},
+    {u"given name", NameField, GivenName},
+    {u"first name", NameField, GivenName},
+    {u"middle name", NameField, MiddleName},
+    {u"additional name", NameField, MiddleName},
+    {u"name", NameField, FullName},
+    {u"full name", NameField, FullName},
+    {u"display name", NameField, FullName},
+    {u"company", NameField, Company},
+    {u"organization name", NameField, Company},
+    {u"organization 1 - name", NameField, Company},
+    {u"department", NameField, Department},
+    {u"organization department", NameField, Department},
+    {u"organization 1 - department", NameField, Department},
+    {u"address 1 - postal code", AddressField, PostalCode},
+    {u"home postal code", AddressField, PostalCode},
+    {u"postal code", AddressField, PostalCode},
+    {u"zip code", AddressField, PostalCode},
+    {u"address 1 - region", AddressField, Region},
+    {u"home state", AddressField, Region},
+    {u"address 1 - city", AddressField, Locality},
+    {u"home city", AddressField, Locality},
+    {u"address 1 - street", AddressField, Street},
+    {u"home street", AddressField, Street},
+    {u"home street 2", AddressField, Street},
+    {u"address 1 - po box", AddressField, Street},
+    {u"address 1 - extended address", AddressField, Extended},
+    {u"address 1 - formatted", AddressField, FullAddress},
+    {u"notes", CommentField, PlainPart},
+    {u"note", CommentField, PlainPart},
+    {u"memo", CommentField, PlainPart},
+    {u"phone 1 - value", CommentField, PlainPart},
+    {u"mobile phone", CommentField, PlainPart},
+    {u"home phone", CommentField, PlainPart},
+    {u"primary phone", CommentField, PlainPart},
+    {u"e-mail 1 - value", CommentField, PlainPart},
+    {u"e-mail address", CommentField, PlainPart},
+    {u"email address", CommentField, PlainPart},
+};
+
+QString columnName(const QByteArray& item) {
+    return folded(cp932::decode(item)).toLower().simplified();
+}
+
+// A reading: "フリガナ", "姓(フリガナ)", "よみ", "Phonetic First Name", "Given Name Yomi" ...
+bool isReading(const QString& name) {
+    for (const char16_t* mark : {u"ふりがな", u"フリガナ", u"よみ", u"ヨミ", u"読み", u"カナ", u"yomi"})
+        if (name.contains(QString::fromUtf16(mark))) return true;
+    return name.startsWith(QStringLiteral("phonetic ")) || name == u"セイ" || name == u"メイ";
+}
+
+// Whose reading: the family name's ("Family Name Yomi", "Phonetic Last Name", "姓フリガナ", "セイ"), the
+// given name's, or the whole name's.
+int readingRole(const QString& name) {
+    for (const char16_t* mark : {u"family", u"last", u"surname", u"姓", u"セイ", u"せい"})
+        if (name.contains(QString::fromUtf16(mark))) return FamilyReading;
+    for (const char16_t* mark : {u"given", u"first", u"メイ", u"めい"})
+        if (name.contains(QString::fromUtf16(mark))) return GivenReading;
+    // "名フリガナ", "名(よみ)": the given name's, but not "氏名フリガナ" or "名前よみ".
+    if (name.startsWith(u'名') && !name.startsWith(QStringLiteral(u"名前"))) return GivenReading;
+    return Reading;
+}
+
+bool isDate(const QString& text) {
+    static const QRegularExpression date(
+        QStringLiteral(u"^\\d{2,4}\\s*[-/.年]\\s*\\d{1,2}\\s*[-/.月]\\s*\\d{1,2}\\s*日?$"));
+    return date.match(text).hasMatch();
+}
+
+}  // namespace
+
+HeaderGuess guessHeader(const QList<QByteArray>& items) {
+    HeaderGuess guess;
+    guess.fields.assign(size_t(items.size()), NoField);
+    guess.roles.assign(size_t(items.size()), PlainPart);
+    bool known = false;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (postalLine(items[i])) return HeaderGuess{};
+        const QString name = columnName(items[i]);
+        if (isDate(name)) return HeaderGuess{};
+        int field = NoField, role = PlainPart;
+        static const QRegularExpression addressN(QStringLiteral(u"^住所\\s*\\d?$"));
+        if (isReading(name)) {
+            field = CommentField;
+            role = readingRole(name);
+        } else if (addressN.match(name).hasMatch()) {
+            field = AddressField;
+        } else {
+            for (const KnownName& k : kKnownNames) {
+                if (name == QString::fromUtf16(k.name)) {
+                    field = k.field;
+                    role = k.role;
+                    break;
+                }
+            }
+        }
+        if (field != NoField) known = true;
+        guess.fields[size_t(i)] = field;
+        guess.roles[size_t(i)] = role;
+    }
+    guess.header = known;
+    if (!known) return HeaderGuess{};
+    return guess;
+}
+
+}  // namespace kb::csv

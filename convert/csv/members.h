@@ -1,0 +1,86 @@
+// What an imported member is made of, and how its parts become the three text fields: the parts of a
+// name on one line (family name first), a company line above it, a postal code as the address's first
+// line ("〒NNN-NNNN"), the other address parts one line each in the order a Japanese address is written,
+// the comment one line per part. Also the key by which two members count as the same person, and the
+// header line of a comma-separated file guessed from its column names. Qt Core only.
+#pragma once
+
+#include "convert/csv/csvconvert.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace kb::csv {
+
+// What a part (a column of a text file, a property of a card) is within its field. Only the roles of
+// the field a part goes to matter: a family name moved to the comment is one more comment line.
+enum ColumnRole {
+    PlainPart = 0,  // as its column's place gives it
+    FamilyName,
+    GivenName,
+    MiddleName,
+    FullName,  // the whole name: left out when the row has the parts
+    Reading,   // a name's reading (furigana)
+    FamilyReading,
+    GivenReading,
+    Company,     // on its own line above the person
+    Department,  // after the company on that line
+    PostalCode,
+    Region,    // prefecture
+    Locality,  // city, ward, town
+    Street,
+    Extended,     // building and room: its own line, last
+    FullAddress,  // the whole address: left out when the row has the parts
+};
+
+struct Part {
+    int field = 0;  // ColumnField: 1 address, 2 name, 3 comment; anything else is dropped
+    int role = PlainPart;
+    QByteArrayView text;  // CP932
+};
+
+struct BuiltFields {
+    QByteArray addr, name, comment;  // stored form, each line ended by CR LF
+};
+
+// Appends item in the stored form of a record text, followed by CR LF: every line end inside it (CR LF,
+// LF or a lone CR, as spreadsheets write them) becomes CR LF, and the blanks a line begins with become
+// the indent code.
+void appendStored(QByteArray& out, QByteArrayView item);
+
+// The three fields of one member from its parts. Empty parts are left out; honorific appends " 様" to
+// the person's name (to the company line when there is no person). The readings of the family and the
+// given name in the comment make one line, family first, where the first of them stands.
+BuiltFields buildFields(const std::vector<Part>& parts, bool honorific);
+
+// "〒NNN-NNNN" when text is a postal code (seven digits, a hyphen or not, half or full width, a leading
+// 〒 or not), else nothing.
+std::optional<QByteArray> postalLine(QByteArrayView text);
+
+// The key under which members count as the same: name and address (stored forms) without blanks or line
+// ends, widths folded, an honorific "様" at the end of the name dropped. Empty when both are empty.
+QString memberKey(const QByteArray& name, const QByteArray& addr);
+
+// Indices (from 0) of the records (kRecordLength bytes each) whose key is in known or is that of an
+// earlier record of records; members with an empty key are never duplicates.
+std::vector<int> duplicateRecords(const QByteArray& records, const QSet<QString>& known);
+
+// records without the records at the given (ascending) indices.
+QByteArray withoutRecords(const QByteArray& records, const std::vector<int>& indices);
+
+// The first line of a text file read as a header: whether it is one (no item is a postal code or a date,
+// and at least one is a known column name), and for each column the field and role its name gives.
+struct HeaderGuess {
+    bool header = false;
+    std::vector<int> fields;  // ColumnField
+    std::vector<int> roles;   // ColumnRole
+};
+HeaderGuess guessHeader(const QList<QByteArray>& items);
+
+}  // namespace kb::csv

@@ -1,0 +1,79 @@
+// The automatic layout of a postcard (宛名の自動レイアウト): where each piece of the address, the name
+// and the sender goes and at what size, on the upright card in twips from its top-left corner.
+//
+// Vertical card: the name in one column per name line, centred on the card's centre line, as large as
+// fits (16 to 40 pt) between the top of the column and the sender's height; the address in the right
+// part, columns from the right, the later ones starting about two ems lower; the sender in the lower
+// left, ending above its postal boxes. Horizontal card: the address left-aligned below the boxes, the
+// name centred in the middle third (16 to 32 pt), the sender at the lower right. Every block keeps 3 mm
+// from the others and from the postal-code rows, and 4 mm from the card's edges.
+#pragma once
+
+#include "layout/addressparts.h"
+#include "layout/textmetrics.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <vector>
+
+namespace kb::autolayout {
+
+// Millimetres on the card to twips.
+inline constexpr double kTwipsPerMm = 1440 / 25.4;
+inline constexpr double kCardWidth = 100 * kTwipsPerMm, kCardHeight = 148 * kTwipsPerMm;
+
+enum Block { Address = 0, Name = 1, Sender = 2 };
+
+// One piece to draw. A column piece is set with the face's vertical variant, its characters one below
+// the other from at (the top-left corner of its first em box); any other piece is set horizontally
+// with its line's top-left corner at at (in a vertical card: the two digits of a 縦中横 pair).
+struct Piece {
+    Block block = Address;
+    QString text;
+    QPointF at;
+    double points = 0;
+    bool column = false;
+};
+
+// What is laid out: the texts already in the form they print in (full-width, kanji numerals and so on,
+// as the writing asks), the address as its columns (see addressColumns), the name as its typed lines,
+// the sender as its typed lines without the postal code.
+struct CardText {
+    QStringList address;
+    QStringList name;
+    QStringList sender;
+};
+
+struct CardFaces {
+    QString address, name, sender;  // families, without "@"
+    double addressPoints = 11, senderPoints = 9;
+};
+
+struct LayoutOptions {
+    bool vertical = true;
+    bool honorific = true;  // 様 after a name without a title
+    bool pairs = true;      // 縦中横 for runs of two digits (vertical only)
+};
+
+struct CardLayoutResult {
+    std::vector<Piece> pieces;
+    std::array<double, 3> points{};  // the size each block came out at (0: nothing of it)
+    std::array<QRectF, 3> rects;     // each block's extent (empty: nothing of it)
+    // The address or the sender did not fit at its smallest size and was set smaller still.
+    bool overflow = false;
+};
+
+// The limits, in millimetres on the upright card.
+inline constexpr double kEdgeMm = 4;            // kept free at every edge
+inline constexpr double kGapMm = 3;             // between blocks
+inline constexpr double kAddresseeTopMm = 24;   // below the addressee's postal boxes (their foot: 20 mm)
+inline constexpr double kSenderFootMm = 120.5;  // 2 mm above the sender's postal boxes (122.5 mm)
+
+CardLayoutResult layoutCard(const CardText& text, const CardFaces& faces, const LayoutOptions& options,
+                            const TextMetrics& metrics);
+
+}  // namespace kb::autolayout

@@ -1,0 +1,584 @@
+// The automatic card layout on the printer: each rule checked on the recording printer with fixed
+// metrics (positions and sizes in twips), and the cards of a household's round end to end on the PDF
+// writer, read back with pdftotext -bbox.
+#include "layout/cardlayout.h"
+#include "pdftext.h"
+#include "platform/core/cp932.h"
+#include "platform/core/recordingprinter.h"
+#include "platform/qt/qtprinter.h"
+#include "platform/qt/qttextbox.h"
+#include "print/autocard.h"
+#include "print/postalcode.h"
+#include "print/printlayout.h"
+#include "testutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+using namespace kb;
+using namespace Qt::StringLiterals;
+using kbtest::sj;
+
+namespace {
+
+constexpr double kMm = 1440 / 25.4;
+
+// What the recording printer drew, back on the upright card: each text with its face, size and the
+// rectangle it covers (fixed metrics: a full-width character one em, any other half an em).
+struct Drawn {
+    QString text, face;
+    double points = 0;
+    QRectF rect;
+    bool column = false;
+};
+
+// turned: whether the card was turned when the log began.
+std::vector<Drawn> drawn(const QStringList& log, bool turned) {
+    std::vector<Drawn> out;
+    QString face;
+    double points = 0;
+    static const QRegularExpression text(u"^text ([-\\d.]+),([-\\d.]+) (.*)$"_s);
+    for (const QString& entry : log) {
+        if (entry.startsWith(u"font ")) {
+            const QStringList f = entry.split(u' ');
+            face = f[1];
+            points = f[2].toDouble();
+        } else if (entry == u"card turned") {
+            turned = true;
+        } else if (entry == u"card upright") {
+            turned = false;
+        } else if (const auto m = text.match(entry); m.hasMatch()) {
+            const double x = m.captured(1).toDouble(), y = m.captured(2).toDouble(), em = points * 20;
+            const QString t = m.captured(3);
+            const double length = autolayout::FixedMetrics().advance(QString(), points, t);
+            Drawn d{t, face, points, {}, turned};
+            // On the turned card x runs down from the top edge and y leftwards from the right edge.
+            d.rect =
+                turned ? QRectF(autolayout::kCardWidth - y - em, x, em, length) : QRectF(x, y, length, em);
+            out.push_back(d);
+        }
+    }
+    return out;
+}
+
+const Drawn* find(const std::vector<Drawn>& d, const QString& text) {
+    for (const Drawn& one : d)
+        if (one.text == text) return &one;
+    return nullptr;
+}
+
+struct AutoCardTest : ::testing::Test {
+    QPlainTextEdit addressEdit, nameEdit;
+    QtTextBox address{&addressEdit, u"住所"_s}, namae{&nameEdit, u"氏名"_s};
+    RecordingPrinter printer;
+    ScriptedSeams scripted;
+    CardSource source;
+    autolayout::FixedMetrics fixed;
+    int overflows = 0;
+
+    void SetUp() override {
+        for (QPlainTextEdit* e : {&addressEdit, &nameEdit}) e->resize(254, 93);
+        address.setFont(FontSpec{u"IPAMincho"_s, 12, false});
+        namae.setFont(FontSpec{u"IPAMincho"_s, 20, false});
+        source.address = &address;
+        source.namae = &namae;
+        source.senderFont = FontSpec{u"IPAMincho"_s, 9, false};
+        source.autoLayout = true;
+        source.postalBoxes = true;
+        source.metrics = &fixed;
+        source.overflow = [this] { ++overflows; };
+    }
+
+    void setCard(const QString& addr, const QString& name) {
+        address.setText(sj(addr));
+        namae.setText(sj(name));
+    }
+
+    // Prints the card and gives what was drawn.
+    std::vector<Drawn> print(bool vertical, const QString& sender = {},
+                             const QString& margins = u" 0, 0,off,s"_s) {
+        printer.log.clear();
+        const bool turned = printer.cardTurned();
+        const PrintPositions p = printpositions(vertical, margins, CardLayout());
+        EXPECT_TRUE(printcard(printer, p, sj(sender), source, scripted.seams()));
+        return drawn(printer.log, turned);
+    }
+};
+
+constexpr double kCentre = autolayout::kCardWidth / 2;
+
+TEST_F(AutoCardTest, VerticalNameIsOneColumnOnTheCentreLineAsLargeAsFits) {
+    setCard(u"東京都港区"_s, u"山田　太郎"_s);
+    auto d = print(true);
+    const Drawn* name = find(d, u"山田　太郎"_s);
+    ASSERT_TRUE(name);
+    // 6.5 ems with 様 fit at 40 pt between the top of the column (28 mm) and the sender's foot (120.5 mm).
+    EXPECT_EQ(name->face, u"@IPAMincho");
+    EXPECT_EQ(name->points, 40);
+    EXPECT_NEAR(name->rect.center().x(), kCentre, 0.01);
+    EXPECT_NEAR(name->rect.top(), 28 * kMm, 0.01);
+    const Drawn* sama = find(d, u"様"_s);
+    ASSERT_TRUE(sama);
+    EXPECT_NEAR(sama->rect.top(), name->rect.bottom() + 400, 0.01);  // half an em apart
+    EXPECT_LE(sama->rect.bottom(), 120.5 * kMm);
+    // The name's box size plays no part: the size is fitted.
+    const struct {
+        QString name;
+        double points;
+    } sizes[] = {
+        // 11 ems and 様 at half an em: 92.5 mm / 12.5 ems / 20 = 20.9, so 20.5 pt.
+        {u"長谷川　左衛門之助太郎"_s, 20.5},
+        {u"寿限無寿限無五劫の擦り切れ海砂利水魚の水行末"_s, 16},  // never below 16 pt
+        {u"森　一"_s, 40},
+    };
+    for (const auto& c : sizes) {
+        setCard(u"東京都港区"_s, c.name);
+        d = print(true);
+        ASSERT_TRUE(find(d, c.name)) << c.name.toStdString();
+        EXPECT_EQ(find(d, c.name)->points, c.points) << c.name.toStdString();
+    }
+}
+
+TEST_F(AutoCardTest, HonorificIsAddedOnlyWhereNoTitleEndsTheName) {
+    const struct {
+        QString name;
+        bool honorific;
+        QString body, title;
+    } cases[] = {
+        {u"山田　太郎"_s, true, u"山田　太郎"_s, u"様"_s},
+        {u"山田　太郎様"_s, true, u"山田　太郎"_s, u"様"_s},
+        {u"株式会社山田商事　御中"_s, true, u"株式会社山田商事"_s, u"御中"_s},
+        {u"鈴木先生"_s, true, u"鈴木"_s, u"先生"_s},
+        {u"山田　太郎"_s, false, u"山田　太郎"_s, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        source.honorific = c.honorific;
+        setCard(u"東京都港区"_s, c.name);
+        const auto d = print(true);
+        ASSERT_TRUE(find(d, c.body));
+        if (c.title.isEmpty()) {
+            EXPECT_FALSE(find(d, u"様"_s));
+        } else {
+            ASSERT_TRUE(find(d, c.title));
+            EXPECT_EQ(find(d, c.title)->rect.left(), find(d, c.body)->rect.left());
+        }
+        // The stored name is not changed.
+        EXPECT_EQ(namae.text(), sj(c.name));
+    }
+}
+
+TEST_F(AutoCardTest, JointNamesStandBesideTheFirstLevelWithItsGivenName) {
+    setCard(u"東京都港区"_s, u"山田　太郎\n花子\n鈴木　一郎"_s);
+    const auto d = print(true);
+    const Drawn* first = find(d, u"山田　太郎"_s);
+    const Drawn* joint = find(d, u"花子"_s);
+    const Drawn* full = find(d, u"鈴木　一郎"_s);
+    ASSERT_TRUE(first && joint && full);
+    const double em = first->points * 20;
+    // To the left, column by column; 花 level with 太, a full name level with the first line's top.
+    EXPECT_NEAR(joint->rect.left(), first->rect.left() - 1.3 * em, 0.01);
+    EXPECT_NEAR(full->rect.left(), first->rect.left() - 2.6 * em, 0.01);
+    EXPECT_NEAR(joint->rect.top(), first->rect.top() + 3 * em, 0.01);
+    EXPECT_NEAR(full->rect.top(), first->rect.top(), 0.01);
+    // The columns together are centred on the centre line; each has its 様, all at one height.
+    EXPECT_NEAR((full->rect.left() + first->rect.right()) / 2, kCentre, 0.01);
+    std::vector<const Drawn*> samas;
+    for (const Drawn& one : d)
+        if (one.text == u"様") samas.push_back(&one);
+    ASSERT_EQ(samas.size(), 3u);
+    for (const Drawn* s : samas) EXPECT_NEAR(s->rect.top(), first->rect.bottom() + em / 2, 0.01);
+}
+
+TEST_F(AutoCardTest, AddressColumnsFromTheRightLaterOnesLowerFittedToTheCard) {
+    setCard(u"〒100-0001\n東京都千代田区神田1-2-3千代田ハイツ101号室"_s, u"山田　太郎"_s);
+    auto d = print(true);
+    const Drawn* street = find(d, u"東京都千代田区神田１-２-３"_s);
+    const Drawn* building = find(d, u"千代田ハイツ１０１号室"_s);
+    ASSERT_TRUE(street && building);
+    EXPECT_EQ(street->face, u"@IPAMincho");
+    EXPECT_EQ(street->points, 12);  // the box's size: it fits
+    EXPECT_NEAR(street->rect.right(), 92 * kMm, 0.01);
+    EXPECT_NEAR(street->rect.top(), 24 * kMm, 0.01);
+    EXPECT_NEAR(building->rect.left(), street->rect.left() - 1.6 * 240, 0.01);
+    EXPECT_NEAR(building->rect.top(), street->rect.top() + 2 * 240, 0.01);
+    // The code went to its boxes, not into a column.
+    EXPECT_TRUE(find(d, u"１"_s));
+    EXPECT_FALSE(find(d, u"〒１００-０００１"_s));
+
+    // Forty characters in one part: smaller, until the column fits above the card's foot.
+    const QString forty =
+        u"北海道札幌市中央区北一条西二十丁目大通公園前交差点北側横断歩道渡った所の角地の家"_s;
+    ASSERT_EQ(forty.size(), 40);
+    setCard(forty, u"山田　太郎"_s);
+    d = print(true);
+    ASSERT_TRUE(find(d, forty));
+    // 120 mm below the boxes' foot and 4 mm above the card's: 40 ems need 8.5 pt, below 9 pt.
+    EXPECT_EQ(find(d, forty)->points, 8.5);
+    EXPECT_LE(find(d, forty)->rect.bottom(), 144 * kMm);
+    EXPECT_EQ(overflows, 1);
+    // Forty characters with a building of ten: the street's thirty shrink within the range, unreported.
+    overflows = 0;
+    const QString street40 = u"北海道札幌市中央区北一条西二十丁目大通公園前交差点北側1-23"_s;
+    setCard(street40 + u"札幌グランドハイツ"_s, u"山田　太郎"_s);
+    ASSERT_EQ(street40.size() + 9, 40);
+    d = print(true);
+    ASSERT_TRUE(find(d, u"札幌グランドハイツ"_s));
+    EXPECT_EQ(find(d, u"札幌グランドハイツ"_s)->points, 11.5);
+    EXPECT_EQ(overflows, 0);
+}
+
+TEST_F(AutoCardTest, SenderInTheLowerLeftEndingAboveItsBoxes) {
+    setCard(u"東京都港区"_s, u"山田　太郎"_s);
+    const auto d = print(true, u"〒150-0001\r\n東京都渋谷区神宮前5-6-7コーポ神宮201\r\n鈴木　一郎\r\n"_s);
+    const Drawn* street = find(d, u"東京都渋谷区神宮前５-６-７"_s);
+    const Drawn* building = find(d, u"コーポ神宮２０１"_s);
+    const Drawn* name = find(d, u"鈴木　一郎"_s);
+    const Drawn* addressee = find(d, u"山田　太郎"_s);
+    ASSERT_TRUE(street && building && name && addressee);
+    EXPECT_EQ(street->points, 9);
+    // Address then name to its left; the name ends 2 mm above the sender's boxes, the columns top-aligned.
+    EXPECT_LT(building->rect.right(), street->rect.left());
+    EXPECT_LT(name->rect.right(), building->rect.left());
+    EXPECT_NEAR(name->rect.bottom(), 120.5 * kMm, 0.01);
+    EXPECT_NEAR(building->rect.top(), street->rect.top() + 2 * 180, 0.01);
+    EXPECT_NEAR(name->rect.left(), 8 * kMm, 0.01);
+    EXPECT_LE(street->rect.right(), addressee->rect.left() - 3 * kMm);
+    // The code is in the sender's boxes at their size.
+    EXPECT_TRUE(printer.log.contains(u"font IPAMincho 10"_s));
+    // A sender too long for its room is set smaller (down to 7 pt).
+    const auto small =
+        print(true, u"鹿児島県鹿児島郡十島村宝島字大籠前浜海岸通り沿い北側\r\n鈴木　一郎\r\n"_s);
+    ASSERT_TRUE(find(small, u"鈴木　一郎"_s));
+    EXPECT_LT(find(small, u"鈴木　一郎"_s)->points, 9);
+    EXPECT_GE(find(small, u"鈴木　一郎"_s)->points, 7);
+}
+
+TEST_F(AutoCardTest, TwoDigitRunsStandUprightInOneEmAndKanjiNumeralsNeedNone) {
+    setCard(u"東京都新宿区西新宿12-345"_s, u"山田　太郎"_s);
+    auto d = print(true);
+    const Drawn* town = find(d, u"東京都新宿区西新宿"_s);
+    const Drawn* pair = find(d, u"12"_s);
+    ASSERT_TRUE(town && pair);
+    // Upright, in the horizontal face, filling the em below the town; three digits stay one per em.
+    EXPECT_EQ(pair->face, u"IPAMincho");
+    EXPECT_FALSE(pair->column);
+    EXPECT_NEAR(pair->rect.left(), town->rect.left(), 0.01);
+    EXPECT_NEAR(pair->rect.width(), 240, 0.01);
+    EXPECT_NEAR(pair->rect.top(), town->rect.bottom(), 0.01);
+    const Drawn* rest = find(d, u"-３４５"_s);
+    ASSERT_TRUE(rest);
+    EXPECT_TRUE(rest->column);
+    EXPECT_NEAR(rest->rect.top(), pair->rect.bottom(), 0.01);
+
+    source.pairs = false;
+    d = print(true);
+    EXPECT_TRUE(find(d, u"東京都新宿区西新宿１２-３４５"_s));
+
+    source.pairs = true;
+    source.kanjiDigits = true;
+    source.kanjiTens = true;
+    d = print(true);
+    EXPECT_TRUE(find(d, u"東京都新宿区西新宿十二ー三百四十五"_s));
+    source.kanjiTens = false;
+    d = print(true);
+    EXPECT_TRUE(find(d, u"東京都新宿区西新宿一二ー三四五"_s));
+}
+
+TEST_F(AutoCardTest, HorizontalCardNameCentredInTheMiddleThirdAddressLeftSenderLowerRight) {
+    setCard(u"〒100-0001\n東京都千代田区神田1-2-3千代田ハイツ101号室"_s, u"山田　太郎\n花子"_s);
+    const auto d = print(false, u"〒150-0001\r\n東京都渋谷区神宮前5-6-7\r\n鈴木　一郎\r\n"_s);
+    const Drawn *first = find(d, u"山田　太郎"_s), *joint = find(d, u"花子"_s);
+    const Drawn *street = find(d, u"東京都千代田区神田1-2-3"_s),
+                *building = find(d, u"千代田ハイツ101号室"_s);
+    const Drawn *senderStreet = find(d, u"東京都渋谷区神宮前5-6-7"_s), *senderName = find(d, u"鈴木　一郎"_s);
+    ASSERT_TRUE(first && joint && street && building && senderStreet && senderName);
+    // 山田　太郎, half an em, 様: 6.5 ems at 32 pt (the most), centred across the card.
+    EXPECT_EQ(first->face, u"IPAMincho");
+    EXPECT_EQ(first->points, 32);
+    const Drawn* sama = find(d, u"様"_s);
+    ASSERT_TRUE(sama);
+    EXPECT_NEAR((first->rect.left() + sama->rect.right()) / 2, kCentre, 0.01);
+    // 花子 below, under 太郎, in the middle third with the first line.
+    EXPECT_NEAR(joint->rect.left(), first->rect.left() + 3 * 640, 0.01);
+    EXPECT_NEAR(joint->rect.top(), first->rect.top() + 1.5 * 640, 0.01);
+    EXPECT_GE(first->rect.top(), autolayout::kCardHeight / 3);
+    EXPECT_LE(joint->rect.bottom(), autolayout::kCardHeight * 2 / 3);
+    // The address left-aligned below the boxes, broken before the building, at the box's size.
+    EXPECT_NEAR(street->rect.left(), 12 * kMm, 0.01);
+    EXPECT_NEAR(street->rect.top(), 24 * kMm, 0.01);
+    EXPECT_NEAR(building->rect.left(), street->rect.left(), 0.01);
+    EXPECT_NEAR(building->rect.top(), street->rect.top() + 1.5 * 240, 0.01);
+    EXPECT_EQ(street->points, 12);
+    // The sender at the lower right, ending above its boxes' row, the name below its address.
+    EXPECT_NEAR(std::max(senderStreet->rect.right(), senderName->rect.right()), 92 * kMm, 0.01);
+    EXPECT_NEAR(senderName->rect.bottom(), 120.5 * kMm, 0.01);
+    EXPECT_GT(senderName->rect.top(), senderStreet->rect.bottom());
+    EXPECT_GE(senderStreet->rect.top(), joint->rect.bottom() + 3 * kMm);
+    for (const Drawn& one : d) EXPECT_FALSE(one.column) << one.text.toStdString();
+}
+
+TEST_F(AutoCardTest, MarginsMoveTheWholeCardAsInTheFixedLayout) {
+    setCard(u"〒100-0001\n東京都千代田区神田1-2-3千代田ハイツ101号室"_s, u"山田　太郎\n花子"_s);
+    const QString sender = u"〒150-0001\r\n東京都渋谷区神宮前5-6-7\r\n鈴木　一郎\r\n"_s;
+    for (const bool vertical : {true, false}) {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        const auto plain = print(vertical, sender);
+        const auto moved = print(vertical, sender, u" 10, 5,off,s"_s);
+        ASSERT_EQ(plain.size(), moved.size());
+        // Left 10 mm and top 5 mm at 56.7 twips a millimetre; a vertical card takes them along its
+        // turned axes (the left margin down the card, the top one leftwards), as its fixed blocks do.
+        const QPointF shift = vertical ? QPointF(-283.5, 567) : QPointF(567, 283.5);
+        for (size_t i = 0; i < plain.size(); ++i) {
+            EXPECT_EQ(moved[i].text, plain[i].text);
+            EXPECT_NEAR(moved[i].rect.left() - plain[i].rect.left(), shift.x(), 0.01)
+                << plain[i].text.toStdString();
+            EXPECT_NEAR(moved[i].rect.top() - plain[i].rect.top(), shift.y(), 0.01)
+                << plain[i].text.toStdString();
+            EXPECT_EQ(moved[i].points, plain[i].points);
+        }
+    }
+}
+
+TEST_F(AutoCardTest, TheTensFormAlsoServesTheFixedLayoutWhenChosen) {
+    setCard(u"西新宿12-345"_s, u"山田"_s);
+    source.autoLayout = false;
+    source.kanjiDigits = true;
+    print(true);
+    EXPECT_TRUE(printer.log.contains(u"line 2088,666 西新宿一二ー三四五"_s))
+        << printer.log.join(u'\n').toStdString();
+    source.kanjiTens = true;
+    print(true);
+    EXPECT_TRUE(printer.log.contains(u"line 2088,666 西新宿十二ー三百四十五"_s));
+}
+
+TEST_F(AutoCardTest, NothingOverlapsInEitherWriting) {
+    const QString sender = u"〒150-0001\r\n東京都渋谷区神宮前5-6-7コーポ神宮201\r\n鈴木　一郎\r\n"_s;
+    const struct {
+        QString address, name;
+    } cards[] = {
+        {u"〒100-0001\n東京都千代田区神田1-2-3千代田ハイツ101号室"_s, u"山田　太郎\n花子\n次郎"_s},
+        {u"〒530-0001\n大阪府\n大阪市北区\n梅田1-2-3\n梅田スカイハイツ805"_s,
+         u"長谷川　左衛門之助\n鈴木　花子"_s},
+        {u"北海道札幌市中央区北一条西二十丁目大通公園前交差点北側横断歩道渡った所の角地の家"_s, u"森　一"_s},
+    };
+    for (const bool vertical : {true, false}) {
+        for (const auto& c : cards) {
+            SCOPED_TRACE((c.name + (vertical ? u" vertical"_s : u" horizontal"_s)).toStdString());
+            setCard(c.address, c.name);
+            const auto d = print(vertical, sender);
+            int i = 0;
+            for (const Drawn& one : d) {
+                // The postal digits are in their boxes, at their sizes.
+                if (one.points == kAddresseeDigitPoints || one.points == kSenderDigitPoints) continue;
+                const QRectF r = one.rect;
+                EXPECT_GE(r.left(), 4 * kMm - 0.01) << one.text.toStdString();
+                EXPECT_LE(r.right(), 96 * kMm + 0.01) << one.text.toStdString();
+                EXPECT_GE(r.top(), 24 * kMm - 0.01) << one.text.toStdString();  // below the boxes' row
+                EXPECT_LE(r.bottom(), 144 * kMm + 0.01) << one.text.toStdString();
+                // Nothing inside a row of postal boxes.
+                for (const PostalBoxes* row : {&addresseeBoxes(), &senderBoxes()}) {
+                    const QRectF boxes =
+                        QRectF(row->front().topLeft() * kMm, row->back().bottomRight() * kMm);
+                    EXPECT_FALSE(boxes.intersects(r)) << one.text.toStdString();
+                }
+                ++i;
+            }
+            EXPECT_GT(i, 3);
+        }
+    }
+}
+
+// --- end to end on the PDF
+
+QString cardsFolder() {
+    return qEnvironmentVariable("KAEDEBOX_CARD_DIR");
+}
+
+constexpr double kPtPerMm = 72 / 25.4;
+
+// Where a word of a vertical card lies: the addressee's address (right of the name), the name (large, in
+// the middle), the sender (lower left), outside the postal-code rows.
+enum class Area { Address, Name, Sender };
+
+bool inArea(const kbtest::Word& w, Area area) {
+    const double x = (w.xMin + w.xMax) / 2 / kPtPerMm, y = (w.yMin + w.yMax) / 2 / kPtPerMm;
+    if (y < 22 || y > 122) return false;
+    switch (area) {
+        case Area::Address:
+            return x > 65 && w.yMax - w.yMin < 15;
+        case Area::Name:
+            return x > 25 && x < 75 && w.yMax - w.yMin >= 15;
+        case Area::Sender:
+            return x < 35 && w.yMax - w.yMin < 15;
+    }
+    return false;
+}
+
+// The words that are exactly text in area, top to bottom, right to left column by column.
+std::vector<const kbtest::Word*> words(const kbtest::PdfText& pdf, const QString& text, Area area) {
+    std::vector<const kbtest::Word*> out;
+    for (const kbtest::Word& w : pdf.words)
+        if (w.text == text && inArea(w, area)) out.push_back(&w);
+    std::sort(out.begin(), out.end(), [](const kbtest::Word* a, const kbtest::Word* b) {
+        return a->xMin != b->xMin ? a->xMin > b->xMin : a->yMin < b->yMin;
+    });
+    return out;
+}
+
+const kbtest::Word& word(const kbtest::PdfText& pdf, const QString& text, Area area, size_t index = 0) {
+    const auto found = words(pdf, text, area);
+    static const kbtest::Word none{};
+    if (found.size() <= index) {
+        ADD_FAILURE() << "no word " << text.toStdString() << " #" << index;
+        return none;
+    }
+    return *found[index];
+}
+
+// The words that are exactly text, anywhere (horizontal cards), in reading order.
+std::vector<const kbtest::Word*> words(const kbtest::PdfText& pdf, const QString& text) {
+    std::vector<const kbtest::Word*> out;
+    for (const kbtest::Word& w : pdf.words)
+        if (w.text == text) out.push_back(&w);
+    std::sort(out.begin(), out.end(), [](const kbtest::Word* a, const kbtest::Word* b) {
+        return a->yMin != b->yMin ? a->yMin < b->yMin : a->xMin < b->xMin;
+    });
+    return out;
+}
+
+const kbtest::Word& word(const kbtest::PdfText& pdf, const QString& text, size_t index = 0) {
+    const auto found = words(pdf, text);
+    static const kbtest::Word none{};
+    if (found.size() <= index) {
+        ADD_FAILURE() << "no word " << text.toStdString() << " #" << index;
+        return none;
+    }
+    return *found[index];
+}
+
+TEST_F(AutoCardTest, PdfCardsOfAHouseholdsRound) {
+    kbtest::TempDir tmp;
+    source.metrics = nullptr;  // the fonts' own
+    const QString sender = u"〒150-0001\n東京都渋谷区神宮前5-6-7\n鈴木　一郎"_s;
+    const QString street40 = u"北海道札幌市中央区北一条西二十丁目大通公園前交差点北側1-23"_s;
+    using Check = std::function<void(const kbtest::PdfText&)>;
+    const struct {
+        const char* file;
+        bool vertical;
+        QString address, name;
+        Check check;
+    } cards[] = {
+        {"household", true, u"〒100-0001\n東京都千代田区千代田1-1"_s, u"山田　太郎\n花子"_s,
+         [](const kbtest::PdfText& t) {
+             const kbtest::Word &taro = word(t, u"太"_s, Area::Name), &hana = word(t, u"花"_s, Area::Name);
+             // 花子 in its own column to the left, 花 level with 太; 様 after each, at one height.
+             EXPECT_NEAR(hana.yMin, taro.yMin, 0.5);
+             EXPECT_LT(hana.xMax, taro.xMin);
+             ASSERT_EQ(words(t, u"様"_s, Area::Name).size(), 2u);
+             EXPECT_NEAR(word(t, u"様"_s, Area::Name, 0).yMin, word(t, u"様"_s, Area::Name, 1).yMin, 0.5);
+             // The two columns centred on the card's centre line, as large as fits: 40 pt.
+             EXPECT_NEAR((hana.xMin + taro.xMax) / 2, 50 * kPtPerMm, 0.5);
+             EXPECT_NEAR(taro.yMax - taro.yMin, 40, 0.5);
+         }},
+        {"building", true, u"〒530-0001\n大阪府大阪市北区梅田1-2-3梅田スカイハイツ805号室"_s, u"佐藤　一郎"_s,
+         [](const kbtest::PdfText& t) {
+             // A name typed without a title gets 様 below it.
+             EXPECT_GT(word(t, u"様"_s, Area::Name).yMin, word(t, u"郎"_s, Area::Name).yMax);
+             // Broken before the building, the street's numbers in its column, the building's in its own,
+             // starting two ems (at 12 pt) lower.
+             const kbtest::Word& first = word(t, u"大"_s, Area::Address);
+             for (const QString& digit : {u"１"_s, u"２"_s, u"３"_s})
+                 EXPECT_NEAR(word(t, digit, Area::Address).xMin, first.xMin, 0.5) << digit.toStdString();
+             const kbtest::Word& building = word(t, u"梅"_s, Area::Address, 1);
+             EXPECT_LT(building.xMax, first.xMin);
+             EXPECT_NEAR(building.yMin, first.yMin + 24, 0.5);
+             for (const QString& c : {u"ツ"_s, u"８"_s, u"０"_s, u"５"_s, u"号"_s, u"室"_s})
+                 EXPECT_NEAR(word(t, c, Area::Address).xMin, building.xMin, 0.5) << c.toStdString();
+             EXPECT_NEAR(first.xMax, 92 * kPtPerMm, 0.5);
+         }},
+        {"company", true, u"〒105-0011\n東京都港区芝公園4-2-8"_s, u"株式会社山田商事　御中"_s,
+         [](const kbtest::PdfText& t) {
+             EXPECT_TRUE(words(t, u"様"_s).empty());
+             const kbtest::Word &o = word(t, u"御"_s, Area::Name), &chu = word(t, u"中"_s, Area::Name);
+             EXPECT_NEAR(chu.xMin, o.xMin, 0.5);
+             EXPECT_NEAR(chu.yMin, o.yMax, 0.5);
+             EXPECT_NEAR(o.xMin, word(t, u"株"_s, Area::Name).xMin, 0.5);
+         }},
+        {"twodigit", true, u"〒160-0023\n東京都新宿区西新宿12-34"_s, u"高橋　次郎　様"_s,
+         [](const kbtest::PdfText& t) {
+             // Each pair one upright word in one em of the column, under 宿.
+             const kbtest::Word& above = word(t, u"宿"_s, Area::Address, 1);
+             for (const QString& pair : {u"12"_s, u"34"_s}) {
+                 const kbtest::Word& w = word(t, pair, Area::Address);
+                 EXPECT_NEAR((w.xMin + w.xMax) / 2, (above.xMin + above.xMax) / 2, 0.5);
+                 EXPECT_NEAR(w.xMax - w.xMin, 12, 0.5);
+             }
+             EXPECT_NEAR(word(t, u"12"_s, Area::Address).yMin, above.yMax, 0.5);
+             ASSERT_EQ(words(t, u"様"_s).size(), 1u);  // typed, not doubled
+         }},
+        {"long", true, u"〒060-0001\n"_s + street40 + u"札幌グランドハイツ"_s, u"田中　三郎"_s,
+         [](const kbtest::PdfText& t) {
+             // Forty characters: smaller than the box's 12 pt, the long column ending 4 mm above the
+             // card's foot at most.
+             const kbtest::Word& first = word(t, u"北"_s, Area::Address);
+             EXPECT_NEAR(first.yMax - first.yMin, 11.5, 0.3);
+             for (const kbtest::Word& w : t.words)
+                 EXPECT_LE(w.yMax, 144 * kPtPerMm + 0.5) << w.text.toStdString();
+             const kbtest::Word& last = word(t, u"ツ"_s, Area::Address);
+             EXPECT_NEAR(last.yMax - last.yMin, 11.5, 0.3);
+         }},
+        {"horizontal", false, u"〒100-0001\n東京都千代田区千代田1-1千代田ハイツ101号室"_s,
+         u"山田　太郎\n花子"_s,
+         [](const kbtest::PdfText& t) {
+             const kbtest::Word &street = word(t, u"東京都千代田区千代田1-1"_s),
+                                &building = word(t, u"千代田ハイツ101号室"_s);
+             EXPECT_NEAR(street.xMin, 12 * kPtPerMm, 0.5);
+             EXPECT_NEAR(building.xMin, street.xMin, 0.5);
+             EXPECT_GT(building.yMin, street.yMax);
+             const kbtest::Word &surname = word(t, u"山田"_s), &taro = word(t, u"太郎"_s),
+                                &hana = word(t, u"花子"_s);
+             EXPECT_NEAR(hana.xMin, taro.xMin, 0.5);
+             EXPECT_GT(hana.yMin, taro.yMax);
+             EXPECT_NEAR((surname.xMin + word(t, u"様"_s).xMax) / 2, 50 * kPtPerMm, 1);
+             EXPECT_NEAR(word(t, u"様"_s, 1).xMin, word(t, u"様"_s, 0).xMin, 0.5);
+         }},
+    };
+    for (const auto& c : cards) {
+        SCOPED_TRACE(c.file);
+        setCard(c.address, c.name);
+        PdfCardPrinter pdf(tmp.file(u"print"_s));
+        const PrintPositions p = printpositions(c.vertical, u" 0, 0,off,s"_s, CardLayout());
+        ASSERT_TRUE(printcard(pdf, p, sj(sender + u"\r\n"_s), source, scripted.seams()));
+        ASSERT_TRUE(pdf.endDoc()) << pdf.errorText().toStdString();
+        if (!cardsFolder().isEmpty()) {
+            const QString to = QDir(cardsFolder()).filePath(QString::fromLatin1(c.file) + u".pdf"_s);
+            QFile::remove(to);
+            QFile::copy(pdf.lastFile(), to);
+        }
+        PDF_TEXT_OR_SKIP(text, pdf.lastFile());
+        c.check(text);
+        // The sender's code in its boxes, its name ending 2 mm above them.
+        const kbtest::Word& code = word(text, u"１５０"_s);
+        EXPECT_GT(code.xMin, 5.2 * kPtPerMm);
+        EXPECT_LT(code.xMax, 18.2 * kPtPerMm);
+        EXPECT_GT(code.yMin, 122.5 * kPtPerMm);
+        EXPECT_LT(code.yMax, 129 * kPtPerMm);
+        if (c.vertical) {
+            const kbtest::Word& last = word(text, u"郎"_s, Area::Sender);
+            EXPECT_NEAR(last.yMax, 120.5 * kPtPerMm, 0.5);
+            EXPECT_LT(word(text, u"鈴"_s, Area::Sender).xMax, word(text, u"東"_s, Area::Sender).xMin);
+        } else {
+            EXPECT_NEAR(words(text, u"一郎"_s).back()->yMax, 120.5 * kPtPerMm, 1.5);
+        }
+        EXPECT_TRUE(scripted.msg.shown.empty());
+    }
+}
+
+}  // namespace

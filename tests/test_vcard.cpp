@@ -1,0 +1,96 @@
+// The vCard reader without windows: the exports of old phones (2.1, Shift-JIS, QUOTED-PRINTABLE), of
+// phones and mail services (3.0 and 4.0, UTF-8) as the members they become, field by field.
+#include "convert/vcard/vcard.h"
+#include "data/record.h"
+#include "testutil.h"
+
+#include <gtest/gtest.h>
+
+using namespace kb;
+using kbtest::sj;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Member {
+    QByteArray name, addr, comment;
+};
+
+std::vector<Member> membersOf(const vcard::ImportResult& r) {
+    std::vector<Member> out;
+    for (qsizetype at = 0; at + kRecordLength <= r.records.size(); at += kRecordLength) {
+        const AddressRecord rec = AddressRecord::unpack(r.records.mid(at, kRecordLength));
+        EXPECT_EQ(rec.delmark, 0);
+        EXPECT_EQ(rec.lastchange, "2026-12-20");
+        out.push_back({rec.trimmed(Field::Name), rec.trimmed(Field::Addr), rec.trimmed(Field::Comment)});
+    }
+    return out;
+}
+
+vcard::ImportResult readFixture(const char* name, bool honorific = false) {
+    const QByteArray bytes = kbtest::readBytes(QStringLiteral(KB_TEST_DATA "/import/") + QLatin1String(name));
+    EXPECT_FALSE(bytes.isEmpty()) << name;
+    return vcard::importCards(bytes, {honorific, "2026-12-20"});
+}
+
+}  // namespace
+
+TEST(Vcard, OldPhoneShiftJisQuotedPrintableWithSoftLineBreaks) {
+    // The second byte of ソ and 表 is a backslash: no escape. The home address is split by a soft break.
+    const vcard::ImportResult r = readFixture("phone-21-sjis.vcf", true);
+    EXPECT_EQ(r.status, vcard::ImportResult::Done);
+    EXPECT_EQ(r.cards, 4);
+    EXPECT_EQ(r.unreadable, (std::vector<int>{3})) << "an unknown character set";
+    EXPECT_EQ(r.empty, (std::vector<int>{4})) << "a card with a telephone number only";
+    const std::vector<Member> m = membersOf(r);
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0].name, sj(u"曽根　ソ表 様\r\n"_s));
+    EXPECT_EQ(m[0].addr, sj(u"〒489-0015\r\n愛知県\r\n瀬戸市\r\n東松山町1-2\r\nソ表ハイツ202\r\n"_s));
+    EXPECT_EQ(m[0].comment, sj(u"ｿﾈ　ｿﾋｮｳ\r\n年賀状は毎年\r\n"_s));
+    // No home address: the first one, a bare seven-digit code.
+    EXPECT_EQ(m[1].name, sj(u"鈴木　花子 様\r\n"_s));
+    EXPECT_EQ(m[1].addr, sj(u"〒530-0001\r\n大阪府\r\n大阪市北区\r\n梅田1-2-3\r\n"_s));
+    EXPECT_EQ(m[1].comment, "");
+}
+
+TEST(Vcard, Version3Utf8FoldedEscapedHomeAddressReadingsAndNote) {
+    const vcard::ImportResult r = readFixture("contacts-30.vcf");
+    EXPECT_EQ(r.cards, 2);
+    EXPECT_TRUE(r.unreadable.empty());
+    const std::vector<Member> m = membersOf(r);
+    ASSERT_EQ(m.size(), 2u);
+    // N wins over ORG; the home address (the second one) over the work address.
+    EXPECT_EQ(m[0].name, sj(u"佐藤　一郎\r\n"_s));
+    EXPECT_EQ(m[0].addr, sj(u"〒107-0062\r\n東京都\r\n港区\r\n南青山2-2-2\r\nメゾン青山 3, 301\r\n"_s));
+    EXPECT_EQ(m[0].comment, sj(u"さとう　いちろう\r\n高校の同級生\r\n2020年から\r\n"_s));
+    // No N: the organisation is the name.
+    EXPECT_EQ(m[1].name, sj(u"有限会社テスト\r\n"_s));
+    EXPECT_EQ(m[1].addr, sj(u"〒541-0053\r\n大阪府\r\n中央区\r\n本町3-3\r\n"_s));
+}
+
+TEST(Vcard, Version4QuotedTypeListAndACardThatNeverEnds) {
+    const vcard::ImportResult r = readFixture("contacts-40.vcf");
+    EXPECT_EQ(r.cards, 2);
+    EXPECT_EQ(r.unreadable, (std::vector<int>{2}));
+    const std::vector<Member> m = membersOf(r);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].name, sj(u"伊藤　美咲\r\n"_s));
+    EXPECT_EQ(m[0].addr, sj(u"〒180-0006\r\n東京都\r\n武蔵野市\r\n中町1-1\r\n"_s));
+}
+
+TEST(Vcard, ForeignBytesAreNoCardsAndLongFieldsAreCut) {
+    EXPECT_EQ(vcard::importCards("not a card\r\n\x81\x40", {}).status, vcard::ImportResult::NoCards);
+    const QByteArray longNote = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:a;b\r\nNOTE:" + QByteArray(300, 'x') +
+                                "\r\nEND:VCARD\r\n" +
+                                "BEGIN:VCARD\r\nVERSION:3.0\r\nbroken line\r\nEND:VCARD\r\n";
+    const vcard::ImportResult r = vcard::importCards(longNote, {false, "2026-12-20"});
+    EXPECT_EQ(r.members, 1);
+    EXPECT_EQ(r.truncated, 1);
+    EXPECT_EQ(r.unreadable, (std::vector<int>{2}));
+    // A character Shift-JIS cannot hold becomes the geta mark and is counted.
+    const vcard::ImportResult geta = vcard::importCards(
+        u"BEGIN:VCARD\nVERSION:4.0\nN:森;鷗外\nEND:VCARD\n"_s.toUtf8(), {false, "2026-12-20"});
+    ASSERT_EQ(geta.members, 1);
+    EXPECT_EQ(geta.replaced, 1);
+    EXPECT_EQ(membersOf(geta)[0].name, sj(u"森　〓外\r\n"_s));
+}
