@@ -6,6 +6,7 @@
 #include "platform/core/appdirs.h"
 #include "platform/core/startoptions.h"
 #include "platform/qt/qtseams.h"
+#include "postal/postalcheck.h"
 #include "print/printcommands.h"
 #include "round/newyearwindow.h"
 #include "search/searchcommands.h"
@@ -65,6 +66,11 @@ int main(int argc, char** argv) {
     if (kb::isInstalledCopy(QCoreApplication::applicationDirPath())) program.documentsDir = kb::documentsFolder();
     if (!program.start()) return 0;
     kb::PrintCommands printing(program);
+    // The address check, asked by the print run before a group print.
+    kb::PostalCheckWindow postalCheck(program.window(), program.book(), program.inidir());
+    printing.beforeGroupPrint = [&postalCheck](const std::vector<int>& records) {
+        return postalCheck.askBeforePrint(records);
+    };
     // The parent-list window takes over what the first load put into the stand-in lists.
     const auto side = kb::attachSideWindows(program.window(), program.book(), program.inidir());
     kb::InfoWindows info(program.window(), program.book(), program.settings().optstr[1], program.inidir());

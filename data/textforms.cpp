@@ -5,6 +5,7 @@
 
 #include "data/record.h"
 #include "platform/core/cp932.h"
+#include "postal/core/postalcode.h"
 
 #include <algorithm>
 
@@ -219,57 +220,13 @@ void alignlines(TextBox* active, int alignment, const Seams& seams) {
     box.setText(displayform(out, Unfitted));
 }
 
-namespace {
-
-// A seven-digit postal code at the start of text, blanks before it skipped: three digits, a hyphen (half-
-// or full-width, the hyphen or the long vowel mark that input methods give) or none, and four digits, not
-// followed by a further digit. Returns it as "NNN-NNNN", or nothing.
-QByteArray sevenDigitCode(const QByteArray& text) {
-    const QByteArray wideBlank = cp932::encode(QStringLiteral(u"\u3000"));
-    int p = 0;
-    while (p < text.size()) {
-        if (text[p] == ' ')
-            ++p;
-        else if (text.mid(p, 2) == wideBlank)
-            p += 2;
-        else
-            break;
-    }
-    auto digits = [&](int count) {
-        for (int i = 0; i < count; ++i, ++p)
-            if (p >= text.size() || text[p] < '0' || text[p] > '9') return false;
-        return true;
-    };
-    const int first = p;
-    if (!digits(3)) return {};
-    const QByteArray head = text.mid(first, 3);
-    int hyphen = -1;
-    if (p < text.size() && text[p] == '-') {
-        hyphen = 1;
-    } else if (p < text.size() && text[p] >= '0' && text[p] <= '9') {
-        hyphen = 0;  // seven digits in a row, as a code is often typed
-    } else {
-        for (const QString& h : {QStringLiteral(u"\uFF0D"), QStringLiteral(u"\u2010"),
-                                 QStringLiteral(u"\u30FC"), QStringLiteral(u"\u2212")})
-            if (text.mid(p, 2) == cp932::encode(h)) hyphen = 2;
-    }
-    if (hyphen < 0) return {};
-    p += hyphen;
-    const int tail = p;
-    if (!digits(4)) return {};
-    if (p < text.size() && text[p] >= '0' && text[p] <= '9') return {};
-    return head + '-' + text.mid(tail, 4);
-}
-
-}  // namespace
-
 QByteArray postalkey(const TextBox& box) {
     QByteArray key = box.selectedText();
     if (box.selectionLength() == 0) key = trimBlanks(cp932::truncate(box.line(box.lineOfOffset(-1)), 50));
     key = asciiDigits(key);
     const QByteArray mark = cp932::encode(QStringLiteral(u"〒"));
     if (key.startsWith(mark)) {
-        if (const QByteArray code = sevenDigitCode(key.mid(mark.size())); !code.isEmpty()) return code;
+        if (const QByteArray code = codeAtStart(key.mid(mark.size())); !code.isEmpty()) return code;
         // The three characters after the mark: the first part of a code such as 105-0011.
         int end = int(mark.size());
         for (int chars = 0; chars < 3 && end < key.size(); ++chars) end += cp932::charLength(key, end);

@@ -42,6 +42,8 @@ bool Application::start(bool showWindow) {
     defaults.optstr = {};
     // A new user's cards are laid out automatically; a file that never had the key keeps its layout.
     defaults.autoLayout = created;
+    // A settings file made in this start has the postal-code check before group prints switched on.
+    defaults.checkPostal = created;
     QByteArray ini;
     settings_ = readRegularFile(settingsPath(inidir_), &ini) ? inifileread(ini, defaults) : defaults;
     applySettings();

@@ -268,6 +268,9 @@ const OptionKey kOptionKeys[] = {
      [](const Settings& s) { return offLine(QStringLiteral("tatechuyoko"), s.tateChuYoko); }},
     {QStringLiteral("kanjitens"), [](Settings& s, const QString& v) { s.kanjiTens = v == u"on"; },
      [](const Settings& s) { return onLine(QStringLiteral("kanjitens"), s.kanjiTens); }},
+    // The postal-code check before a group print, written only when on.
+    {QStringLiteral("postalcheck"), [](Settings& s, const QString& v) { s.checkPostal = v == u"on"; },
+     [](const Settings& s) { return onLine(QStringLiteral("postalcheck"), s.checkPostal); }},
 };
 
 // The key a line of [option] stands for: the numbered keys by their first character, as the classic

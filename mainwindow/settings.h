@@ -86,6 +86,9 @@ struct Settings {
     // [display] scale: the display scale in percent, 100 to 200 ("scale=150"; written only once chosen).
     std::optional<int> displayScale;
 
+    // Check the members' postal codes before a group print, under the named key "postalcheck=on"
+    // (written only when on; on in a settings file the program creates).
+    bool checkPostal = false;
     // The automatic address layout and its options, under named keys written only when they differ
     // from a file that never had them: "autolayout=on" (absent: the fixed layout), "honorific=off"
     // (absent: 様 added), "tatechuyoko=off" (absent: two-digit runs side by side), "kanjitens=on"

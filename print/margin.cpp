@@ -121,6 +121,9 @@ MarginWindow::MarginWindow(QString& margins, QWidget* parent) : QDialog(parent),
     samacheck->hide();
     // 様 belongs to the automatic layout: offered while it is ticked.
     connect(autocheck, &QCheckBox::toggled, samacheck, &QWidget::setEnabled);
+    postalverify = new QCheckBox(QStringLiteral(u"印刷前に郵便番号を確認"), this);
+    postalverify->setObjectName(QStringLiteral("postalverify"));
+    postalverify->hide();
     printerbutton = button("printerbutton", QStringLiteral(u"プリンター..."), twipRect(60, 2460, 1560, 315));
     printerbutton->hide();
     connect(printerbutton, &QPushButton::clicked, this, [this] {
@@ -155,6 +158,11 @@ void MarginWindow::setAutoLayout(bool* autoLayout, bool* honorific) {
     fitOptions();
 }
 
+void MarginWindow::setPostalCheck(bool* flag) {
+    postalCheck_ = flag;
+    fitOptions();
+}
+
 void MarginWindow::setPrinterButton(std::function<void()> onPrinter) {
     onPrinter_ = std::move(onPrinter);
     fitOptions();
@@ -175,12 +183,22 @@ void MarginWindow::fitOptions() {
         samacheck->setGeometry(twipRect(300, top + 300, 2250, 255));
         top += 630;
     }
+    postalverify->setVisible(postalCheck_ != nullptr);
+    // Its caption is longer than the designed window is wide: the window widens to show it whole.
+    int width = px(2610);
+    if (postalCheck_) {
+        postalverify->setGeometry(twipRect(60, top, 2490, 255));
+        postalverify->resize(std::max(postalverify->width(), postalverify->sizeHint().width()),
+                             postalverify->height());
+        width = std::max(width, postalverify->geometry().right() + px(60));
+        top += 330;
+    }
     printerbutton->setVisible(bool(onPrinter_));
     if (onPrinter_) {
         printerbutton->setGeometry(twipRect(60, top, 1560, 315));
         top += 390;
     }
-    setFixedSize(px(2610), px(top == 2460 ? 2475 : top + 15));
+    setFixedSize(width, px(top == 2460 ? 2475 : top + 15));
 }
 
 void MarginWindow::setVisible(bool visible) {
@@ -199,6 +217,7 @@ void MarginWindow::opening() {
         samacheck->setChecked(*honorific_);
         samacheck->setEnabled(*autoLayout_);
     }
+    if (postalCheck_) postalverify->setChecked(*postalCheck_);
     if (comma >= 0) {
         l_ = marginValue(margins_);
         const QString s = margins_.mid(comma + 1).toLower();
@@ -248,6 +267,7 @@ void MarginWindow::acceptMargins() {
         *autoLayout_ = autocheck->isChecked();
         *honorific_ = samacheck->isChecked();
     }
+    if (postalCheck_) *postalCheck_ = postalverify->isChecked();
     accept();
 }
 

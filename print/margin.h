@@ -37,6 +37,8 @@ class MarginWindow : public QDialog {
     // The automatic layout and its 様 option: shown at every opening, written by "了解" only. Unset,
     // the check boxes are hidden.
     void setAutoLayout(bool* autoLayout, bool* honorific);
+    // The check of the postal codes before a group print, as setPostalBoxes does it.
+    void setPostalCheck(bool* flag);
     // "プリンター...": shown when set; the window grows by its row.
     void setPrinterButton(std::function<void()> onPrinter);
 
@@ -65,6 +67,7 @@ class MarginWindow : public QDialog {
     QPushButton* printerbutton = nullptr;  // "プリンター..."
     QCheckBox* autocheck = nullptr;        // "宛名を自動レイアウト"
     QCheckBox* samacheck = nullptr;        // "敬称「様」を付ける"
+    QCheckBox* postalverify = nullptr;     // "印刷前に郵便番号を確認"
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -81,6 +84,7 @@ class MarginWindow : public QDialog {
     bool* postalBoxes_ = nullptr;
     bool* autoLayout_ = nullptr;
     bool* honorific_ = nullptr;
+    bool* postalCheck_ = nullptr;
     std::function<void()> onPrinter_;
     // L and T, kept from one opening to the next while the window exists.
     int l_ = 0;

@@ -1,7 +1,5 @@
 #include "postalcode.h"
 
-#include <QRegularExpression>
-
 namespace kb {
 
 namespace {
@@ -37,19 +35,6 @@ const PostalBoxes& addresseeBoxes() {
 const PostalBoxes& senderBoxes() {
     static const PostalBoxes boxes = row(5.2, 122.5, 4.0, 6.5, {0, 0, 1.0, 0, 0, 0});
     return boxes;
-}
-
-std::optional<QString> takePostalCode(QString& lines) {
-    static const QRegularExpression code(QStringLiteral(
-        u"^[ 　]*(?:〒[ 　]*)?([0-9０-９]{3})[ 　]*[-－−‐ー]?[ 　]*([0-9０-９]{4})[ 　]*\\r?$"));
-    const qsizetype end = lines.indexOf(u'\n');
-    const QRegularExpressionMatch m = code.match(end < 0 ? lines : lines.left(end));
-    if (!m.hasMatch()) return std::nullopt;
-    QString digits;
-    for (const QChar c : m.captured(1) + m.captured(2))
-        digits += c.unicode() >= 0xFF10 ? QChar(u'0' + (c.unicode() - 0xFF10)) : c;
-    lines = end < 0 ? QString() : lines.mid(end + 1);
-    return digits;
 }
 
 bool printPostalDigits(Printer& printer, const QString& digits, const PostalBoxes& boxes,

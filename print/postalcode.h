@@ -1,16 +1,16 @@
 // Postal codes in the card's red boxes: where the addressee's seven boxes and the sender's seven small
-// ones lie on a standard postcard, how a block's first line gives up its code, and the printing of the
-// seven digits one per box.
+// ones lie on a standard postcard, and the printing of the seven digits one per box (the code line is
+// read as postal/core/postalcode.h reads it).
 #pragma once
 
 #include "platform/core/printer.h"
+#include "postal/core/postalcode.h"
 
 #include <QPointF>
 #include <QRectF>
 #include <QString>
 
 #include <array>
-#include <optional>
 
 namespace kb {
 
@@ -20,11 +20,6 @@ using PostalBoxes = std::array<QRectF, 7>;
 inline constexpr double kAddresseeDigitPoints = 14, kSenderDigitPoints = 10;
 const PostalBoxes& addresseeBoxes();
 const PostalBoxes& senderBoxes();
-
-// The seven digits (ASCII) of a first line that is "〒" or nothing, then a seven-digit code in half- or
-// full-width digits, with or without its hyphen after the third digit (blanks around it allowed). When
-// there is one, the first line is taken out of lines (a text of lines each ending in a line end).
-std::optional<QString> takePostalCode(QString& lines);
 
 // Prints the digits centred one per box, with the face family (its horizontal variant) at points, on the
 // upright card shifted by cardOffset (twips); the printer is left upright. False when the face fails.

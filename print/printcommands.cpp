@@ -149,6 +149,10 @@ PrintCommands::Destination PrintCommands::askDestinationBox() {
 }
 
 void PrintCommands::print() {
+    if (beforeGroupPrint && app_.settings().checkPostal) {
+        const std::vector<int> records = groupPrintRecords(app_.window(), app_.book());
+        if (!records.empty() && !beforeGroupPrint(records)) return;
+    }
     if (makePrinter) {
         const std::unique_ptr<Printer> printer = makePrinter();
         printrun(runContext(printer.get()));
@@ -207,6 +211,7 @@ void PrintCommands::showMargins() {
         margins_->onPreview = [this] { showPreview(); };
         margins_->setPostalBoxes(&app_.settings().postalBoxes);
         margins_->setAutoLayout(&app_.settings().autoLayout, &app_.settings().honorific);
+        if (beforeGroupPrint) margins_->setPostalCheck(&app_.settings().checkPostal);
         margins_->setPrinterButton([this] { choosePrinter(); });
     }
     margins_->exec();

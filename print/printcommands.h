@@ -49,6 +49,11 @@ class PrintCommands {
     std::function<Destination()> askDestination;
     std::function<bool()> hasSystemPrinter;
 
+    // Asked before a group print, with the members it will print, when the settings ask for the
+    // postal-code check: false stops the print before its first question. Unset, nothing is asked
+    // (and the margin window offers no such check).
+    std::function<bool(const std::vector<int>& records)> beforeGroupPrint;
+
     // The margin window's "プリンター...": the system's print dialog on a printer set up from the stored
     // choice; when it is accepted, its printer and paper become the stored choice.
     void choosePrinter();

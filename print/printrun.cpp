@@ -15,6 +15,18 @@ QByteArray commentWithHistory(const QByteArray& comment, const QByteArray& line)
     return c + line;
 }
 
+std::vector<int> groupPrintRecords(const MainWindow& w, const AddressBook& ab) {
+    std::vector<int> records;
+    if (!ab.isOpen() || ab.busy || !ab.mainlist || w.iopt[0]->isChecked()) return records;
+    const ListBox& list = *ab.mainlist;
+    if (ab.selcount() > 1) {
+        for (int i : ab.selidx) records.push_back(list.data(i));
+    } else if (ab.groupmode) {
+        for (int i = 0; i < list.count(); ++i) records.push_back(list.data(i));
+    }
+    return records;
+}
+
 namespace {
 
 class Run {

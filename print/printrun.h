@@ -37,6 +37,10 @@ struct PrintRunContext {
     bool asked = false;
 };
 
+// The members (record numbers, in print order) a group print would print now; empty when 印刷 would
+// print the card shown, or nothing.
+std::vector<int> groupPrintRecords(const MainWindow& window, const AddressBook& book);
+
 // Runs the print. The caller supplies a fresh context for each run.
 void printrun(const PrintRunContext& context);
 

@@ -10,6 +10,7 @@
 #include "platform/core/textlines.h"
 #include "platform/qt/qttextbox.h"
 #include "platform/qt/twips.h"
+#include "postal/core/dictionary.h"
 #include "search/logic/findinlist.h"
 #include "side/plist.h"
 
@@ -189,24 +190,19 @@ bool YlistWindow::load() {
         return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QByteArray bytes = file->readAll();
-    file->close();
     // Each line is one entry, unchanged; a line end is CR LF, or a lone LF.
+    const postal::Dictionary dictionary(file->readAll(), postal::Dictionary::LinesOnly);
+    file->close();
     std::vector<QByteArray> lines;
-    lines.reserve(size_t(bytes.count('\n')) + 1);
+    lines.reserve(size_t(dictionary.lineCount()));
     EventPump pump;
-    qsizetype from = 0;
     int cut = 0;
-    while (from < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', from);
-        if (end < 0) end = bytes.size();
-        qsizetype stop = end;
-        if (stop > from && bytes[stop - 1] == '\r') --stop;
+    for (int i = 0; i < dictionary.lineCount(); ++i) {
         // A line longer than the list can show (a damaged file) keeps only its beginning.
-        QByteArray line = bytes.mid(from, std::min<qsizetype>(stop - from, kMaxShownLine + 1));
+        QByteArray line = dictionary.line(i);
+        if (line.size() > kMaxShownLine + 1) line.truncate(kMaxShownLine + 1);
         if (cutShownLine(line)) ++cut;
         lines.push_back(std::move(line));
-        from = end + 1;
         pump.maybeRun();
     }
     list_->setLines(std::move(lines));

@@ -78,8 +78,8 @@ TEST_F(StartupTest, FirstStartCreatesTheSettingsAndAsksForTheSenderFile) {
     EXPECT_TRUE(written.startsWith("[position]\r\n")) << written.toStdString();
     EXPECT_TRUE(written.contains(cp932::encode(u"[myaddress]\r\n"_s + tmp.path() + u"HOME.MYD, 1\r\n"_s)));
     EXPECT_TRUE(written.contains("[option]\r\n1=\r\n2=\r\n3=\r\n4=off"));
-    // A new user's cards are laid out automatically.
-    EXPECT_TRUE(written.endsWith("4=off\r\nautolayout=on\r\n")) << written.toStdString();
+    // A new user's cards are laid out automatically, and a group print checks the postal codes first.
+    EXPECT_TRUE(written.endsWith("4=off\r\nautolayout=on\r\npostalcheck=on\r\n")) << written.toStdString();
 }
 
 TEST_F(StartupTest, AnExistingSettingsFileWithoutTheLayoutKeyKeepsTheFixedLayout) {

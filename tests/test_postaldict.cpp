@@ -1,4 +1,4 @@
-#include "tools/yubin/postaldict.h"
+#include "postal/core/postaldict.h"
 
 #include "platform/core/cp932.h"
 #include "testutil.h"

@@ -1,7 +1,7 @@
 // Builds the postal-code dictionary "yubin.dat" from a public data set:
 //   kaedebox-yubin jpostal DIR OUT     the json/NNN.json files of the published postal-code package
 //   kaedebox-yubin kenall FILE OUT     the postal operator's KEN_ALL.CSV (CP932) or utf_ken_all.csv (UTF-8)
-#include "postaldict.h"
+#include "postal/core/postaldict.h"
 
 #include "platform/core/recordfile.h"
 

@@ -1,4 +1,4 @@
-#include "postaldict.h"
+#include "postal/core/postaldict.h"
 
 #include "platform/core/cp932.h"
 
@@ -98,7 +98,8 @@ bool readJsonp(const QByteArray& text, QList<PostalEntry>* entries, QString* err
 
 QString townPart(const QString& townIn) {
     QString town = townIn.trimmed();
-    if (town == QStringLiteral(u"以下に掲載がない場合") || town.endsWith(QStringLiteral(u"の次に番地がくる場合")))
+    if (town == QStringLiteral(u"以下に掲載がない場合") ||
+        town.endsWith(QStringLiteral(u"の次に番地がくる場合")))
         return {};
     // A trailing note in parentheses (house-number ranges, "その他", "次のビルを除く") is dropped; a
     // floor of a tall building ("（１階）", "（地階・階層不明）") is part of its address.
@@ -171,8 +172,9 @@ bool readKenAll(QIODevice& in, QList<PostalEntry>* entries, QString* error) {
         const QStringList items = splitCsvLine(utf8 ? QString::fromUtf8(raw) : cp932::decode(raw));
         const QString code = items.size() >= 9 ? formatCode(items.at(2)) : QString();
         if (items.size() < 9 || code.isEmpty()) {
-            *error = QStringLiteral("line %1: not a line of the postal code file (15 items, a seven-digit code)")
-                         .arg(lineNo);
+            *error =
+                QStringLiteral("line %1: not a line of the postal code file (15 items, a seven-digit code)")
+                    .arg(lineNo);
             return false;
         }
         const QString head = items.at(6).trimmed() + items.at(7).trimmed();

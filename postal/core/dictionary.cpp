@@ -1,0 +1,313 @@
+#include "dictionary.h"
+
+#include "platform/core/cp932.h"
+
+#include <algorithm>
+#include <array>
+
+namespace kb::postal {
+
+namespace {
+
+// The half-width katakana U+FF61 to U+FF9D and their full-width forms.
+constexpr char16_t kHalfKana[] =
+    u"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモ"
+    u"ヤユヨラリルレロワン";
+
+constexpr std::array<const char16_t*, 47> kPrefectures = {
+    u"北海道", u"青森県", u"岩手県", u"宮城県", u"秋田県", u"山形県",   u"福島県", u"茨城県",
+    u"栃木県", u"群馬県", u"埼玉県", u"千葉県", u"東京都", u"神奈川県", u"新潟県", u"富山県",
+    u"石川県", u"福井県", u"山梨県", u"長野県", u"岐阜県", u"静岡県",   u"愛知県", u"三重県",
+    u"滋賀県", u"京都府", u"大阪府", u"兵庫県", u"奈良県", u"和歌山県", u"鳥取県", u"島根県",
+    u"岡山県", u"広島県", u"山口県", u"徳島県", u"香川県", u"愛媛県",   u"高知県", u"福岡県",
+    u"佐賀県", u"長崎県", u"熊本県", u"大分県", u"宮崎県", u"鹿児島県", u"沖縄県"};
+
+bool isBlankOrBreak(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0x3000;
+}
+
+// A full-width katakana that takes the voiced mark (カ → ガ, ウ → ヴ) or the semi-voiced one (ハ → パ).
+char16_t voiced(char16_t c) {
+    if (c == u'ウ') return u'ヴ';
+    if ((c >= u'カ' && c <= u'ヂ' && (c - u'カ') % 2 == 0) || c == u'ツ' || c == u'テ' || c == u'ト')
+        return char16_t(c + 1);
+    if (c >= u'ハ' && c <= u'ホ' && (c - u'ハ') % 3 == 0) return char16_t(c + 1);
+    return 0;
+}
+char16_t semiVoiced(char16_t c) {
+    if (c >= u'ハ' && c <= u'ホ' && (c - u'ハ') % 3 == 0) return char16_t(c + 2);
+    return 0;
+}
+
+// Writes text folded to out, which has room for text.size() letters (folding never lengthens a
+// text); returns the number of letters written.
+qsizetype foldInto(QStringView text, char16_t* out) {
+    char16_t* p = out;
+    for (const QChar qc : text) {
+        char16_t c = qc.unicode();
+        // Most letters of an address are ideographs, which only 之 of all of them changes.
+        if (c >= 0x4E00 && c <= 0x9FFF) {
+            *p++ = c == u'之' ? u'の' : c;
+            continue;
+        }
+        if (isBlankOrBreak(c)) continue;
+        if (c >= 0xFF01 && c <= 0xFF5E) c = char16_t(c - 0xFEE0);  // full-width ASCII
+        if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
+        if (c >= 0xFF61 && c <= 0xFF9D) c = kHalfKana[c - 0xFF61];
+        if (c == 0xFF9E || c == 0xFF9F || c == 0x309B || c == 0x309C) {
+            // A separate (half- or full-width) voiced mark joins the letter before it.
+            const char16_t joined =
+                p == out ? 0 : (c == 0xFF9E || c == 0x309B ? voiced(p[-1]) : semiVoiced(p[-1]));
+            if (joined) {
+                p[-1] = joined;
+                continue;
+            }
+        }
+        switch (c) {
+            case u'ヶ':
+            case u'ゖ':
+            case u'が':
+                c = u'ケ';
+                break;
+            case u'之':
+            case u'ノ':
+                c = u'の';
+                break;
+            case 0x2010:  // ‐
+            case 0x2011:
+            case 0x2012:
+            case 0x2013:
+            case 0x2014:
+            case 0x2015:
+            case 0x2212:  // −
+                c = u'-';
+                break;
+            default:
+                break;
+        }
+        *p++ = c;
+    }
+    return p - out;
+}
+
+bool isCityLetter(char16_t c) {
+    return c == u'市' || c == u'区' || c == u'町' || c == u'村';
+}
+
+// Turns the folded text s[0, n) into its key in place: prefecture and 郡 taken off its start, every
+// 大字 and 字 out. Returns the key's length.
+qsizetype keyInPlace(char16_t* s, qsizetype n, int* prefecture) {
+    static const std::vector<QStringView> prefectures(kPrefectures.begin(), kPrefectures.end());
+    QStringView rest(s, n);
+    int pref = 0;
+    for (size_t i = 0; i < prefectures.size() && !rest.isEmpty(); ++i) {
+        const QStringView name = prefectures[i];
+        if (rest[0] == name[0] && rest.startsWith(name)) {
+            pref = int(i) + 1;
+            rest = rest.mid(name.size());
+            break;
+        }
+    }
+    // A 郡 name is a few letters before 郡, with no city, ward, town or village letter among them.
+    for (qsizetype i = 1; i < rest.size() && i <= 6; ++i) {
+        if (isCityLetter(rest[i - 1].unicode())) break;
+        if (rest[i] == u'郡') {
+            rest = rest.mid(i + 1);
+            break;
+        }
+    }
+    const char16_t* from = reinterpret_cast<const char16_t*>(rest.data());
+    const char16_t* end = from + rest.size();
+    char16_t* to = s;
+    for (; from < end; ++from) {
+        if (*from == u'大' && from + 1 < end && from[1] == u'字') {
+            ++from;
+            continue;
+        }
+        if (*from == u'字') continue;
+        *to++ = *from;
+    }
+    if (prefecture) *prefecture = pref;
+    return to - s;
+}
+
+// "NNN-NNNN" or seven digits at the start of a line, then a comma; 0 with *ok false otherwise.
+uint32_t codeOfLine(QStringView line, qsizetype* comma) {
+    uint32_t code = 0;
+    int digits = 0;
+    qsizetype i = 0;
+    for (; i < line.size() && digits <= 7; ++i) {
+        const QChar c = line[i];
+        if (c >= u'0' && c <= u'9') {
+            code = code * 10 + uint32_t(c.unicode() - u'0');
+            ++digits;
+        } else if (c == u'-' && digits == 3) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    while (i < line.size() && line[i] == u' ') ++i;
+    if (digits != 7 || i >= line.size() || line[i] != u',') return UINT32_MAX;
+    *comma = i;
+    return code;
+}
+
+}  // namespace
+
+QString fold(QStringView text) {
+    QString out(text.size(), Qt::Uninitialized);
+    out.resize(foldInto(text, reinterpret_cast<char16_t*>(out.data())));
+    return out;
+}
+
+QString districtKey(QStringView address, int* prefecture) {
+    QString out(address.size(), Qt::Uninitialized);
+    char16_t* s = reinterpret_cast<char16_t*>(out.data());
+    out.resize(keyInPlace(s, foldInto(address, s), prefecture));
+    return out;
+}
+
+Dictionary::Dictionary(QByteArray bytes, Use use) : bytes_(std::move(bytes)) {
+    lines_.reserve(size_t(bytes_.count('\n')) + 1);
+    const qsizetype n = bytes_.size();
+    qsizetype from = 0;
+    while (from < n) {
+        qsizetype end = bytes_.indexOf('\n', from);
+        if (end < 0) end = n;
+        qsizetype stop = end;
+        if (stop > from && bytes_[stop - 1] == '\r') --stop;
+        lines_.push_back({uint32_t(from), uint32_t(stop - from)});
+        from = end + 1;
+    }
+    if (use == Matching) buildIndex();
+}
+
+QByteArray Dictionary::line(int i) const {
+    if (i < 0 || i >= lineCount()) return {};
+    const Line& l = lines_[size_t(i)];
+    return bytes_.mid(l.start, l.length);
+}
+
+void Dictionary::buildIndex() {
+    // The whole file is decoded at once; a line end is never part of a CP932 character, so its lines
+    // are the same lines. Should the counts differ (they cannot), each line is decoded by itself.
+    const QString text = cp932::decode(bytes_);
+    std::vector<QStringView> decoded;
+    decoded.reserve(lines_.size());
+    for (qsizetype from = 0; from < text.size();) {
+        qsizetype end = text.indexOf(u'\n', from);
+        if (end < 0) end = text.size();
+        qsizetype stop = end;
+        if (stop > from && text[stop - 1] == u'\r') --stop;
+        decoded.push_back(QStringView(text).mid(from, stop - from));
+        from = end + 1;
+    }
+    std::vector<QString> ownLines;
+    if (decoded.size() != lines_.size()) {
+        decoded.clear();
+        ownLines.reserve(lines_.size());
+        for (int i = 0; i < lineCount(); ++i) ownLines.push_back(cp932::decode(line(i)));
+        for (const QString& l : ownLines) decoded.push_back(l);
+    }
+
+    entries_.reserve(lines_.size());
+    // Every key is folded and cut down in place at the end of keys_, which has room for all of them.
+    qsizetype room = 1;
+    for (const QStringView l : decoded) room += l.size();
+    keys_ = QString(room, Qt::Uninitialized);
+    char16_t* keys = reinterpret_cast<char16_t*>(keys_.data());
+    qsizetype used = 0;
+    for (size_t i = 0; i < decoded.size(); ++i) {
+        const QStringView l = decoded[i];
+        qsizetype comma = 0;
+        const uint32_t code = codeOfLine(l, &comma);
+        if (code == UINT32_MAX) continue;
+        char16_t* key = keys + used;
+        int pref = 0;
+        qsizetype length = keyInPlace(key, foldInto(l.mid(comma + 1), key), &pref);
+        Entry e;
+        e.code = code;
+        e.line = int(i);
+        e.prefecture = uint8_t(pref);
+        // Block numbers (ASCII digits once folded) and what follows them are not compared.
+        for (qsizetype k = 0; k < length; ++k) {
+            if (key[k] >= u'0' && key[k] <= u'9') {
+                // "第" before a number belongs to it (南矢幅第13地割).
+                length = k;
+                while (length > 0 && (key[length - 1] == u'-' || key[length - 1] == u'第')) --length;
+                e.blockCut = true;
+                break;
+            }
+        }
+        if (length == 0) continue;
+        e.keyPos = int(used);
+        e.keyLen = int(std::min<qsizetype>(length, 400));
+        used += e.keyLen;
+        entries_.push_back(e);
+    }
+    keys_.resize(used);
+    // The city as a whole: a code ending in 0000 (the postal operator's "以下に掲載がない場合"), or one
+    // ending in 00 whose district the next districts of the file go on from (東京都千代田区 100-0000,
+    // then 東京都千代田区千代田 100-0001 ...; 岩手県紫波郡矢巾町 028-3600, then ...高田 028-3601).
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        Entry& e = entries_[i];
+        if (e.blockCut || e.code % 100 != 0) continue;
+        const Entry* next = i + 1 < entries_.size() ? &entries_[i + 1] : nullptr;
+        e.wholeCity = e.code % 10000 == 0 || (next && next->code != e.code && next->keyLen > e.keyLen &&
+                                              key(*next).startsWith(key(e)));
+    }
+    const auto byCode = [](const Entry& a, const Entry& b) { return a.code < b.code; };
+    if (!std::is_sorted(entries_.begin(), entries_.end(), byCode))
+        std::stable_sort(entries_.begin(), entries_.end(), byCode);
+    nextSameKey_.assign(entries_.size(), -1);
+    byKey_.reserve(qsizetype(entries_.size()));
+    for (int i = int(entries_.size()) - 1; i >= 0; --i) {
+        const QStringView k = key(entries_[size_t(i)]);
+        auto it = byKey_.find(k);
+        if (it == byKey_.end()) {
+            byKey_.insert(k, i);
+        } else {
+            nextSameKey_[size_t(i)] = it.value();
+            it.value() = i;
+        }
+        longestKey_ = std::max(longestKey_, int(k.size()));
+    }
+}
+
+std::span<const Dictionary::Entry> Dictionary::ofCode(uint32_t code) const {
+    const auto lo = std::lower_bound(entries_.begin(), entries_.end(), code,
+                                     [](const Entry& e, uint32_t c) { return e.code < c; });
+    auto hi = lo;
+    while (hi != entries_.end() && hi->code == code) ++hi;
+    return {entries_.data() + (lo - entries_.begin()), size_t(hi - lo)};
+}
+
+QString Dictionary::address(const Entry& e) const {
+    const QByteArray l = line(e.line);
+    const qsizetype comma = l.indexOf(',');
+    return cp932::decode(l.mid(comma + 1)).trimmed();
+}
+
+QString Dictionary::codeText(uint32_t code) {
+    const QString digits = QStringLiteral("%1").arg(code, 7, 10, QLatin1Char('0'));
+    return digits.left(3) + u'-' + digits.mid(3);
+}
+
+std::vector<const Dictionary::Entry*> Dictionary::longestDistrict(QStringView key, int prefecture) const {
+    std::vector<const Entry*> found;
+    // No district goes on into block numbers, so none is longer than the key up to its first digit.
+    qsizetype digit = 0;
+    while (digit < key.size() && !(key[digit] >= u'0' && key[digit] <= u'9')) ++digit;
+    for (qsizetype k = std::min<qsizetype>(digit, longestKey_); k > 0 && found.empty(); --k) {
+        const auto it = byKey_.constFind(key.left(k));
+        if (it == byKey_.constEnd()) continue;
+        for (int i = it.value(); i >= 0; i = nextSameKey_[size_t(i)]) {
+            const Entry& e = entries_[size_t(i)];
+            if (prefecture == 0 || e.prefecture == 0 || e.prefecture == prefecture) found.push_back(&e);
+        }
+    }
+    return found;
+}
+
+}  // namespace kb::postal

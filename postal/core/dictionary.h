@@ -1,0 +1,88 @@
+// The postal-code dictionary "yubin.dat" (one line per district, "NNN-NNNN,address", CP932) as the
+// program reads it: the whole file in one buffer with the offsets of its lines, which the postal-code
+// list shows unchanged, and, for matching addresses against it, each district in a comparison form with
+// an index by code and by that form.
+//
+// The comparison form (districtKey) is what two spellings of one district have in common: widths folded
+// (１ = 1, Ａ = A, ｶ = カ), blanks and line breaks gone, ケ / ヶ / が / ゖ as one letter and 之 / の / ノ
+// as one, no "大字" or "字", no prefecture and no 郡 (people write 横浜市中区… without 神奈川県, or a
+// town without its 郡). The prefecture is kept beside the form, so an address that names one is only
+// matched within it. A dictionary line whose address goes on into block numbers (a business's own code,
+// a floor of a tall building) is compared up to them: block numbers are never compared.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace kb::postal {
+
+// The dictionary's file name, in the program's directory.
+inline QString dictionaryFileName() {
+    return QStringLiteral("yubin.dat");
+}
+
+// The text folded for comparison (see above), prefecture and 郡 kept.
+QString fold(QStringView text);
+
+// The comparison form of an address or a district; *prefecture (when given) is set to the prefecture it
+// named, 1 (北海道) to 47 (沖縄県), or 0 when it named none.
+QString districtKey(QStringView address, int* prefecture = nullptr);
+
+class Dictionary {
+  public:
+    enum Use { LinesOnly, Matching };
+
+    Dictionary() = default;
+    // The file's bytes. Lines end in CR LF or a lone LF; a line that is not "code,address" is kept as a
+    // line but is no district. Matching builds the index as well.
+    explicit Dictionary(QByteArray bytes, Use use = Matching);
+
+    int lineCount() const { return int(lines_.size()); }
+    // Line i without its line end.
+    QByteArray line(int i) const;
+
+    struct Entry {
+        uint32_t code = 0;  // the seven digits as a number
+        int line = 0;
+        int keyPos = 0, keyLen = 0;  // the comparison form, in keys_
+        uint8_t prefecture = 0;
+        bool blockCut = false;   // the address went on into block numbers or a floor
+        bool wholeCity = false;  // the city as a whole: its code stands for every district not listed
+    };
+
+    // The districts, in code order.
+    const std::vector<Entry>& entries() const { return entries_; }
+    // The districts of a code.
+    std::span<const Entry> ofCode(uint32_t code) const;
+    QStringView key(const Entry& e) const { return QStringView(keys_).mid(e.keyPos, e.keyLen); }
+    // The district's address as the dictionary spells it, and its code as "NNN-NNNN".
+    QString address(const Entry& e) const;
+    static QString codeText(uint32_t code);
+
+    // The districts whose comparison form is the longest one that key begins with; within the
+    // prefecture when one is given (not 0). Empty when the key begins with no district.
+    std::vector<const Entry*> longestDistrict(QStringView key, int prefecture) const;
+
+  private:
+    void buildIndex();
+
+    struct Line {
+        uint32_t start = 0, length = 0;
+    };
+    QByteArray bytes_;
+    std::vector<Line> lines_;
+    std::vector<Entry> entries_;
+    QString keys_;
+    // The first entry of each comparison form, and the next entry of the same form (-1 ends it).
+    QHash<QStringView, int> byKey_;
+    std::vector<int> nextSameKey_;
+    int longestKey_ = 0;
+};
+
+}  // namespace kb::postal

@@ -1,0 +1,266 @@
+// The postal dictionary's matching and the check of one address: every kind of problem and every
+// matching rule, on a small dictionary of real entries and on the shipped one, and the mended address
+// bytes.
+#include "postal/core/addresscheck.h"
+#include "postal/core/dictionary.h"
+
+#include "platform/core/cp932.h"
+#include "testutil.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace kb;
+using namespace kb::postal;
+using kbtest::sj;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Lines copied from the shipped dictionary (the Japan Post data), CR LF, CP932.
+QByteArray fixtureDictionary() {
+    return kbtest::sjLines(
+        QStringLiteral(u"001-0010,北海道札幌市北区北十条西\n"
+                       u"015-0416,秋田県由利本荘市矢島町坂之下\n"
+                       u"020-0891,岩手県紫波郡矢巾町流通センター南\n"
+                       u"028-3600,岩手県紫波郡矢巾町\n"
+                       u"028-3601,岩手県紫波郡矢巾町高田\n"
+                       u"028-3615,岩手県紫波郡矢巾町南矢幅\n"
+                       u"060-0810,北海道札幌市北区北十条西\n"
+                       u"100-0000,東京都千代田区\n"
+                       u"100-0001,東京都千代田区千代田\n"
+                       u"100-0013,東京都千代田区霞が関\n"
+                       u"100-6001,東京都千代田区霞が関霞が関ビル１階\n"
+                       u"100-6002,東京都千代田区霞が関霞が関ビル２階\n"
+                       u"100-8901,東京都千代田区霞が関１丁目３－１\n"
+                       u"105-0011,東京都港区芝公園\n"
+                       u"105-0014,東京都港区芝\n"
+                       u"183-0000,東京都府中市\n"
+                       u"183-0001,東京都府中市浅間町\n"
+                       u"231-0000,神奈川県横浜市中区\n"
+                       u"231-0023,神奈川県横浜市中区山下町\n"
+                       u"231-8310,神奈川県横浜市中区山下町２番地\n"
+                       u"601-0000,京都府京都市南区\n"
+                       u"601-1101,京都府京都市左京区広河原\n"
+                       u"601-8184,京都府京都市南区上鳥羽南村山町\n"
+                       u"722-0431,広島県府中市諸毛町\n"));
+}
+
+struct Expect {
+    QString address;  // the box form, "\n" for each line end
+    Problem problem;
+    QString bookCode;
+    QStringList suggestions;  // the codes
+    QStringList codeDistricts = {};
+};
+
+QString boxText(QString text) {
+    return text.replace(u'\n', QStringLiteral("\r\n"));
+}
+
+QStringList codesOf(const QList<District>& districts) {
+    QStringList out;
+    for (const District& d : districts) out << d.code;
+    return out;
+}
+
+QStringList addressesOf(const QList<District>& districts) {
+    QStringList out;
+    for (const District& d : districts) out << d.address;
+    return out;
+}
+
+void expectAll(const Dictionary& d, const std::vector<Expect>& cases) {
+    for (const Expect& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        const CheckResult r = checkAddress(d, boxText(c.address));
+        EXPECT_EQ(r.problem, c.problem);
+        EXPECT_EQ(r.bookCode, c.bookCode);
+        EXPECT_EQ(codesOf(r.suggestions), c.suggestions);
+        EXPECT_EQ(addressesOf(r.codeDistricts), c.codeDistricts);
+    }
+}
+
+const std::vector<Expect>& kindsAndRules() {
+    static const std::vector<Expect> cases = {
+        // The four kinds.
+        {u"〒100-0014\n東京都千代田区霞が関1-2"_s, Problem::NotFound, u"100-0014"_s, {u"100-0013"_s}},
+        {u"〒999-9999\n大阪のどこか"_s, Problem::NotFound, u"999-9999"_s, {}},
+        {u" 〒1050-011\n東京都港区芝公園4"_s, Problem::NotFound, u"〒1050-011"_s, {u"105-0011"_s}},
+        {u"〒\n東京都港区芝公園4"_s, Problem::NotFound, u"〒"_s, {u"105-0011"_s}},
+        {u"〒105-0014\n東京都港区芝公園4-2-8"_s,
+         Problem::Mismatch,
+         u"105-0014"_s,
+         {u"105-0011"_s},
+         {u"東京都港区芝"_s}},
+        {u"〒100-0001\n神奈川県横浜市中区山下町1"_s,
+         Problem::Mismatch,
+         u"100-0001"_s,
+         {u"231-0023"_s},
+         {u"東京都千代田区千代田"_s}},
+        {u"〒100-0000\n東京都千代田区霞が関1-1"_s, Problem::MoreDetailed, u"100-0000"_s, {u"100-0013"_s}},
+        {u"〒028-3600\n岩手県紫波郡矢巾町高田"_s, Problem::MoreDetailed, u"028-3600"_s, {u"028-3601"_s}},
+        // A city code ending in 0000 whose districts' codes do not follow it in the file.
+        {u"〒601-0000\n京都府京都市南区上鳥羽南村山町1"_s,
+         Problem::MoreDetailed,
+         u"601-0000"_s,
+         {u"601-8184"_s}},
+        {u"東京都千代田区霞が関1-1"_s, Problem::Missing, QString(), {u"100-0013"_s}},
+        // No problem: the right code, a whole city's code for an address without a district of its own,
+        // a business's own code, either code of a district split by block numbers, no code and a
+        // district of several codes, no code and no district.
+        {u"〒100-0013\n東京都千代田区霞が関1-2-3"_s, Problem::None, u"100-0013"_s, {u"100-0013"_s}},
+        {u"〒100-0000\n東京都千代田区"_s, Problem::None, u"100-0000"_s, {u"100-0000"_s}},
+        {u"〒100-8901\n東京都千代田区霞が関1-3-1"_s, Problem::None, u"100-8901"_s, {u"100-0013"_s}},
+        {u"〒060-0810\n北海道札幌市北区北十条西3丁目"_s,
+         Problem::None,
+         u"060-0810"_s,
+         {u"001-0010"_s, u"060-0810"_s}},
+        {u"北海道札幌市北区北十条西3丁目"_s, Problem::None, QString(), {u"001-0010"_s, u"060-0810"_s}},
+        {u"大阪のどこか"_s, Problem::None, QString(), {}},
+        {QString(), Problem::None, QString(), {}},
+        // A floor of a tall building has its own code; the district's code is no longer enough.
+        {u"〒100-0013\n東京都千代田区霞が関霞が関ビル2階"_s,
+         Problem::Mismatch,
+         u"100-0013"_s,
+         {u"100-6001"_s, u"100-6002"_s},
+         {u"東京都千代田区霞が関"_s}},
+        // Matching: widths, blanks and line breaks; ケ / ヶ / が; 之 / の; 大字 and 字; no prefecture;
+        // no 郡; the prefecture, when named, must be the district's.
+        {u"〒１００－００１３\n東京都千代田区霞ヶ関３丁目"_s, Problem::None, u"100-0013"_s, {u"100-0013"_s}},
+        {u"〒1000013\n 東京都　千代田区\n霞ケ関"_s, Problem::None, u"100-0013"_s, {u"100-0013"_s}},
+        {u"岩手県紫波郡矢巾町流通ｾﾝﾀｰ南1-2"_s, Problem::Missing, QString(), {u"020-0891"_s}},
+        {u"秋田県由利本荘市矢島町坂の下１２"_s, Problem::Missing, QString(), {u"015-0416"_s}},
+        {u"岩手県紫波郡矢巾町大字南矢幅第13地割"_s, Problem::Missing, QString(), {u"028-3615"_s}},
+        {u"〒028-3615\n岩手県紫波郡矢巾町字南矢幅"_s, Problem::None, u"028-3615"_s, {u"028-3615"_s}},
+        {u"横浜市中区山下町1"_s, Problem::Missing, QString(), {u"231-0023"_s}},
+        {u"〒231-0023\n横浜市中区山下町1"_s, Problem::None, u"231-0023"_s, {u"231-0023"_s}},
+        {u"岩手県矢巾町南矢幅5"_s, Problem::Missing, QString(), {u"028-3615"_s}},
+        {u"矢巾町南矢幅5"_s, Problem::Missing, QString(), {u"028-3615"_s}},
+        {u"〒183-0001\n広島県府中市浅間町1"_s,
+         Problem::Mismatch,
+         u"183-0001"_s,
+         {},
+         {u"東京都府中市浅間町"_s}},
+    };
+    return cases;
+}
+
+}  // namespace
+
+TEST(PostalDictionary, KeepsEveryLineAsItStands) {
+    const QByteArray bytes =
+        sj(QStringLiteral(u"100-0013,東京都千代田区霞が関\r\nno comma\n\r\n105-0011,芝公園"));
+    const Dictionary d(bytes);
+    ASSERT_EQ(d.lineCount(), 4);
+    EXPECT_EQ(d.line(0), sj(QStringLiteral(u"100-0013,東京都千代田区霞が関")));
+    EXPECT_EQ(d.line(1), "no comma");
+    EXPECT_EQ(d.line(2), "");
+    EXPECT_EQ(d.line(3), sj(QStringLiteral(u"105-0011,芝公園")));
+    EXPECT_EQ(d.entries().size(), 2u) << "a line without a code and a comma is no district";
+    ASSERT_EQ(d.ofCode(1050011).size(), 1u);
+    EXPECT_EQ(d.address(d.ofCode(1050011).front()), QStringLiteral(u"芝公園"));
+    EXPECT_TRUE(d.ofCode(1050012).empty());
+}
+
+TEST(PostalDictionary, DamagedBytesNeverBreakTheLines) {
+    // A lone lead byte before a line end, a line of 0xFF bytes, a very long line, no final line end.
+    QByteArray bytes = sj(QStringLiteral(u"100-0013,霞")) + "\x81\r\n" + QByteArray(40, '\xFF') + "\r\n";
+    bytes += "105-0011," + QByteArray(100000, 'A') + "\r\n100-0001," + sj(QStringLiteral(u"千代田"));
+    const Dictionary d(bytes);
+    EXPECT_EQ(d.lineCount(), 4);
+    EXPECT_EQ(d.entries().size(), 3u);
+    EXPECT_EQ(checkAddress(d, QStringLiteral(u"〒100-0001\r\n千代田1")).problem, Problem::None);
+}
+
+TEST(PostalMatching, FoldsWidthsBlanksAndSpellings) {
+    EXPECT_EQ(fold(u"１２３ＡＢｃ　a\r\n b"), QStringLiteral("123ABCAB"));
+    EXPECT_EQ(fold(u"ｶｽﾐｶﾞｾｷﾊﾟｰｸ"), QStringLiteral(u"カスミガセキパーク"));
+    EXPECT_EQ(fold(u"霞が関"), fold(u"霞ヶ関"));
+    EXPECT_EQ(fold(u"霞ケ関"), fold(u"霞ヶ関"));
+    EXPECT_EQ(fold(u"坂之下"), fold(u"坂の下"));
+    int pref = -1;
+    EXPECT_EQ(districtKey(u"神奈川県横浜市中区", &pref), QStringLiteral(u"横浜市中区"));
+    EXPECT_EQ(pref, 14);
+    EXPECT_EQ(districtKey(u"横浜市中区", &pref), QStringLiteral(u"横浜市中区"));
+    EXPECT_EQ(pref, 0);
+    EXPECT_EQ(districtKey(u"岩手県紫波郡矢巾町大字南矢幅", &pref), QStringLiteral(u"矢巾町南矢幅"));
+    EXPECT_EQ(pref, 3);
+    EXPECT_EQ(districtKey(u"福島県郡山市"), QStringLiteral(u"郡山市")) << "a city whose name begins with 郡";
+}
+
+TEST(PostalCheck, KindsAndMatchingRulesOnTheFixture) {
+    const Dictionary d(fixtureDictionary());
+    expectAll(d, kindsAndRules());
+}
+
+TEST(PostalCheck, TheProblemMessages) {
+    EXPECT_EQ(problemText(Problem::NotFound), QStringLiteral(u"郵便番号がありません"));
+    EXPECT_EQ(problemText(Problem::Mismatch), QStringLiteral(u"住所と郵便番号が合いません"));
+    EXPECT_EQ(problemText(Problem::MoreDetailed), QStringLiteral(u"より詳しい郵便番号があります"));
+    EXPECT_EQ(problemText(Problem::Missing), QStringLiteral(u"郵便番号が未入力です"));
+    EXPECT_EQ(problemText(Problem::None), QString());
+}
+
+TEST(PostalCheck, TheShippedDictionary) {
+    QFile f(QStringLiteral(KB_SHIPPED_YUBIN));
+    if (!f.open(QIODevice::ReadOnly)) GTEST_SKIP() << "the set-up could not build yubin.dat";
+    const Dictionary d(f.readAll());
+    ASSERT_GT(d.entries().size(), 100000u);
+    expectAll(
+        d, {
+               {u"〒100-0013\n東京都千代田区霞ヶ関1-2-3"_s, Problem::None, u"100-0013"_s, {u"100-0013"_s}},
+               {u"東京都千代田区霞ヶ関1-2-3"_s, Problem::Missing, QString(), {u"100-0013"_s}},
+               {u"〒100-0000\n東京都千代田区霞が関3丁目"_s,
+                Problem::MoreDetailed,
+                u"100-0000"_s,
+                {u"100-0013"_s}},
+               {u"〒601-0000\n京都府京都市南区上鳥羽南村山町1"_s,
+                Problem::MoreDetailed,
+                u"601-0000"_s,
+                {u"601-8184"_s}},
+               {u"〒100-0031\n東京都千代田区霞が関1-1"_s, Problem::NotFound, u"100-0031"_s, {u"100-0013"_s}},
+               {u"〒105-0014\n東京都港区芝公園4-2-8"_s,
+                Problem::Mismatch,
+                u"105-0014"_s,
+                {u"105-0011"_s},
+                {u"東京都港区芝"_s}},
+               {u"岩手県紫波郡矢巾町大字南矢幅第13地割123"_s, Problem::Missing, QString(), {u"028-3615"_s}},
+               {u"〒028-3615\n岩手県矢巾町大字南矢幅"_s, Problem::None, u"028-3615"_s, {u"028-3615"_s}},
+               {u"横浜市中区山下町1"_s, Problem::Missing, QString(), {u"231-0023"_s}},
+               {u"〒231-0023\n横浜市中区山下町1"_s, Problem::None, u"231-0023"_s, {u"231-0023"_s}},
+               {u"秋田県由利本荘市矢島町坂の下"_s, Problem::Missing, QString(), {u"015-0416"_s}},
+               {u"北海道札幌市北区北十条西3丁目"_s, Problem::None, QString(), {u"001-0010"_s, u"060-0810"_s}},
+           });
+}
+
+TEST(PostalCheck, MendedAddressBytes) {
+    const struct {
+        QByteArray stored;
+        QByteArray mended;
+    } cases[] = {
+        {sj(u"〒105-0014\r\n東京都港区芝公園4-2-8"_s), sj(u"〒105-0011\r\n東京都港区芝公園4-2-8"_s)},
+        {sj(u"１０５００１４\r\n東京都港区\r\n芝公園"_s), sj(u"〒105-0011\r\n東京都港区\r\n芝公園"_s)},
+        {"\x08"
+         "5" +
+             sj(u"〒 105 0014\r\n\x08"
+                "2港区"_s),
+         "\x08"
+         "5" +
+             sj(u"〒105-0011\r\n\x08"
+                "2港区"_s)},
+        {sj(u"東京都港区芝公園\r\n"_s), sj(u"〒105-0011\r\n東京都港区芝公園\r\n"_s)},
+        {sj(u"〒105\r\n東京都港区芝公園"_s), sj(u"〒105-0011\r\n東京都港区芝公園"_s)},
+        {sj(u"〒1050-014\r\n東京都港区芝公園"_s), sj(u"〒105-0011\r\n東京都港区芝公園"_s)},
+        {sj(u"〒105-0014 東京都港区芝公園"_s), sj(u"〒105-0011\r\n〒105-0014 東京都港区芝公園"_s)},
+        {QByteArray(), sj(u"〒105-0011"_s)},
+        {"   ", sj(u"〒105-0011"_s)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toHex(' ').toStdString());
+        EXPECT_EQ(mendedAddress(c.stored, QStringLiteral("105-0011")), c.mended);
+    }
+}

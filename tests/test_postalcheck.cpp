@@ -1,0 +1,407 @@
+// The address check as the user reaches it in the started program: the File menu command and its
+// window, "修正" and "元に戻す" on the data file's bytes, and the question before a group print on the
+// recording printer, with the margin window's check box and its settings key.
+#include "platform/core/recordingprinter.h"
+#include "postal/postalcheck.h"
+#include "print/printcommands.h"
+#include "records.h"
+#include "testutil.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace kb;
+using namespace Qt::StringLiterals;
+using kbtest::sj;
+
+namespace {
+
+QByteArray fixtureDictionary() {
+    return kbtest::sjLines(
+        u"001-0010,北海道札幌市北区北十条西\n"
+        u"028-3600,岩手県紫波郡矢巾町\n"
+        u"028-3601,岩手県紫波郡矢巾町高田\n"
+        u"028-3615,岩手県紫波郡矢巾町南矢幅\n"
+        u"100-0000,東京都千代田区\n"
+        u"100-0001,東京都千代田区千代田\n"
+        u"100-0013,東京都千代田区霞が関\n"
+        u"060-0810,北海道札幌市北区北十条西\n"
+        u"105-0011,東京都港区芝公園\n"
+        u"105-0014,東京都港区芝\n"
+        u"231-0023,神奈川県横浜市中区山下町\n"_s);
+}
+
+struct Member {
+    QString name, address;
+};
+
+// Members 1 to 7, one of each kind among members that are right.
+const std::vector<Member>& members() {
+    static const std::vector<Member> m = {
+        {u"正しい一"_s, u"〒100-0013\r\n東京都千代田区霞ヶ関1-2"_s},
+        {u"無い番号"_s, u"〒100-0014\r\n東京都千代田区霞が関1-2"_s},
+        {u"合わない"_s, u"〒105-0014\r\n東京都港区芝公園4-2-8"_s},
+        {u"代表番号"_s,
+         u"\x08"
+         "3〒100-0000\r\n東京都千代田区霞が関3\r\n\x08"
+         "5ビル"_s},
+        {u"未入力"_s, u"横浜市中区山下町1"_s},
+        {u"正しい二"_s, u"〒028-3615\r\n岩手県矢巾町大字南矢幅"_s},
+        {u"外国"_s, u"Paris"_s},
+    };
+    return m;
+}
+
+struct ForwardingPrinter final : Printer {
+    explicit ForwardingPrinter(Printer& p) : p_(p) {}
+    bool setFont(const QString& f, double s) override { return p_.setFont(f, s); }
+    void setOrigin(double x) override { p_.setOrigin(x); }
+    void setCardTurned(bool turned) override { p_.setCardTurned(turned); }
+    void setPosition(double x, double y) override { p_.setPosition(x, y); }
+    double currentX() const override { return p_.currentX(); }
+    double currentY() const override { return p_.currentY(); }
+    bool print(const QString& t) override { return p_.print(t); }
+    bool endDoc() override { return p_.endDoc(); }
+    QStringList fonts() const override { return p_.fonts(); }
+    Printer& p_;
+};
+
+struct PostalCheckTest : ::testing::Test {
+    kbtest::TempDir tmp;
+    ScriptedSeams scripted;
+    std::unique_ptr<Application> app;
+    std::unique_ptr<PrintCommands> printing;
+    std::unique_ptr<PostalCheckWindow> check;
+    RecordingPrinter recorder;
+
+    QByteArray dataBytes() const {
+        QByteArray out;
+        for (const Member& m : members())
+            out += kbtest::recordBytes(0, sj(m.name), sj(m.address), sj(u"コメント"_s));
+        return out;
+    }
+
+    void SetUp() override {
+        kbtest::writeBytes(tmp.file(u"ADDR.DAD"_s), dataBytes());
+        kbtest::writeBytes(tmp.file(u"yubin.dat"_s), fixtureDictionary());
+        SenderRecord me = SenderRecord::placeholder(1);
+        me.setText(sj(u"差出人の住所"_s));
+        kbtest::writeBytes(tmp.file(u"ME.MYD"_s), me.pack());
+        start(u"postalcheck=on\r\n"_s);
+    }
+    void start(const QString& extraOptions) {
+        check.reset();
+        printing.reset();
+        app.reset();
+        kbtest::writeBytes(tmp.file(u"SUMIKADO.INI"_s),
+                           sj(u"[myaddress]\r\n"_s + tmp.path() + u"ME.MYD, 1\r\n\r\n[address]\r\n"_s +
+                              tmp.path() + u"ADDR.DAD, 0\r\n\r\n[font]\r\na=IPAGothic, 12\r\n"_s +
+                              u"n=IPAGothic, 20\r\nc=IPAGothic, 10\r\ns=IPAMincho, 9\r\n\r\n"_s +
+                              u"[option]\r\n1=\r\n2=\r\n3= 10, 5,off,s\r\n4=off\r\n"_s + extraOptions));
+        app = std::make_unique<Application>(scripted.seams(), tmp.path(), QString());
+        ASSERT_TRUE(app->start(true));
+        printing = std::make_unique<PrintCommands>(*app);
+        printing->makePrinter = [this] { return std::unique_ptr<Printer>(new ForwardingPrinter(recorder)); };
+        check = std::make_unique<PostalCheckWindow>(app->window(), app->book(), tmp.path());
+        printing->beforeGroupPrint = [this](const std::vector<int>& r) { return check->askBeforePrint(r); };
+    }
+    void TearDown() override {
+        check.reset();
+        printing.reset();
+        app.reset();
+    }
+
+    MainWindow& win() { return app->window(); }
+    std::vector<int> rowRecords() const {
+        std::vector<int> out;
+        for (const auto& r : check->rows()) out.push_back(r.record);
+        return out;
+    }
+    QByteArray record(int n) const {
+        return kbtest::readBytes(tmp.file(u"ADDR.DAD"_s)).mid((n - 1) * kRecordLength, kRecordLength);
+    }
+    void selectRows(std::initializer_list<int> rows) {
+        check->table->clearSelection();
+        for (int r : rows)
+            check->table->selectionModel()->select(check->table->model()->index(r, 0),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+};
+
+TEST_F(PostalCheckTest, TheMenuCommandListsTheMembersWithAProblemInListOrder) {
+    QAction* command = check->menuAction;
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->text(), u"郵便番号の確認(&K)..."_s);
+    EXPECT_TRUE(win().fileMenu->actions().contains(command));
+    command->trigger();
+    EXPECT_TRUE(check->isVisible());
+    EXPECT_EQ(check->windowTitle(), u"郵便番号の確認"_s);
+    EXPECT_FALSE(check->isModal());
+    EXPECT_EQ(rowRecords(), (std::vector<int>{2, 3, 4, 5}));
+    ASSERT_EQ(check->table->rowCount(), 4);
+    const QString kinds[] = {u"郵便番号がありません"_s, u"住所と郵便番号が合いません"_s,
+                             u"より詳しい郵便番号があります"_s, u"郵便番号が未入力です"_s};
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(check->table->item(r, 1)->text(), kinds[r]);
+    EXPECT_EQ(check->table->item(0, 0)->text(), u"無い番号"_s);
+    EXPECT_EQ(check->table->item(1, 2)->text(), u"〒105-0014 東京都港区芝公園4-2-8"_s);
+    EXPECT_EQ(check->table->item(1, 3)->text(),
+              u"この番号: 105-0014 東京都港区芝　→ 住所の地域: 105-0011 東京都港区芝公園"_s);
+    EXPECT_EQ(check->table->item(3, 3)->text(), u"231-0023 神奈川県横浜市中区山下町"_s);
+    EXPECT_EQ(check->checkedCount(), 7);
+    EXPECT_EQ(check->summary->text(), u"7 人を確認: 問題 4 人、問題なし 3 人"_s);
+
+    // Several members selected: only they are checked.
+    QtListBox& list = win().mainlist();
+    list.setAllSelected(false);
+    for (int i : {0, 2, 4}) list.setSelected(i, true);
+    win().readselection(list);
+    command->trigger();
+    EXPECT_EQ(rowRecords(), (std::vector<int>{3, 5}));
+
+    // A double-click shows the member on the card.
+    Q_EMIT check->table->cellDoubleClicked(1, 2);
+    EXPECT_EQ(list.currentIndex(), 4);
+    EXPECT_TRUE(win().addressEdit->toPlainText().startsWith(u"横浜市中区山下町"_s));
+}
+
+TEST_F(PostalCheckTest, MendWritesThroughTheCardsSaveAndUndoTakesItBackByteForByte) {
+    const QByteArray before = kbtest::readBytes(tmp.file(u"ADDR.DAD"_s));
+    check->checkList();
+    ASSERT_EQ(check->rows().size(), 4u);
+    // Nothing is written by the check itself.
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.DAD"_s)), before);
+    EXPECT_FALSE(check->undoButton->isEnabled());
+
+    selectRows({0, 1, 2, 3});
+    ASSERT_TRUE(check->mendButton->isEnabled());
+    check->mend();
+    // The code line rewritten (its indent kept), or added; the rest of the address and the other fields
+    // as they were; the date of the change is the card's save date.
+    const auto expected = [](int n, const QString& address) {
+        const Member& m = members()[size_t(n - 1)];
+        return kbtest::recordBytes(0, sj(m.name), sj(address), sj(u"コメント"_s), "2026-12-20");
+    };
+    EXPECT_EQ(record(2), expected(2, u"〒100-0013\r\n東京都千代田区霞が関1-2"_s));
+    EXPECT_EQ(record(3), expected(3, u"〒105-0011\r\n東京都港区芝公園4-2-8"_s));
+    EXPECT_EQ(record(4), expected(4,
+                                  u"\x08"
+                                  "3〒100-0013\r\n東京都千代田区霞が関3\r\n\x08"
+                                  "5ビル"_s));
+    EXPECT_EQ(record(5), expected(5, u"〒231-0023\r\n横浜市中区山下町1"_s));
+    for (int n : {1, 6, 7}) EXPECT_EQ(record(n), before.mid((n - 1) * kRecordLength, kRecordLength));
+    EXPECT_TRUE(check->rows().empty()) << "the check runs again after mending";
+    EXPECT_EQ(win().mainlist().currentIndex(), 0) << "the card shows the member it showed before";
+
+    ASSERT_TRUE(check->undoButton->isEnabled());
+    check->undoMend();
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.DAD"_s)), before);
+    EXPECT_EQ(rowRecords(), (std::vector<int>{2, 3, 4, 5}));
+    EXPECT_FALSE(check->undoButton->isEnabled());
+}
+
+TEST_F(PostalCheckTest, UndoLeavesAMemberEditedSinceTheMend) {
+    check->checkList();
+    selectRows({1, 3});
+    check->mend();
+    // Member 5 is edited again on the card after the mend.
+    QtListBox& list = win().mainlist();
+    list.setCurrentIndex(4);
+    win().showmember();
+    win().addressBox().setText(sj(u"〒231-0023\r\n横浜市中区山下町2"_s));
+    win().savemember();
+    const QByteArray edited = record(5);
+    check->undoMend();
+    EXPECT_EQ(record(5), edited);
+    EXPECT_EQ(record(3),
+              kbtest::recordBytes(0, sj(u"合わない"_s), sj(members()[2].address), sj(u"コメント"_s)));
+    ASSERT_FALSE(scripted.msg.shown.empty());
+    EXPECT_TRUE(scripted.msg.shown.back().text.startsWith(u"1 人は修正のあとで"_s));
+}
+
+TEST_F(PostalCheckTest, ADistrictOfSeveralCodesIsMendedWithTheCodeChosen) {
+    // Member 7 moves to a district the dictionary splits by block numbers, with a code it does not have.
+    kbtest::writeBytes(
+        tmp.file(u"ADDR.DAD"_s),
+        dataBytes().left(6 * kRecordLength) +
+            kbtest::recordBytes(0, sj(u"外国"_s), sj(u"〒001-0011\r\n北海道札幌市北区北十条西3"_s),
+                                sj(u"コメント"_s)));
+    start(u"postalcheck=on\r\n"_s);
+    check->checkList();
+    ASSERT_EQ(rowRecords(), (std::vector<int>{2, 3, 4, 5, 7}));
+    const auto& choices = check->rows().back().result.suggestions;
+    ASSERT_EQ(choices.size(), 2);
+    EXPECT_EQ(check->table->item(4, 3)->text(),
+              u"001-0010 北海道札幌市北区北十条西 ／ 060-0810 北海道札幌市北区北十条西"_s);
+    selectRows({4});
+    EXPECT_FALSE(check->mendButton->isEnabled()) << "修正 does not choose between codes";
+    check->mendWith(4, u"060-0810"_s);
+    EXPECT_EQ(record(7),
+              kbtest::recordBytes(0, sj(u"外国"_s), sj(u"〒060-0810\r\n北海道札幌市北区北十条西3"_s),
+                                  sj(u"コメント"_s), "2026-12-20"));
+    EXPECT_EQ(rowRecords(), (std::vector<int>{2, 3, 4, 5}));
+    // A code the dictionary does not suggest for the address is not put in.
+    check->undoMend();
+    ASSERT_EQ(rowRecords(), (std::vector<int>{2, 3, 4, 5, 7}));
+    check->mendWith(4, u"105-0011"_s);
+    EXPECT_TRUE(record(7).contains(sj(u"〒001-0011"_s)));
+
+    // Enter on a row shows its member on the card, as a double-click does.
+    check->table->setCurrentCell(1, 0);
+    QTest::keyClick(check->table, Qt::Key_Return);
+    EXPECT_EQ(win().mainlist().currentIndex(), 2);
+}
+
+TEST_F(PostalCheckTest, NothingIsDoneToMembersChangedSinceTheCheckOrToAnotherFile) {
+    check->checkList();
+    // Member 3 is put right on the card after the check; 修正 leaves it as it is now.
+    QtListBox& list = win().mainlist();
+    list.setCurrentIndex(2);
+    win().showmember();
+    win().addressBox().setText(sj(u"〒105-0011\r\n東京都港区芝公園4-2-8"_s));
+    win().savemember();
+    const QByteArray edited = record(3);
+    selectRows({1, 3});
+    check->mend();
+    EXPECT_EQ(record(3), edited);
+    EXPECT_TRUE(record(5).contains(sj(u"〒231-0023"_s)));
+
+    // Another file opened: its members are not the rows' members; nothing is written to it.
+    QByteArray other;
+    for (int i = 0; i < 7; ++i)
+        other += kbtest::recordBytes(0, sj(u"別人"_s), sj(u"東京都港区芝公園1"_s), {});
+    kbtest::writeBytes(tmp.file(u"OTHER.DAD"_s), other);
+    ASSERT_TRUE(win().openPath(tmp.file(u"OTHER.DAD"_s), 0));
+    check->undoMend();
+    selectRows({0});
+    check->mend();
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"OTHER.DAD"_s)), other);
+    EXPECT_TRUE(check->rows().empty());
+    EXPECT_EQ(check->summary->text(), u"別のファイルが開かれました．もう一度確認して下さい．"_s);
+    EXPECT_FALSE(check->undoButton->isEnabled());
+}
+
+TEST_F(PostalCheckTest, AMissingDictionaryIsToldAndNothingIsListed) {
+    QFile::remove(tmp.file(u"yubin.dat"_s));
+    // Before a group print: told once a run, and the cards print.
+    MainWindow& w = win();
+    w.iopt[1]->setChecked(true);
+    w.mainlist().setAllSelected(true);
+    w.readselection(w.mainlist());
+    for (int run = 0; run < 2; ++run) {
+        scripted.msg.shown.clear();
+        scripted.msg.answers = {mb::Ok, mb::Ok};
+        w.insatsu->click();
+        ASSERT_EQ(scripted.msg.shown.size(), run == 0 ? 2u : 1u);
+        EXPECT_EQ(scripted.msg.shown.front().text,
+                  run == 0 ? u"郵便番号データが存在しません:"_s : u"プリンターの準備は完了しましたか?"_s);
+    }
+    EXPECT_EQ(recorder.documents, 14);
+    // The menu command tells every time.
+    scripted.msg.shown.clear();
+    check->checkList();
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(scripted.msg.shown.back().text, u"郵便番号データが存在しません:"_s);
+    EXPECT_FALSE(check->isVisible());
+}
+
+TEST_F(PostalCheckTest, AGroupPrintAsksFirstWhenSomeCodesHaveAProblem) {
+    MainWindow& w = win();
+    w.iopt[1]->setChecked(true);
+    QtListBox& list = w.mainlist();
+    list.setAllSelected(false);
+    for (int i : {0, 1, 2}) list.setSelected(i, true);
+    w.readselection(list);
+
+    // Yes: the window with the members that would be printed, and nothing printed.
+    scripted.msg.answers = {mb::Yes};
+    w.insatsu->click();
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(scripted.msg.shown[0].text, u"2 人の郵便番号に問題があります。確認しますか?"_s);
+    EXPECT_EQ(scripted.msg.shown[0].style, mb::YesNo + mb::Question);
+    EXPECT_EQ(recorder.documents, 0);
+    EXPECT_TRUE(check->isVisible());
+    EXPECT_EQ(rowRecords(), (std::vector<int>{2, 3}));
+
+    // No: printed as is, after the printer question.
+    scripted.msg.shown.clear();
+    scripted.msg.answers = {mb::No, mb::Ok};
+    w.insatsu->click();
+    ASSERT_EQ(scripted.msg.shown.size(), 2u);
+    EXPECT_EQ(scripted.msg.shown[1].text, u"プリンターの準備は完了しましたか?"_s);
+    EXPECT_EQ(recorder.documents, 3);
+
+    // Members without a problem: no question.
+    scripted.msg.shown.clear();
+    list.setAllSelected(false);
+    for (int i : {0, 5}) list.setSelected(i, true);
+    w.readselection(list);
+    scripted.msg.answers = {mb::Ok};
+    w.insatsu->click();
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(scripted.msg.shown[0].text, u"プリンターの準備は完了しましたか?"_s);
+    EXPECT_EQ(recorder.documents, 5);
+
+    // The current card alone is never checked.
+    scripted.msg.shown.clear();
+    w.iopt[0]->setChecked(true);
+    list.setCurrentIndex(1);
+    scripted.msg.answers = {mb::Ok};
+    w.insatsu->click();
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(recorder.documents, 6);
+}
+
+TEST_F(PostalCheckTest, TheMarginWindowsCheckBoxSwitchesTheQuestionAndTheSettingsKey) {
+    start(QString());
+    EXPECT_FALSE(app->settings().checkPostal) << "a settings file without the key keeps it off";
+    MainWindow& w = win();
+    w.iopt[1]->setChecked(true);
+    w.mainlist().setAllSelected(true);
+    w.readselection(w.mainlist());
+    scripted.msg.answers = {mb::Ok};
+    w.insatsu->click();
+    EXPECT_EQ(scripted.msg.shown.size(), 1u) << "off: only the printer question";
+    EXPECT_EQ(recorder.documents, 7);
+
+    QCheckBox* box = nullptr;
+    QTimer::singleShot(0, [&box] {
+        if (auto* m = qobject_cast<MarginWindow*>(QApplication::activeModalWidget())) {
+            box = m->postalverify;
+            EXPECT_TRUE(box->isVisible());
+            EXPECT_EQ(box->text(), u"印刷前に郵便番号を確認"_s);
+            EXPECT_FALSE(box->isChecked());
+            EXPECT_LE(box->geometry().left() + box->sizeHint().width(), m->width())
+                << "the caption shows whole";
+            box->setChecked(true);
+            m->acceptMargins();
+        }
+    });
+    printing->showMargins();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(app->settings().checkPostal);
+    EXPECT_TRUE(inifilewrite(app->settings(), false).contains("\r\npostalcheck=on\r\n"));
+    Settings off = app->settings();
+    off.checkPostal = false;
+    EXPECT_FALSE(inifilewrite(off, false).contains("postalcheck="));
+}
+
+TEST(PostalCheckSettings, OnInASettingsFileTheProgramCreates) {
+    kbtest::TempDir tmp;
+    ScriptedSeams scripted;
+    kbtest::writeBytes(tmp.file(u"ME.MYD"_s), SenderRecord::placeholder(1).pack());
+    // Yes to creating the settings file, then the sender file asked for.
+    scripted.msg.answers = {mb::Yes};
+    scripted.files.answers.push_back(FileChoice{tmp.path(), u"ME.MYD"_s});
+    Application app(scripted.seams(), tmp.path(), QString());
+    ASSERT_TRUE(app.start(false));
+    EXPECT_TRUE(app.settings().checkPostal);
+    EXPECT_EQ(inifileread("[option]\r\n4=off\r\npostalcheck=on\r\n", Settings{}).checkPostal, true);
+    EXPECT_EQ(inifileread("[option]\r\nPostalCheck = on\r\n", Settings{}).checkPostal, true);
+    EXPECT_EQ(inifileread("[option]\r\npostalcheck=off\r\n", Settings{}).checkPostal, false);
+}
+
+}  // namespace
