@@ -2,6 +2,7 @@
 // under the plain and the Japanese one, whose fonts differ): each caption of a button, check box,
 // option button or label is shown whole, measured with the control's own font and style.
 #include "convert/fconv.h"
+#include "postal/postalcheck.h"
 #include "convert/newfile.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/core/recordingprinter.h"
@@ -189,6 +190,14 @@ TEST_F(CaptionsTest, EveryCaptionOfEveryWindowIsShownWhole) {
     check(&sender, "sender editor");
 
     check(new NewYearWindow(*win, ab), "New Year round");
+    check(new PostalCheckWindow(*win, ab, tmp.path()), "postal-code check");
+
+    kbtest::writeBytes(tmp.file(u"A.VCF"_s), "BEGIN:VCARD\r\nVERSION:3.0\r\nN:山田;太郎;;;\r\nEND:VCARD\r\n");
+    FconvCardWindow cards(ab.seams);
+    ASSERT_TRUE(cards.load({tmp.file(u"A.VCF"_s), tmp.file(u"A.DAD"_s), u"A.VCF"_s, u"A.DAD"_s}));
+    check(&cards, "vCard conversion");
+    FconvReport report(u"追加したメンバー: 50 件\r\n重複のため読み飛ばしたメンバー: 1 件"_s);
+    check(&report, "import report");
 }
 
 }  // namespace
