@@ -11,22 +11,6 @@
 
 namespace kb::csv {
 
-namespace {
-
-// Stores text in a field of size bytes at dst the way AddressRecord::set does (blank padded, cut without
-// splitting a double-byte character), without building a record; true when the text was cut.
-bool putField(char* dst, int size, const QByteArray& text) {
-    if (text.size() <= size) {
-        memcpy(dst, text.constData(), size_t(text.size()));
-        return false;
-    }
-    const QByteArray cut = cp932::truncate(text, size);
-    memcpy(dst, cut.constData(), size_t(cut.size()));
-    return true;
-}
-
-}  // namespace
-
 ExportResult exportText(QIODevice& data, const ExportProgress& progress) {
     ExportResult result;
     const qint64 size = data.size();
@@ -118,12 +102,7 @@ ImportResult importText(QIODevice& text, const ImportSettings& settings, const I
             parts.push_back({field, role, reader.item(c)});
         }
         const BuiltFields built = buildFields(parts, settings.honorific);
-        const qsizetype at = result.records.size();
-        result.records += blankBytes;
-        char* rec = result.records.data() + at;
-        bool cut = putField(rec + kAddrOffset, kAddrSize, built.addr);
-        cut |= putField(rec + kNameOffset, kNameSize, built.name);
-        cut |= putField(rec + kCommentOffset, kCommentSize, built.comment);
+        const bool cut = appendBuiltRecord(result.records, blankBytes, built);
         if (cut) ++result.truncated;
         ++result.members;
         if (progress && !progress(reader.lineNumber())) {

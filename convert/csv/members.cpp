@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace kb::csv {
 
@@ -384,6 +385,26 @@ HeaderGuess guessHeader(const QList<QByteArray>& items) {
     guess.header = known;
     if (!known) return HeaderGuess{};
     return guess;
+}
+
+namespace {
+
+bool putField(char* dst, int size, const QByteArray& text) {
+    const QByteArray fitted = text.size() <= size ? text : cp932::truncate(text, size);
+    memcpy(dst, fitted.constData(), size_t(fitted.size()));
+    return text.size() > size;
+}
+
+}  // namespace
+
+bool appendBuiltRecord(QByteArray& records, const QByteArray& blank, const BuiltFields& built) {
+    const qsizetype at = records.size();
+    records += blank;
+    char* rec = records.data() + at;
+    bool cut = putField(rec + kAddrOffset, kAddrSize, built.addr);
+    cut |= putField(rec + kNameOffset, kNameSize, built.name);
+    cut |= putField(rec + kCommentOffset, kCommentSize, built.comment);
+    return cut;
 }
 
 }  // namespace kb::csv

@@ -49,6 +49,11 @@ struct BuiltFields {
     QByteArray addr, name, comment;  // stored form, each line ended by CR LF
 };
 
+// Appends one record to records: blank (a whole packed record, live and dated) with the built fields
+// stored in it the way AddressRecord::set stores them (blank padded, cut without splitting a double-byte
+// character). True when a field was cut to fit.
+bool appendBuiltRecord(QByteArray& records, const QByteArray& blank, const BuiltFields& built);
+
 // Appends item in the stored form of a record text, followed by CR LF: every line end inside it (CR LF,
 // LF or a lone CR, as spreadsheets write them) becomes CR LF, and the blanks a line begins with become
 // the indent code.

@@ -208,14 +208,6 @@ QList<QByteArray> logicalLines(const QByteArray& file) {
     return out;
 }
 
-// Stores text in a field of size bytes at dst (blank padded, cut without splitting a character); true
-// when the text was cut.
-bool putField(char* dst, int size, const QByteArray& text) {
-    const QByteArray fitted = text.size() <= size ? text : cp932::truncate(text, size);
-    memcpy(dst, fitted.constData(), size_t(fitted.size()));
-    return text.size() > size;
-}
-
 }  // namespace
 
 ImportResult importCards(const QByteArray& file, const ImportSettings& settings) {
@@ -328,12 +320,7 @@ ImportResult importCards(const QByteArray& file, const ImportSettings& settings)
             return;
         }
         const csv::BuiltFields built = csv::buildFields(parts, settings.honorific);
-        const qsizetype at = result.records.size();
-        result.records += blankBytes;
-        char* rec = result.records.data() + at;
-        bool cut = putField(rec + kAddrOffset, kAddrSize, built.addr);
-        cut |= putField(rec + kNameOffset, kNameSize, built.name);
-        cut |= putField(rec + kCommentOffset, kCommentSize, built.comment);
+        const bool cut = csv::appendBuiltRecord(result.records, blankBytes, built);
         if (cut) ++result.truncated;
         ++result.members;
     };
