@@ -2,6 +2,7 @@
 #include "convert/newfile.h"
 #include "mainwindow/application.h"
 #include "platform/core/appdirs.h"
+#include "platform/qt/afterpaint.h"
 #include "platform/qt/qtseams.h"
 #include "print/printcommands.h"
 #include "search/searchcommands.h"
@@ -10,6 +11,8 @@
 
 #include <QApplication>
 #include <QFileInfo>
+
+#include <memory>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -33,8 +36,15 @@ int main(int argc, char** argv) {
     kb::PrintCommands printing(program);
     // The parent-list window takes over what the first load put into the stand-in lists.
     const auto side = kb::attachSideWindows(program.window(), program.book(), program.inidir());
-    kb::InfoWindows info(program.window(), program.book(), program.settings().optstr[1], program.inidir());
-    kb::SearchCommands search(program.window(), program.book(), *side);
+    // The info windows and the search commands show nothing in the first window: they are made once it
+    // has been painted.
+    std::unique_ptr<kb::InfoWindows> info;
+    std::unique_ptr<kb::SearchCommands> search;
+    kb::afterFirstPaint(&program.window(), [&] {
+        info = std::make_unique<kb::InfoWindows>(program.window(), program.book(), program.settings().optstr[1],
+                                                 program.inidir());
+        search = std::make_unique<kb::SearchCommands>(program.window(), program.book(), *side);
+    });
     msg.setParentWidget(&program.window());
     input.setParentWidget(&program.window());
     files.setParentWidget(&program.window());
