@@ -386,6 +386,8 @@ bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
     parentBatch.flush();
     deletedBatch.flush();
     ab.busy = false;
+    // The pass has read every record; what it brought into memory is given back.
+    ab.datafile->releasePages();
 
     ab.selidx.clear();
     if (position >= ab.ordercount()) position = 0;

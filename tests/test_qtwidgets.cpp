@@ -63,6 +63,49 @@ TEST(QtListBox, KeepsTheBytesItWasGivenAndShowsThemDecoded) {
     EXPECT_EQ(box.data(-1), 0);
 }
 
+// Each entry keeps one form: the shown text and its data value, the bytes being encoded again from the
+// shown text; bytes that would not come back that way are kept as given, by every way in.
+TEST(QtListBox, EveryEntryGivesBackItsOwnBytesWhetherOrNotTheyComeBackFromTheShownText) {
+    struct Case {
+        QByteArray bytes;
+        bool sameFromText;
+    };
+    const Case cases[] = {
+        {sj(QStringLiteral(u"山田 太郎 ｱｲｳ abc")), true},
+        {QByteArray(), true},
+        {QByteArray("\x87\x90", 2), false},  // the NEC code of a character CP932 also has at 81 E0
+        {QByteArray("\xED\x40", 2), false},  // an NEC-selected IBM character, also at FA 5C
+        {QByteArray("\x81\r\x80", 3), false},
+        {QByteArray("a\xA0", 2), false},  // a byte with no character
+    };
+    for (int way = 0; way < 3; ++way) {
+        QListWidget widget;
+        QtListBox box(&widget);
+        std::vector<ListEntry> entries;
+        for (size_t k = 0; k < std::size(cases); ++k) {
+            const auto data = int16_t(k % 2 ? -32768 + int(k) : 32767 - int(k));
+            if (way == 0) box.append(cases[k].bytes, data);
+            if (way == 1) entries.push_back({cases[k].bytes, data});
+            if (way == 2) {
+                box.append("x", data);
+                box.setText(int(k), cases[k].bytes);
+            }
+        }
+        if (way == 1) box.appendMany(entries);
+        ASSERT_EQ(box.count(), int(std::size(cases)));
+        for (size_t k = 0; k < std::size(cases); ++k) {
+            const int i = int(k);
+            SCOPED_TRACE(testing::Message() << "way " << way << " entry " << i);
+            EXPECT_EQ(box.text(i), cases[k].bytes);
+            EXPECT_EQ(box.data(i), int16_t(k % 2 ? -32768 + i : 32767 - i));
+            EXPECT_EQ(widget.item(i)->text(), cp932::decode(cases[k].bytes));
+            const bool bytesKept =
+                widget.item(i)->data(QtListBox::EntryRole).metaType() == QMetaType::fromType<ListEntry>();
+            EXPECT_EQ(bytesKept, !cases[k].sameFromText);
+        }
+    }
+}
+
 TEST(QtListBox, BatchesAppendInOrderAfterTheEntriesThere) {
     FiveEntries l;
     l.box.setCurrentIndex(1);
