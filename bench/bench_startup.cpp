@@ -20,7 +20,9 @@
 #include <unistd.h>
 #include <csignal>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -180,7 +182,22 @@ double startOnce(const std::string& program, bool withFile, long* maxRssKb) {
     return mapped ? std::chrono::duration<double>(t1 - t0).count() : -1;
 }
 
-void runStarts(benchmark::State& state, const std::string& program, bool withFile = true) {
+// The smallest peak memory seen per benchmark (KiB), printed side by side at the end.
+std::vector<std::pair<std::string, long>>& peaks() {
+    static std::vector<std::pair<std::string, long>> p;
+    return p;
+}
+void notePeak(const std::string& name, long kb) {
+    for (auto& [n, v] : peaks())
+        if (n == name) {
+            v = std::min(v, kb);
+            return;
+        }
+    peaks().emplace_back(name, kb);
+}
+
+void runStarts(benchmark::State& state, const std::string& label, const std::string& program,
+               bool withFile = true) {
     if (!display().ok()) {
         state.SkipWithError("no X display (DISPLAY unset and no Xvfb)");
         return;
@@ -196,28 +213,30 @@ void runStarts(benchmark::State& state, const std::string& program, bool withFil
         state.SetIterationTime(s);
     }
     state.counters["peak_rss_MB"] = double(rss) / 1024.0;
+    if (rss > 0) notePeak(label, rss);
 }
 
 void BM_Baseline_TrivialQtProgramWithList(benchmark::State& state) {
-    runStarts(state, STARTUP_BASELINE_EXE);
+    runStarts(state, "baseline, full book", STARTUP_BASELINE_EXE);
 }
 BENCHMARK(BM_Baseline_TrivialQtProgramWithList)->Apply([](auto* b) {
     kbbench::repeatedRuns(b->UseManualTime());
 });
 
 void BM_KaedeboxStartup(benchmark::State& state) {
-    runStarts(state, (programDir().path() + QStringLiteral("kaedebox")).toStdString());
+    runStarts(state, "program, full book", (programDir().path() + QStringLiteral("kaedebox")).toStdString());
 }
 BENCHMARK(BM_KaedeboxStartup)->Apply([](auto* b) { kbbench::repeatedRuns(b->UseManualTime()); });
 
 // The start with no file: the program's empty main window beside a bare QMainWindow of the same size.
 void BM_Baseline_BareMainWindow(benchmark::State& state) {
-    runStarts(state, STARTUP_BASELINE_EXE, false);
+    runStarts(state, "baseline, no file", STARTUP_BASELINE_EXE, false);
 }
 BENCHMARK(BM_Baseline_BareMainWindow)->Apply([](auto* b) { kbbench::repeatedRuns(b->UseManualTime()); });
 
 void BM_KaedeboxStartupNoFile(benchmark::State& state) {
-    runStarts(state, (programDir().path() + QStringLiteral("kaedebox")).toStdString(), false);
+    runStarts(state, "program, no file", (programDir().path() + QStringLiteral("kaedebox")).toStdString(),
+              false);
 }
 BENCHMARK(BM_KaedeboxStartupNoFile)->Apply([](auto* b) { kbbench::repeatedRuns(b->UseManualTime()); });
 
@@ -225,8 +244,12 @@ BENCHMARK(BM_KaedeboxStartupNoFile)->Apply([](auto* b) { kbbench::repeatedRuns(b
 
 int main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
-    return kbbench::runBenchmarks(argc, argv, [] {
+    const int status = kbbench::runBenchmarks(argc, argv, [] {
         display();
         programDir();
     });
+    // Peak memory of the program beside its baseline's, with a file and without.
+    std::printf("\npeak RSS (smallest of the runs):\n");
+    for (const auto& [name, kb] : peaks()) std::printf("  %-40s %8.1f MiB\n", name.c_str(), double(kb) / 1024.0);
+    return status;
 }
