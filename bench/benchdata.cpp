@@ -47,6 +47,8 @@ QByteArray shuffledFullOrderFile() {
 }
 
 benchmark::internal::Benchmark* repeatedRuns(benchmark::internal::Benchmark* b, int runs) {
+    // KB_BENCH_RUNS asks for more runs on a loaded machine.
+    if (const int asked = qEnvironmentVariableIntValue("KB_BENCH_RUNS"); asked > 0) runs = asked;
     return b->Unit(benchmark::kMillisecond)
         ->Iterations(1)
         ->Repetitions(runs)

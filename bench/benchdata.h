@@ -14,7 +14,8 @@ QByteArray largeOrderFile();
 // An order file naming all 32767 records, shuffled (the same order on every run).
 QByteArray shuffledFullOrderFile();
 
-// Runs a benchmark as single timed runs, repeated, and reports their minimum beside mean and median.
+// Runs a benchmark as single timed runs, repeated (runs times, or KB_BENCH_RUNS when set), and reports
+// their minimum beside mean and median.
 benchmark::internal::Benchmark* repeatedRuns(benchmark::internal::Benchmark* b, int runs = 9);
 
 void writeFile(const QString& path, const QByteArray& bytes);

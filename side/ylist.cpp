@@ -6,7 +6,6 @@
 #include "mainwindow/postaldrop.h"
 #include "platform/core/appdirs.h"
 #include "platform/core/cp932.h"
-#include "platform/core/eventpump.h"
 #include "platform/qt/qttextbox.h"
 #include "platform/qt/twips.h"
 #include "search/logic/findinlist.h"
@@ -135,23 +134,9 @@ bool YlistWindow::load() {
         return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QByteArray bytes = file->readAll();
-    file->close();
     // Each line is one entry, unchanged; a line end is CR LF, or a lone LF.
-    std::vector<QByteArray> lines;
-    lines.reserve(size_t(bytes.count('\n')) + 1);
-    EventPump pump;
-    qsizetype from = 0;
-    while (from < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', from);
-        if (end < 0) end = bytes.size();
-        qsizetype stop = end;
-        if (stop > from && bytes[stop - 1] == '\r') --stop;
-        lines.push_back(bytes.mid(from, stop - from));
-        from = end + 1;
-        pump.maybeRun();
-    }
-    list_->setLines(std::move(lines));
+    list_->setLinesOf(file->readAll());
+    file->close();
     ++loads_;
     QApplication::restoreOverrideCursor();
     return true;

@@ -1,5 +1,6 @@
 // The Qt list box, text box and message box behind the platform interfaces, on real widgets.
 #include "platform/core/cp932.h"
+#include "platform/qt/qtlinelist.h"
 #include "platform/qt/qtlistbox.h"
 #include "platform/qt/qtseams.h"
 #include "platform/qt/qttextbox.h"
@@ -104,6 +105,45 @@ TEST(QtListBox, EveryEntryGivesBackItsOwnBytesWhetherOrNotTheyComeBackFromTheSho
             EXPECT_EQ(bytesKept, !cases[k].sameFromText);
         }
     }
+}
+
+// The postal-code list's lines come from one buffer: a line ends at CR LF or a lone LF (a lone CR inside
+// a line stays in it), a last line without an end counts, and lines put in or changed later read back as given.
+TEST(QtLineListBox, SplitsTextIntoItsLinesAndKeepsEditsBesideThem) {
+    const std::pair<QByteArray, std::vector<QByteArray>> cases[] = {
+        {"", {}},
+        {"\n", {""}},
+        {"\r\n", {""}},
+        {"abc", {"abc"}},
+        {"a\r\nb\nc", {"a", "b", "c"}},
+        {"a\n\nb\r\n", {"a", "", "b"}},
+        {"x\ry\r\n\r", {"x\ry", ""}},  // a CR at the very end ends the last line
+    };
+    for (const auto& [text, lines] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        QListView view;
+        QtLineListBox box(&view);
+        box.setLinesOf(text);
+        ASSERT_EQ(box.count(), int(lines.size()));
+        for (int i = 0; i < box.count(); ++i) EXPECT_EQ(box.text(i), lines[size_t(i)]) << i;
+        EXPECT_EQ(box.text(box.count()), QByteArray());
+    }
+    QListView view;
+    QtLineListBox box(&view);
+    box.setLinesOf(sj(QStringLiteral(u"105-0011,東京都港区芝公園\r\n100-0001,東京都千代田区千代田\r\n")));
+    EXPECT_EQ(view.model()->index(1, 0).data().toString(), QStringLiteral(u"100-0001,東京都千代田区千代田"));
+    box.insert(1, "new", 0);
+    box.setText(0, "changed");
+    box.append("last", 0);
+    box.remove(2);
+    const QByteArray expected[] = {"changed", "new", "last"};
+    ASSERT_EQ(box.count(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(box.text(i), expected[i]) << i;
+    EXPECT_EQ(view.model()->index(0, 0).data().toString(), QStringLiteral("changed"));
+    box.setLines({"p", "q"});
+    EXPECT_EQ(box.text(1), "q");
+    box.clear();
+    EXPECT_EQ(box.count(), 0);
 }
 
 TEST(QtListBox, BatchesAppendInOrderAfterTheEntriesThere) {
