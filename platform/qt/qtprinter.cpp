@@ -31,6 +31,16 @@ bool PainterPrinter::setFont(const QString& face, double points) {
         setError(QStringLiteral(u"フォントの大きさ %1 では印刷できません").arg(points));
         return false;
     }
+    const QString key = face + u'/' + QString::number(points, 'g', 17);
+    if (const auto known = resolved_.constFind(key); known != resolved_.cend()) {
+        face_ = face;
+        points_ = points;
+        vertical_ = vertical;
+        font_ = known->font;
+        raw_ = known->raw;
+        applyFont();
+        return true;
+    }
     // By any of the family's names (QFontDatabase::hasFamily misses another-language name on its first
     // call, before the database has read every family).
     if (fontnames::installedFamily(family).isEmpty()) {
@@ -46,6 +56,7 @@ bool PainterPrinter::setFont(const QString& face, double points) {
         setError(QStringLiteral(u"フォント「%1」で縦書きできません").arg(face));
         return false;
     }
+    resolved_.insert(key, {font, raw});
     face_ = face;
     points_ = points;
     vertical_ = vertical;
