@@ -12,6 +12,8 @@
 
 #include <QTest>
 
+#include <climits>
+
 #include <gtest/gtest.h>
 
 using namespace kb;
@@ -89,6 +91,53 @@ struct PrintRunTest : ::testing::Test {
     }
     QString line() const { return u"送信:年賀状/"_s + win->rirekidate->text() + u"\r\n"_s; }
 };
+
+// A run learns each card's lines without setting the card's boxes: the text wrapped as the box would
+// wrap it gives the same printed lines as the box itself, for wrapping and unwrapped texts, blank
+// lines, spaces and tabs at the wrap, long half-width runs, bytes the codec cannot decode, in several
+// faces and sizes and in both writings.
+TEST_F(PrintRunTest, LinesLearntWithoutTheBoxesAreTheBoxesOwn) {
+    const QByteArray texts[] = {
+        QByteArray(),
+        "\r\n",
+        "\r\n\r\n\r\n",
+        sj(u"〒105-0011\r\n東京都港区芝公園4-2-8"_s),
+        sj(u"〒105-0011\r\n東京都港区芝公園四丁目二番八号　東京タワーマンション　千二百三十四号室\r\n"_s),
+        sj(u"北海道札幌市中央区北一条西二丁目 三番地 四号 五六七八九〇一二三四五六七八九〇 ビル 十二階"_s),
+        "Apartment 1234 Some Very Long Street Name That Surely Wraps Somewhere Inside The Box 98765",
+        "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890",
+        sj(u"ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜｦﾝｰ ｱｲｳｴｵｶｷｸｹｺ 様"_s),
+        "tab\there\tand\tthere\t\t\tand a long tail of words after the tabs to make it wrap at last",
+        sj(u"山田　太郎　様\r\n　　花子　様"_s),
+        QByteArray("\x81\r\x80 \xA0\xFD\xFE\xFF a lone lead byte at the end \x88", 40),
+        sj(u"end with blanks                                                                          "_s),
+    };
+    const FontSpec faces[] = {{u"IPAGothic"_s, 12, false}, {u"IPAMincho"_s, 11, false},
+                              {u"IPAPMincho"_s, 16, true}, {u"IPAGothic"_s, 9, false}};
+    int compared = 0;
+    for (const bool vertical : {false, true}) {
+        win->ivchk->setChecked(vertical);
+        for (const FontSpec& face : faces) {
+            for (QtTextBox* box : {&win->addressBox(), &win->namaeBox()}) {
+                box->setFont(face);
+                for (const QByteArray& text : texts) {
+                    SCOPED_TRACE(testing::Message() << box->tag().toStdString() << " "
+                                                    << face.family.toStdString() << " " << face.size
+                                                    << " vertical " << vertical << " "
+                                                    << text.toHex().toStdString());
+                    PlainTextBox standIn(INT_MAX);
+                    standIn.setText(box->wrapped(text));
+                    box->setText(text);
+                    for (const QString& mode : {u"s"_s, u"v"_s})
+                        EXPECT_EQ(boxlines(standIn, mode), boxlines(*box, mode));
+                    if (box->lineCount() > 2) ++compared;
+                }
+            }
+        }
+    }
+    // The texts do wrap: the comparison is not only of one-line texts.
+    EXPECT_GT(compared, 20);
+}
 
 TEST_F(PrintRunTest, CancelAtTheFirstQuestionPrintsNothing) {
     ASSERT_TRUE(win->openPath(tmp.file(u"ADDR.DAD"_s), 0));

@@ -141,7 +141,8 @@ bool PainterPrinter::print(const QString& text) {
             line += c;
             continue;
         }
-        if (!line.isEmpty()) vertical_ ? drawVertical(line) : drawHorizontal(line);
+        // Only the last line's advance is wanted: the next line starts at the origin again.
+        if (!line.isEmpty()) vertical_ ? drawVertical(line) : drawHorizontal(line, false);
         line.clear();
         x_ = origin_;
         y_ += lineHeight_;
@@ -150,9 +151,9 @@ bool PainterPrinter::print(const QString& text) {
     return true;
 }
 
-double PainterPrinter::drawHorizontal(const QString& text) {
+double PainterPrinter::drawHorizontal(const QString& text, bool advance) {
     painter_.drawText(QPointF(x_, y_ + ascent_), text);
-    return QFontMetricsF(font_).horizontalAdvance(text);
+    return advance ? QFontMetricsF(font_).horizontalAdvance(text) : 0;
 }
 
 double PainterPrinter::drawVertical(const QString& text) {

@@ -105,7 +105,8 @@ class PainterPrinter : public Printer {
     bool openDocument();
     void applyFont();
     void applyPageTransform();
-    double drawHorizontal(const QString& text);
+    // Draws text at the position; returns its advance when asked for, else 0.
+    double drawHorizontal(const QString& text, bool advance = true);
     double drawVertical(const QString& text);
 
     QPainter painter_;
