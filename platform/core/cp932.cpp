@@ -115,6 +115,25 @@ QByteArray encode(const QString& text, int* replaced) {
     return out;
 }
 
+bool encodesBack(const QString& decoded, const QByteArray& bytes) {
+    // Single bytes below 0x80 and the half-width kana stand for themselves; a double-byte character of
+    // the JIS X 0208 rows (leads 81-84, 88-9F, E0-EA) is the one code of its character. Rows with
+    // second codes of other rows' characters (85-87, ED-EE, FA-FC), the user rows and every byte that
+    // is no character (decoded to U+FFFD) take the slow way.
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    bool quick = !decoded.contains(QChar::ReplacementCharacter);
+    for (qsizetype i = 0; quick && i < n; ++i) {
+        const unsigned char c = p[i];
+        if (c < 0x80 || (c >= 0xA1 && c <= 0xDF)) continue;
+        const bool jisLead = (c >= 0x81 && c <= 0x84) || (c >= 0x88 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEA);
+        const unsigned char t = i + 1 < n ? p[i + 1] : 0;
+        if (!jisLead || t < 0x40 || t == 0x7F || t > 0xFC) quick = false;
+        ++i;
+    }
+    return quick || encode(decoded) == bytes;
+}
+
 QString decode(const QByteArray& bytes) {
     Converters& c = converters();
     const int n = int(bytes.size());

@@ -15,7 +15,7 @@ namespace {
 // encodes to. Only bytes that do not come back from their decoded text (bytes the codec cannot decode,
 // a character with two codes) are kept beside it, with the data value.
 QVariant entryValue(const QString& shown, const QByteArray& text, int16_t data) {
-    if (cp932::encode(shown) == text) return QVariant(int(data));
+    if (cp932::encodesBack(shown, text)) return QVariant(int(data));
     return QVariant::fromValue(ListEntry{text, data});
 }
 
@@ -43,6 +43,13 @@ QtListBox::QtListBox(QListWidget* widget) : widget_(widget) {
     widget_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     widget_->setTextElideMode(Qt::ElideNone);
     widget_->setItemDelegate(new ListWidthDelegate(widget_));
+}
+
+int16_t QtListBox::data(int i) const {
+    if (!valid(i)) return 0;
+    const QVariant value = widget_->item(i)->data(EntryRole);
+    if (value.metaType() == QMetaType::fromType<ListEntry>()) return value.value<ListEntry>().data;
+    return int16_t(value.toInt());
 }
 
 ListEntry QtListBox::entry(int i) const {

@@ -24,7 +24,7 @@ class QtListBox final : public ListBox {
 
     int count() const override { return widget_->count(); }
     QByteArray text(int i) const override { return entry(i).text; }
-    int16_t data(int i) const override { return entry(i).data; }
+    int16_t data(int i) const override;
     void insert(int i, const QByteArray& text, int16_t data) override;
     // All the entries in one insert of the widget's model.
     void insertMany(int i, const std::vector<ListEntry>& entries) override;
