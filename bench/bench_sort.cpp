@@ -1,7 +1,7 @@
 // Sorting a main list of 10000 members of a 32767-record data file by name, descending, through
 // sortlist including the refill of the list, beside a baseline measured in the same run that does the
-// same useful work without the program's code: the data file held in memory (read once with POSIX calls,
-// as the open program holds it), the 10000 names decoded with iconv, std::stable_sort, and a bare
+// same useful work without the program's code: the data file held in memory (read once with POSIX calls;
+// the open program reads the same bytes through its read-only mapping of the file), the 10000 names decoded with iconv, std::stable_sort, and a bare
 // QListWidget filled with the result.
 #include "benchdata.h"
 #include "data/datafiles.h"
