@@ -12,10 +12,18 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include <fontconfig/fontconfig.h>
+
 #include <memory>
+#include <thread>
 
 int main(int argc, char** argv) {
+    // The first window's texts need the font configuration, whose reading (the configuration files and
+    // the font caches) takes a good part of the start: it is read while the toolkit connects to the
+    // display, and the toolkit then finds it read.
+    std::thread fonts([] { FcInit(); });
     QApplication app(argc, argv);
+    fonts.join();
     QApplication::setApplicationName(QStringLiteral("kaedebox"));
 
     // A relative path is taken against the directory the program was started in, before start-up

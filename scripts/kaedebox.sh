@@ -8,7 +8,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${KAEDEBOX_BUILD_DIR:-$here/build}"
 
-packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libxcb1-dev qt6-base-dev
+packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libxcb1-dev libfontconfig-dev qt6-base-dev
           fonts-ipafont-mincho fonts-ipafont-gothic poppler-utils locales xvfb xauth xdotool python3)
 
 install_missing() {
