@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QListView>
 #include <QTest>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -38,6 +39,11 @@ long residentKiB() {
         std::fclose(f);
     }
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Whether the window is on the screen; both sides wait for it event by event, with no sleep between.
+bool exposed(QWidget& window) {
+    return window.windowHandle() && window.windowHandle()->isExposed();
 }
 
 // The baseline's model: the file in one buffer, a line found by its offsets and decoded when asked for.
@@ -131,7 +137,7 @@ void BM_Baseline_ShownListViewOverLazilyDecodingModel(benchmark::State& state) {
         }
         view->setModel(&model);
         window.show();
-        while (!QTest::qWaitForWindowExposed(&window, 1)) QCoreApplication::processEvents();
+        while (!exposed(window)) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents();
 
         state.PauseTiming();
@@ -163,8 +169,8 @@ void BM_FirstShowingOfThePostalList(benchmark::State& state) {
         state.ResumeTiming();
 
         ylist.showList();
-        while (ylist.list().count() == 0 || !QTest::qWaitForWindowExposed(&ylist, 1))
-            QCoreApplication::processEvents();
+        while (ylist.list().count() == 0 || !exposed(ylist))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents();
 
         state.PauseTiming();
