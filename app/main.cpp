@@ -5,6 +5,7 @@
 #include "mainwindow/displayscale.h"
 #include "platform/core/appdirs.h"
 #include "platform/core/startoptions.h"
+#include "platform/qt/afterpaint.h"
 #include "platform/qt/qtseams.h"
 #include "postal/postalcheck.h"
 #include "print/printcommands.h"
@@ -19,6 +20,11 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+
+#include <fontconfig/fontconfig.h>
+
+#include <memory>
+#include <thread>
 
 int main(int argc, char** argv) {
     QStringList rawArgs;
@@ -47,7 +53,12 @@ int main(int argc, char** argv) {
     kb::applyDisplayScale(kb::settingsPath(
         kb::programDir(exeDir, QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation), false)));
 
+    // The first window's texts need the font configuration, whose reading (the configuration files and
+    // the font caches) takes a good part of the start: it is read while the toolkit connects to the
+    // display, and the toolkit then finds it read.
+    std::thread fonts([] { FcInit(); });
     QApplication app(argc, argv);
+    fonts.join();
     QApplication::setApplicationName(QStringLiteral("kaedebox"));
 
     // A relative path is taken against the directory the program was started in, before start-up
@@ -73,8 +84,15 @@ int main(int argc, char** argv) {
     };
     // The parent-list window takes over what the first load put into the stand-in lists.
     const auto side = kb::attachSideWindows(program.window(), program.book(), program.inidir());
-    kb::InfoWindows info(program.window(), program.book(), program.settings().optstr[1], program.inidir());
-    kb::SearchCommands search(program.window(), program.book(), *side);
+    // The info windows and the search commands show nothing in the first window: they are made once it
+    // has been painted.
+    std::unique_ptr<kb::InfoWindows> info;
+    std::unique_ptr<kb::SearchCommands> search;
+    kb::afterFirstPaint(&program.window(), [&] {
+        info = std::make_unique<kb::InfoWindows>(program.window(), program.book(), program.settings().optstr[1],
+                                                 program.inidir());
+        search = std::make_unique<kb::SearchCommands>(program.window(), program.book(), *side);
+    });
     kb::NewYearCommands newyear(program.window(), program.book());
     msg.setParentWidget(&program.window());
     input.setParentWidget(&program.window());

@@ -1,10 +1,10 @@
 // CSV conversion of a 32767-record data file both ways, through the real windows, each beside a baseline
-// measured in the same run. Export's baseline reads the same data file and converts every text field
-// with the codec; import's baseline reads the exported text and splits it into lines and items.
+// measured in the same run that shares none of the program's code. Export's baseline reads the same data
+// file with POSIX calls and writes the same text (list form, quoted) to a file; import's baselines read
+// the exported text and split it into items, and then also store them in dated records and write those.
 #include "benchdata.h"
 #include "convert/fconv.h"
 #include "data/record.h"
-#include "platform/core/cp932.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,42 +50,98 @@ std::string readWhole(const QString& path) {
     std::string out;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
     if (fd < 0) return out;
-    char buf[1 << 16];
+    struct stat st;
+    if (::fstat(fd, &st) == 0) out.resize(size_t(st.st_size));
+    size_t got = 0;
     ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, size_t(n));
+    while (got < out.size() && (n = ::read(fd, out.data() + got, out.size() - got)) > 0) got += size_t(n);
+    out.resize(got);
     ::close(fd);
     return out;
 }
 
-void BM_Baseline_ReadDataAndDecodeFields(benchmark::State& state) {
-    const QString path = files().path("ADDR.DAD");
+// The record layout, written out here so that the baselines use nothing of the program.
+constexpr size_t kRec = 462, kDateAt = 2, kDateLen = 10;
+constexpr size_t kFields[3][2] = {{12, 100}, {112, 150}, {262, 200}};  // name, address, comment
+
+// One text field in list form, quoted, appended to out: trailing blanks dropped, the indent code (08 and
+// its count byte) and CR, LF and TAB left out (a lead byte 81-9F or E0-FC keeps the byte after it),
+// the blanks that then end the item dropped too, quotes doubled.
+void appendPlainListItem(std::string& out, const char* p, size_t n) {
+    while (n > 0 && p[n - 1] == ' ') --n;
+    out += '"';
+    const size_t start = out.size();
+    size_t run = 0;  // ordinary bytes are copied a run at a time
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < n) {
+            i += 2;
+            continue;
+        }
+        if (c != 0x08 && c != '\r' && c != '\n' && c != '\t' && c != '"') {
+            ++i;
+            continue;
+        }
+        out.append(p + run, i - run);
+        if (c == '"') {
+            out += "\"\"";
+            ++i;
+        } else {
+            i += c == 0x08 && i + 1 < n ? 2 : 1;
+        }
+        run = i;
+    }
+    out.append(p + run, n - run);
+    size_t end = out.size();
+    while (end > start && out[end - 1] == ' ') --end;
+    out.resize(end);
+    out += '"';
+}
+
+bool writeReplacing(const QString& path, const std::string& bytes) {
+    const QByteArray target = QFile::encodeName(path), temp = target + ".tmp";
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    ::close(fd);
+    return ok && ::rename(temp.constData(), target.constData()) == 0;
+}
+
+// The export's useful work with plain means: the data file read with POSIX calls, every record's four
+// columns in list form, quoted, and the text written to a file put into place by a rename.
+void BM_Baseline_PlainExportWriter(benchmark::State& state) {
+    const QString path = files().path("ADDR.DAD"), target = files().path("BASE.CSV");
     for (auto _ : state) {
         const std::string data = readWhole(path);
-        std::vector<QString> texts;
-        texts.reserve(4 * kb::kMaxRecords);
-        for (size_t at = 0; at + kb::kRecordLength <= data.size(); at += kb::kRecordLength) {
+        std::string text;
+        text.reserve(data.size());
+        for (size_t at = 0; at + kRec <= data.size(); at += kRec) {
             const char* r = data.data() + at;
-            texts.push_back(kb::cp932::decode(QByteArray(r + 2, kb::kDateSize)));
-            texts.push_back(kb::cp932::decode(QByteArray(r + kb::kNameOffset, kb::kNameSize)));
-            texts.push_back(kb::cp932::decode(QByteArray(r + kb::kAddrOffset, kb::kAddrSize)));
-            texts.push_back(kb::cp932::decode(QByteArray(r + kb::kCommentOffset, kb::kCommentSize)));
+            size_t dateLen = kDateLen;
+            while (dateLen > 0 && r[kDateAt + dateLen - 1] == ' ') --dateLen;
+            appendPlainListItem(text, r + kDateAt, dateLen);
+            for (const auto& f : kFields) {
+                text += ',';
+                appendPlainListItem(text, r + f[0], f[1]);
+            }
+            text += "\r\n";
         }
-        benchmark::DoNotOptimize(texts.data());
+        if (!writeReplacing(target, text)) state.SkipWithError("write failed");
     }
 }
-BENCHMARK(BM_Baseline_ReadDataAndDecodeFields)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Baseline_PlainExportWriter)->Apply([](auto* b) { kbbench::repeatedRuns(b, 9); });
 
 void BM_ExportThroughProgressWindow(benchmark::State& state) {
     for (auto _ : state) {
         if (!files().exportOnce()) state.SkipWithError("export failed");
     }
 }
-BENCHMARK(BM_ExportThroughProgressWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ExportThroughProgressWindow)->Apply([](auto* b) { kbbench::repeatedRuns(b, 9); });
 
 // The text's lines split into items with plain string views: no quote rules, no encoding.
 std::vector<std::string_view> splitCsv(std::string_view all) {
     std::vector<std::string_view> items;
-    items.reserve(4 * kb::kMaxRecords);
+    items.reserve(4 * 32767);
     size_t at = 0;
     while (at < all.size()) {
         size_t end = all.find("\r\n", at);
@@ -113,34 +170,47 @@ void BM_Baseline_ReadCsvAndSplitItems(benchmark::State& state) {
         benchmark::DoNotOptimize(items.data());
     }
 }
-BENCHMARK(BM_Baseline_ReadCsvAndSplitItems)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Baseline_ReadCsvAndSplitItems)->Apply([](auto* b) { kbbench::repeatedRuns(b, 9); });
 
-// The same, then the items copied into 462-byte blank records and the records written with write(2):
-// the baseline with the target file the import also has to write.
+// The same, then each item put into its field in the stored form (followed by CR LF, the blanks a line
+// begins with as the indent code) of a blank 462-byte record dated today, and the records written to a
+// file put into place by a rename: the import's useful work with plain means.
+void appendPlainStored(std::string& field, std::string_view item) {
+    size_t blanks = 0;
+    while (blanks < item.size() && item[blanks] == ' ') ++blanks;
+    if (blanks > 0 && blanks < item.size()) {
+        field += '\x08';
+        field += char(0x30 + std::min<size_t>(blanks, 0xCF));
+        item.remove_prefix(std::min<size_t>(blanks, 0xCF));
+    } else {
+        item.remove_prefix(blanks);
+    }
+    field.append(item);
+    field += "\r\n";
+}
+
 void BM_Baseline_ReadCsvSplitAndWriteRecords(benchmark::State& state) {
     const QString path = files().path("ADDR.CSV");
-    const QByteArray target = QFile::encodeName(files().path("BASE.DAD"));
+    const QString target = files().path("BASE.DAD");
     for (auto _ : state) {
         const std::string text = readWhole(path);
         const std::vector<std::string_view> items = splitCsv(text);
-        std::string records(items.size() / 4 * kb::kRecordLength, ' ');
+        std::string records(items.size() / 4 * kRec, ' ');
+        std::string field;
         for (size_t i = 0; i + 3 < items.size(); i += 4) {
-            char* r = records.data() + i / 4 * kb::kRecordLength;
+            char* r = records.data() + i / 4 * kRec;
             r[0] = r[1] = 0;
-            memcpy(r + kb::kNameOffset, items[i + 1].data(),
-                   std::min<size_t>(items[i + 1].size(), kb::kNameSize));
-            memcpy(r + kb::kAddrOffset, items[i + 2].data(),
-                   std::min<size_t>(items[i + 2].size(), kb::kAddrSize));
-            memcpy(r + kb::kCommentOffset, items[i + 3].data(),
-                   std::min<size_t>(items[i + 3].size(), kb::kCommentSize));
+            memcpy(r + kDateAt, "2026-12-20", kDateLen);
+            for (size_t c = 0; c < 3; ++c) {
+                field.clear();
+                appendPlainStored(field, items[i + 1 + c]);
+                memcpy(r + kFields[c][0], field.data(), std::min(field.size(), kFields[c][1]));
+            }
         }
-        const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || ::write(fd, records.data(), records.size()) != ssize_t(records.size()))
-            state.SkipWithError("write failed");
-        if (fd >= 0) ::close(fd);
+        if (!writeReplacing(target, records)) state.SkipWithError("write failed");
     }
 }
-BENCHMARK(BM_Baseline_ReadCsvSplitAndWriteRecords)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Baseline_ReadCsvSplitAndWriteRecords)->Apply([](auto* b) { kbbench::repeatedRuns(b, 9); });
 
 void BM_ImportThroughConversionWindow(benchmark::State& state) {
     for (auto _ : state) {
@@ -156,7 +226,7 @@ void BM_ImportThroughConversionWindow(benchmark::State& state) {
             state.SkipWithError("import incomplete");
     }
 }
-BENCHMARK(BM_ImportThroughConversionWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ImportThroughConversionWindow)->Apply([](auto* b) { kbbench::repeatedRuns(b, 9); });
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // Sorting a main list of 10000 members of a 32767-record data file by name, descending, through
 // sortlist including the refill of the list, beside a baseline measured in the same run that does the
-// same useful work without the program's code: plain POSIX reads of the 10000 records, their names
-// decoded with iconv, std::stable_sort, and a bare QListWidget filled with the result.
+// same useful work without the program's code: the data file held in memory (read once with POSIX calls;
+// the open program reads the same bytes through its read-only mapping of the file), the 10000 names decoded with iconv, std::stable_sort, and a bare
+// QListWidget filled with the result.
 #include "benchdata.h"
 #include "data/datafiles.h"
 #include "platform/qt/qtlistbox.h"
@@ -64,6 +65,14 @@ void BM_Baseline_PosixIconvStableSortBareList(benchmark::State& state) {
     list.setSelectionMode(QAbstractItemView::ExtendedSelection);
     list.resize(100, 370);
     list.show();
+    // The data file in memory, as the program holds it once the file is open: read with POSIX calls.
+    std::string data;
+    if (const int fd = ::open(path.c_str(), O_RDONLY); fd >= 0) {
+        char buf[1 << 16];
+        ssize_t got;
+        while ((got = ::read(fd, buf, sizeof buf)) > 0) data.append(buf, size_t(got));
+        ::close(fd);
+    }
     iconv_t cd = iconv_open("UTF-8", "CP932");
     for (auto _ : state) {
         struct Item {
@@ -73,10 +82,9 @@ void BM_Baseline_PosixIconvStableSortBareList(benchmark::State& state) {
         };
         std::vector<Item> items;
         items.reserve(order.size());
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        char rec[462];
         for (int n : order) {
-            if (::pread(fd, rec, sizeof rec, off_t(n - 1) * 462) != off_t(sizeof rec)) continue;
+            if (size_t(n) * 462 > data.size()) continue;
+            const char* rec = data.data() + size_t(n - 1) * 462;
             std::string name(rec + 12, 100);
             name.erase(name.find_last_not_of(' ') + 1);
             char out[400];
@@ -87,7 +95,6 @@ void BM_Baseline_PosixIconvStableSortBareList(benchmark::State& state) {
             iconv(cd, &in, &inLeft, &o, &outLeft);
             items.push_back({name, QString::fromUtf8(out, o - out), n});
         }
-        ::close(fd);
         std::stable_sort(items.begin(), items.end(),
                          [](const Item& a, const Item& b) { return b.name < a.name; });
         list.clear();
@@ -97,7 +104,7 @@ void BM_Baseline_PosixIconvStableSortBareList(benchmark::State& state) {
     }
     iconv_close(cd);
 }
-BENCHMARK(BM_Baseline_PosixIconvStableSortBareList)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Baseline_PosixIconvStableSortBareList)->Apply([](auto* b) { kbbench::repeatedRuns(b, 9); });
 
 void BM_SortlistByNameDescending(benchmark::State& state) {
     QListWidget mainWidget, parentWidget, deletedWidget;
@@ -123,7 +130,7 @@ void BM_SortlistByNameDescending(benchmark::State& state) {
     }
     if (mainlist.count() != 10000) state.SkipWithError("the main list does not hold the 10000 members");
 }
-BENCHMARK(BM_SortlistByNameDescending)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SortlistByNameDescending)->Apply([](auto* b) { kbbench::repeatedRuns(b, 9); });
 
 }  // namespace
 

@@ -20,7 +20,9 @@
 #include <unistd.h>
 #include <csignal>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -152,7 +154,8 @@ ProgramDir& programDir() {
 
 // One start: exec of program with the data file, until its window is mapped (seconds, or -1), then the
 // program is left a moment to settle and ended; maxRssKb gets its peak memory.
-double startOnce(const std::string& program, long* maxRssKb) {
+// With withFile unset the program gets no argument (and, its settings naming no recent file, opens none).
+double startOnce(const std::string& program, bool withFile, long* maxRssKb) {
     const std::string data = (programDir().path() + QStringLiteral("ADDR.DAD")).toStdString();
     Display& x = display();
     x.drain();
@@ -161,7 +164,10 @@ double startOnce(const std::string& program, long* maxRssKb) {
     if (pid == 0) {
         // The driver itself may run on the offscreen platform; the programs go to the display.
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        ::execl(program.c_str(), program.c_str(), data.c_str(), static_cast<char*>(nullptr));
+        if (withFile)
+            ::execl(program.c_str(), program.c_str(), data.c_str(), static_cast<char*>(nullptr));
+        else
+            ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     if (pid < 0) return -1;
@@ -176,7 +182,22 @@ double startOnce(const std::string& program, long* maxRssKb) {
     return mapped ? std::chrono::duration<double>(t1 - t0).count() : -1;
 }
 
-void runStarts(benchmark::State& state, const std::string& program) {
+// The smallest peak memory seen per benchmark (KiB), printed side by side at the end.
+std::vector<std::pair<std::string, long>>& peaks() {
+    static std::vector<std::pair<std::string, long>> p;
+    return p;
+}
+void notePeak(const std::string& name, long kb) {
+    for (auto& [n, v] : peaks())
+        if (n == name) {
+            v = std::min(v, kb);
+            return;
+        }
+    peaks().emplace_back(name, kb);
+}
+
+void runStarts(benchmark::State& state, const std::string& label, const std::string& program,
+               bool withFile = true) {
     if (!display().ok()) {
         state.SkipWithError("no X display (DISPLAY unset and no Xvfb)");
         return;
@@ -184,7 +205,7 @@ void runStarts(benchmark::State& state, const std::string& program) {
     long rss = 0;
     for (auto _ : state) {
         programDir().resetSettings();
-        const double s = startOnce(program, &rss);
+        const double s = startOnce(program, withFile, &rss);
         if (s < 0) {
             state.SkipWithError("the window was not mapped");
             break;
@@ -192,26 +213,43 @@ void runStarts(benchmark::State& state, const std::string& program) {
         state.SetIterationTime(s);
     }
     state.counters["peak_rss_MB"] = double(rss) / 1024.0;
+    if (rss > 0) notePeak(label, rss);
 }
 
 void BM_Baseline_TrivialQtProgramWithList(benchmark::State& state) {
-    runStarts(state, STARTUP_BASELINE_EXE);
+    runStarts(state, "baseline, full book", STARTUP_BASELINE_EXE);
 }
 BENCHMARK(BM_Baseline_TrivialQtProgramWithList)->Apply([](auto* b) {
     kbbench::repeatedRuns(b->UseManualTime());
 });
 
 void BM_KaedeboxStartup(benchmark::State& state) {
-    runStarts(state, (programDir().path() + QStringLiteral("kaedebox")).toStdString());
+    runStarts(state, "program, full book", (programDir().path() + QStringLiteral("kaedebox")).toStdString());
 }
 BENCHMARK(BM_KaedeboxStartup)->Apply([](auto* b) { kbbench::repeatedRuns(b->UseManualTime()); });
+
+// The start with no file: the program's empty main window beside a bare QMainWindow of the same size.
+void BM_Baseline_BareMainWindow(benchmark::State& state) {
+    runStarts(state, "baseline, no file", STARTUP_BASELINE_EXE, false);
+}
+BENCHMARK(BM_Baseline_BareMainWindow)->Apply([](auto* b) { kbbench::repeatedRuns(b->UseManualTime()); });
+
+void BM_KaedeboxStartupNoFile(benchmark::State& state) {
+    runStarts(state, "program, no file", (programDir().path() + QStringLiteral("kaedebox")).toStdString(),
+              false);
+}
+BENCHMARK(BM_KaedeboxStartupNoFile)->Apply([](auto* b) { kbbench::repeatedRuns(b->UseManualTime()); });
 
 }  // namespace
 
 int main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
-    return kbbench::runBenchmarks(argc, argv, [] {
+    const int status = kbbench::runBenchmarks(argc, argv, [] {
         display();
         programDir();
     });
+    // Peak memory of the program beside its baseline's, with a file and without.
+    std::printf("\npeak RSS (smallest of the runs):\n");
+    for (const auto& [name, kb] : peaks()) std::printf("  %-40s %8.1f MiB\n", name.c_str(), double(kb) / 1024.0);
+    return status;
 }

@@ -46,9 +46,11 @@ QByteArray shuffledFullOrderFile() {
     return bytes;
 }
 
-benchmark::internal::Benchmark* repeatedRuns(benchmark::internal::Benchmark* b, int runs) {
+benchmark::internal::Benchmark* repeatedRuns(benchmark::internal::Benchmark* b, int runs, int iterations) {
+    // KB_BENCH_RUNS asks for more runs on a loaded machine.
+    if (const int asked = qEnvironmentVariableIntValue("KB_BENCH_RUNS"); asked > 0) runs = asked;
     return b->Unit(benchmark::kMillisecond)
-        ->Iterations(1)
+        ->Iterations(iterations)
         ->Repetitions(runs)
         ->ComputeStatistics(
             "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });

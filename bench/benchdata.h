@@ -14,8 +14,10 @@ QByteArray largeOrderFile();
 // An order file naming all 32767 records, shuffled (the same order on every run).
 QByteArray shuffledFullOrderFile();
 
-// Runs a benchmark as single timed runs, repeated, and reports their minimum beside mean and median.
-benchmark::internal::Benchmark* repeatedRuns(benchmark::internal::Benchmark* b, int runs = 9);
+// Runs a benchmark as timed runs of iterations each, repeated (runs times, or KB_BENCH_RUNS when set),
+// and reports their minimum beside mean and median.
+benchmark::internal::Benchmark* repeatedRuns(benchmark::internal::Benchmark* b, int runs = 9,
+                                             int iterations = 1);
 
 void writeFile(const QString& path, const QByteArray& bytes);
 

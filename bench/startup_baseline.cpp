@@ -1,5 +1,6 @@
 // The start-up baseline: a trivial Qt program that shows a main window with the member list filled from
-// the data file named on its command line, by the baselines' own loader.
+// the data file named on its command line, by the baselines' own loader; without one, the same window
+// with its list empty.
 #include "plainload.h"
 
 #include <QApplication>
@@ -8,7 +9,6 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc < 2) return 2;
     QMainWindow window;
     auto* list = new QListWidget;
     list->setUniformItemSizes(true);
@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     window.setCentralWidget(list);
     QListWidget deleted;
     deleted.setUniformItemSizes(true);
-    kbbench::plainLoad(argv[1], *list, deleted);
+    // Without a file: the bare window, its list empty.
+    if (argc > 1) kbbench::plainLoad(argv[1], *list, deleted);
     window.resize(482, 376);
     window.show();
     return app.exec();

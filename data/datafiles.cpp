@@ -387,7 +387,16 @@ bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
     valid.reserve(ab.orderbuf.size());
     int skipped = 0;
     AddressRecord rec;
+    // The pages of the data file that the pass has read are given back as it goes (they stay in the
+    // system's file cache), so that the whole file is never held at once.
+    int readSinceRelease = 0;
+    auto releaseNow = [&] {
+        if (++readSinceRelease < 1024) return;
+        readSinceRelease = 0;
+        ab.datafile->releasePages();
+    };
     for (int16_t n : ab.orderbuf) {
+        releaseNow();
         if (n < 1 || n > ab.reccount || listed[size_t(n)] || !ab.readEntryFields(n, rec, false)) {
             ++skipped;
             continue;
@@ -404,6 +413,7 @@ bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
 
     if (ab.ordercount() < ab.reccount) {
         for (int r = 1; r <= ab.reccount; ++r) {
+            releaseNow();
             if (listed[size_t(r)] || !ab.readEntryFields(r, rec, false)) continue;
             const bool side = rec.isDeleted() || ab.groupmode;
             if (side && !ab.readEntryFields(r, rec, true)) continue;
@@ -420,6 +430,8 @@ bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
     parentBatch.flush();
     deletedBatch.flush();
     ab.busy = false;
+    // The pass has read every record; what it brought into memory is given back.
+    ab.datafile->releasePages();
 
     ab.selidx.clear();
     if (position >= ab.ordercount()) position = 0;

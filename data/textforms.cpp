@@ -125,14 +125,15 @@ QByteArray storedform(const TextBox& box) {
     return rtrimBlanks(out);
 }
 
-QByteArray displayform(const QByteArray& text, int mode, const FormBoxes& boxes) {
-    // The text without its trailing blanks, seen in place rather than copied.
+namespace {
+
+// Appends text (without its trailing blanks) to r as displayform shows it, before any fitting to a box:
+// in list form without indent codes and control characters, else with the codes' blanks and each line
+// end as CR LF.
+void appendDisplayed(QByteArray& r, QByteArrayView text, bool list) {
     qsizetype used = text.size();
     while (used > 0 && text[used - 1] == ' ') --used;
-    const QByteArray s = QByteArray::fromRawData(text.constData(), used);
-    const bool list = mode == ListForm;
-    QByteArray r;
-    r.reserve(s.size() + 16);
+    const QByteArrayView s = text.first(used);
     // Ordinary characters are copied a run at a time; only the indent code and the control characters
     // are looked at one by one.
     int run = 0;
@@ -164,8 +165,27 @@ QByteArray displayform(const QByteArray& text, int mode, const FormBoxes& boxes)
         }
         run = i;
     }
-    endRun(int(s.size()));
-    if (list) return rtrimBlanks(r);
+    endRun(size);
+}
+
+}  // namespace
+
+void appendListForm(QByteArray& out, QByteArrayView text) {
+    const qsizetype start = out.size();
+    appendDisplayed(out, text, true);
+    qsizetype end = out.size();
+    while (end > start && out[end - 1] == ' ') --end;
+    out.truncate(end);
+}
+
+QByteArray displayform(const QByteArray& text, int mode, const FormBoxes& boxes) {
+    QByteArray r;
+    r.reserve(text.size() + 16);
+    if (mode == ListForm) {
+        appendListForm(r, text);
+        return r;
+    }
+    appendDisplayed(r, text, false);
     const TextBox* box = boxes.forMode(mode);
     return box ? fitToBox(r, *box) : r;
 }

@@ -6,6 +6,7 @@
 #include "platform/core/textbox.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 namespace kb {
 
@@ -30,6 +31,8 @@ QByteArray storedform(const TextBox& box);
 
 // Stored text in list form (mode 0), box form (1 to 4, fitted to that box of boxes) or unfitted box form (10).
 QByteArray displayform(const QByteArray& text, int mode, const FormBoxes& boxes = {});
+// Appends text in list form (displayform's ListForm) to out, without a copy of its own.
+void appendListForm(QByteArray& out, QByteArrayView text);
 
 // Right-aligns (0), centres (1) or un-aligns (2) the selected lines of box, or its caret line. active is
 // the text box that has the focus, null when the focus is on another kind of control (then: beep).

@@ -9,6 +9,7 @@
 #include "mainwindow/postaldrop.h"
 #include "platform/core/cp932.h"
 #include "platform/core/paths.h"
+#include "platform/qt/afterpaint.h"
 #include "platform/qt/fontnames.h"
 
 #include <QApplication>
@@ -622,9 +623,9 @@ void MainWindow::showEvent(QShowEvent* event) {
     // indents of aligned lines; now that the boxes have their real size, it is shown again (nothing can
     // have been typed before the first show).
     if (ab_.isOpen() && cardUnedited()) showmember();
-    // The program icon (painted in four sizes) is given just after the window first goes on the
-    // screen: painting it beforehand would hold the window back.
-    QTimer::singleShot(0, this, [this] { setWindowIcon(pictures::programIcon()); });
+    // The program icon (painted in four sizes) is given once the window has first been painted:
+    // painting it beforehand would hold the window back.
+    afterFirstPaint(this, [this] { setWindowIcon(pictures::programIcon()); });
 }
 
 void MainWindow::addSideWindow(QWidget* window) {

@@ -1,5 +1,6 @@
 #include "printcommands.h"
 
+#include "platform/qt/afterpaint.h"
 #include "platform/qt/qtprinter.h"
 #include "print/printrun.h"
 
@@ -15,18 +16,7 @@ namespace kb {
 
 PrintCommands::PrintCommands(Application& app) : app_(app) {
     MainWindow& w = app_.window();
-    AddressBook& ab = app_.book();
-    Settings& settings = app_.settings();
-
-    editor_ = std::make_unique<SenderEditor>(ab, settings, app_.takeSenderFile(), &w);
-    faces_ = std::make_unique<PdfCardPrinter>(QString());
-    fonts_ = std::make_unique<FontWindow>(ab, faces_.get(), &w);
-    fonts_->setSenderEditor(editor_.get());
-    fonts_->setVerticalOptions(&settings.kanjiDigits, &settings.fullKana);
-    fonts_->setLayoutOptions(&settings.tateChuYoko, &settings.kanjiTens);
-    editor_->onFontWindow = [this] { fonts_->openForLastText(); };
-    preview_ = std::make_unique<PreviewHolder>(settings.optstr[0], &w);
-    w.addSideWindow(editor_.get());
+    if (w.isVisible()) makeWindowsLater_ = afterFirstPaint(&w, [this] { windows(); });
 
     w.insatsu->setEnabled(true);
     QObject::connect(w.insatsu, &QPushButton::clicked, &w, [this] { print(); });
@@ -45,28 +35,48 @@ PrintCommands::PrintCommands(Application& app) : app_(app) {
     w.fileMenu->insertAction(w.printset, printImageMenu);
     QObject::connect(printImageMenu, &QAction::triggered, &w, [this] { showPrintImage(); });
     w.myadd->setEnabled(true);
-    QObject::connect(w.myadd, &QPushButton::clicked, &w, [this] { editor_->showBesideCard(app_.window()); });
+    QObject::connect(w.myadd, &QPushButton::clicked, &w,
+                     [this] { senderEditor().showBesideCard(app_.window()); });
     w.fontmenu->setEnabled(true);
-    QObject::connect(w.fontmenu, &QAction::triggered, &w, [this] { fonts_->openForLastText(); });
+    QObject::connect(w.fontmenu, &QAction::triggered, &w, [this] { fontWindow().openForLastText(); });
     w.printset->setEnabled(true);
     QObject::connect(w.printset, &QAction::triggered, &w, [this] { showMargins(); });
     w.image2[1]->setEnabled(true);
     QObject::connect(w.image2[1], &QToolButton::clicked, &w, [this] { showPreview(); });
 
     app_.beforeShutdown = [this] {
-        editor_->savesender();
-        app_.settings().sender = FontSetting{editor_->font(), true};
+        senderEditor().savesender();
+        app_.settings().sender = FontSetting{senderEditor().font(), true};
     };
 }
 
 PrintCommands::~PrintCommands() {
     app_.beforeShutdown = nullptr;
     // The windows are children of the main window; they go before it does.
+    delete makeWindowsLater_;
     margins_.reset();
     printImage.reset();
-    preview_.reset();
-    fonts_.reset();
-    editor_.reset();
+    windows_.preview.reset();
+    windows_.fonts.reset();
+    windows_.editor.reset();
+}
+
+PrintCommands::Windows& PrintCommands::windows() {
+    if (windows_.editor) return windows_;
+    MainWindow& w = app_.window();
+    AddressBook& ab = app_.book();
+    Settings& settings = app_.settings();
+    Windows& made = windows_;
+    made.editor = std::make_unique<SenderEditor>(ab, settings, app_.takeSenderFile(), &w);
+    made.faces = std::make_unique<PdfCardPrinter>(QString());
+    made.fonts = std::make_unique<FontWindow>(ab, made.faces.get(), &w);
+    made.fonts->setSenderEditor(made.editor.get());
+    made.fonts->setVerticalOptions(&settings.kanjiDigits, &settings.fullKana);
+    made.fonts->setLayoutOptions(&settings.tateChuYoko, &settings.kanjiTens);
+    made.editor->onFontWindow = [this] { windows_.fonts->openForLastText(); };
+    made.preview = std::make_unique<PreviewHolder>(settings.optstr[0], &w);
+    w.addSideWindow(made.editor.get());
+    return made;
 }
 
 std::unique_ptr<Printer> PrintCommands::defaultPrinter() {
@@ -106,9 +116,9 @@ PrintRunContext PrintCommands::runContext(Printer* printer) {
     c.window = &app_.window();
     c.book = &app_.book();
     c.margins = app_.settings().optstr[2];
-    c.layout = preview_->layout();
-    c.senderBox = &editor_->textBox();
-    c.senderFont = editor_->font();
+    c.layout = preview().layout();
+    c.senderBox = &senderEditor().textBox();
+    c.senderFont = senderEditor().font();
     c.printer = printer;
     c.postalBoxes = app_.settings().postalBoxes;
     c.kanjiDigits = app_.settings().kanjiDigits;
@@ -218,7 +228,7 @@ void PrintCommands::showMargins() {
 }
 
 void PrintCommands::showPreview() {
-    preview_->show();
+    preview().show();
 }
 
 }  // namespace kb

@@ -12,6 +12,8 @@
 #include "print/printrun.h"
 #include "print/selfont.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 
@@ -37,9 +39,11 @@ class PrintCommands {
     // The cards the print run would print now, as pictures at dpi (with the preview's guides when asked).
     std::vector<QImage> printImages(double dpi, bool guides);
 
-    SenderEditor& senderEditor() { return *editor_; }
-    FontWindow& fontWindow() { return *fonts_; }
-    PreviewHolder& preview() { return *preview_; }
+    // The sender editor, the font window and the layout preview are made once the main window has
+    // first been painted, or sooner when first asked for.
+    SenderEditor& senderEditor() { return *windows().editor; }
+    FontWindow& fontWindow() { return *windows().fonts; }
+    PreviewHolder& preview() { return *windows().preview; }
 
     // Replaces the printer for tests: called once per print run.
     std::function<std::unique_ptr<Printer>()> makePrinter;
@@ -73,11 +77,18 @@ class PrintCommands {
     // The run's context on printer, as 印刷 would start it.
     PrintRunContext runContext(Printer* printer);
 
+    struct Windows {
+        std::unique_ptr<Printer> faces;  // the face list the font window offers
+        std::unique_ptr<SenderEditor> editor;
+        std::unique_ptr<FontWindow> fonts;
+        std::unique_ptr<PreviewHolder> preview;
+    };
+    // The windows, made on the first call.
+    Windows& windows();
+
     Application& app_;
-    std::unique_ptr<Printer> faces_;  // the face list the font window offers
-    std::unique_ptr<SenderEditor> editor_;
-    std::unique_ptr<FontWindow> fonts_;
-    std::unique_ptr<PreviewHolder> preview_;
+    Windows windows_;
+    QPointer<QObject> makeWindowsLater_;
     std::unique_ptr<MarginWindow> margins_;
     bool toldPdf_ = false;
 };

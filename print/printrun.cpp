@@ -2,9 +2,11 @@
 
 #include "data/senderfile.h"
 #include "platform/core/cp932.h"
+#include "platform/core/textbox.h"
 #include "print/autocard.h"
 #include "round/core/newyearround.h"
 
+#include <climits>
 #include <vector>
 
 namespace kb {
@@ -203,13 +205,38 @@ void Run::go() {
         if (n > 1)
             c_.printer->beginRun(
                 open.left(open.lastIndexOf(u'.') < 0 ? open.size() : open.lastIndexOf(u'.')));
+        // Each card's texts are wrapped as the boxes would wrap them, with their width and font, and
+        // printed from stand-ins holding those lines; the boxes themselves take each card's text only
+        // where the run stops to ask between cards, which shows the card.
+        PlainTextBox address(INT_MAX), namae(INT_MAX);
+        CardSource cards = source();
+        if (!confirm) {
+            address.setFont(w_.addressBox().font());
+            namae.setFont(w_.namaeBox().font());
+            cards.address = &address;
+            cards.namae = &namae;
+            cards.notetext = [this, &address](TextBox* box) {
+                w_.notetext(box == &address ? static_cast<TextBox*>(&w_.addressBox()) : &w_.namaeBox());
+            };
+        }
         for (int k = 0; k < n; ++k) {
             const int record = records[size_t(k)];
             if (!ab_.readRecord(record)) continue;
-            // The boxes take the member's text and wrap it with their own width and font.
-            w_.addressBox().setText(displayform(ab_.recbuf.addr, AddressBox, ab_.boxes));
-            w_.namaeBox().setText(displayform(ab_.recbuf.name, NameBox, ab_.boxes));
-            if (!printcard(*c_.printer, positions_, sender_, source(), seams)) {
+            const QByteArray addr = displayform(ab_.recbuf.addr, AddressBox, ab_.boxes);
+            const QByteArray name = displayform(ab_.recbuf.name, NameBox, ab_.boxes);
+            if (confirm) {
+                // The boxes take the member's text and wrap it with their own width and font.
+                w_.addressBox().setText(addr);
+                w_.namaeBox().setText(name);
+            } else if (cards.autoLayout) {
+                // The automatic layout takes the texts as typed, without the boxes' wraps.
+                address.setText(addr);
+                namae.setText(name);
+            } else {
+                address.setText(w_.addressBox().wrapped(addr));
+                namae.setText(w_.namaeBox().wrapped(name));
+            }
+            if (!printcard(*c_.printer, positions_, sender_, cards, seams)) {
                 endDoc();
                 break;
             }

@@ -6,11 +6,9 @@
 #include "mainwindow/postaldrop.h"
 #include "platform/core/appdirs.h"
 #include "platform/core/cp932.h"
-#include "platform/core/eventpump.h"
 #include "platform/core/textlines.h"
 #include "platform/qt/qttextbox.h"
 #include "platform/qt/twips.h"
-#include "postal/core/dictionary.h"
 #include "search/logic/findinlist.h"
 #include "side/plist.h"
 
@@ -126,16 +124,17 @@ void YlistWindow::fitToEntries() {
     // entry of fewer than half the bytes of the longest is narrower than it. The candidates are
     // measured as the sum of their characters' advances, each character measured once: shaping every
     // candidate whole cost more than reading the file.
-    const std::vector<QByteArray>& lines = list_->lines();
+    const int count = list_->count();
     qsizetype most = 0;
-    for (const QByteArray& line : lines) most = std::max(most, line.size());
+    for (int i = 0; i < count; ++i) most = std::max(most, list_->lineView(i).size());
     const QFontMetrics metrics = list1->fontMetrics();
     QHash<char32_t, int> advances;
     int widest = 0;
-    for (const QByteArray& line : lines) {
+    for (int i = 0; i < count; ++i) {
+        const QByteArrayView line = list_->lineView(i);
         if (line.size() * 2 < most) continue;
         int sum = 0;
-        for (char32_t c : cp932::decode(line).toUcs4()) {
+        for (char32_t c : cp932::decode(line.toByteArray()).toUcs4()) {
             auto found = advances.constFind(c);
             if (found == advances.constEnd())
                 found = advances.insert(c, metrics.horizontalAdvance(QString::fromUcs4(&c, 1)));
@@ -191,21 +190,9 @@ bool YlistWindow::load() {
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // Each line is one entry, unchanged; a line end is CR LF, or a lone LF.
-    const postal::Dictionary dictionary(file->readAll(), postal::Dictionary::LinesOnly);
+    // A line longer than the list can show (a damaged file) keeps only its beginning.
+    const int cut = list_->setLinesOf(file->readAll(), kMaxShownLine);
     file->close();
-    std::vector<QByteArray> lines;
-    lines.reserve(size_t(dictionary.lineCount()));
-    EventPump pump;
-    int cut = 0;
-    for (int i = 0; i < dictionary.lineCount(); ++i) {
-        // A line longer than the list can show (a damaged file) keeps only its beginning.
-        QByteArray line = dictionary.line(i);
-        if (line.size() > kMaxShownLine + 1) line.truncate(kMaxShownLine + 1);
-        if (cutShownLine(line)) ++cut;
-        lines.push_back(std::move(line));
-        pump.maybeRun();
-    }
-    list_->setLines(std::move(lines));
     ++loads_;
     fitToEntries();
     QApplication::restoreOverrideCursor();

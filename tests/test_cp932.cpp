@@ -61,6 +61,26 @@ TEST(Cp932, EveryCharacterReadIsWrittenBack) {
     EXPECT_EQ(cp932::decode(cp932::encode(QStringLiteral(u"\uFA10"))), QStringLiteral(u"\uFA10"));
 }
 
+// encodesBack answers as encoding again does, for every single byte and every lead and trail byte pair,
+// alone and in a text, and for bytes cut off after a lead byte.
+TEST(Cp932, EncodesBackAgreesWithEncodingAgain) {
+    int quickOnes = 0, differing = 0;
+    auto check = [&](const QByteArray& bytes) {
+        const QString decoded = cp932::decode(bytes);
+        const bool same = cp932::encode(decoded) == bytes;
+        EXPECT_EQ(cp932::encodesBack(decoded, bytes), same) << bytes.toHex().toStdString();
+        if (same) ++quickOnes; else ++differing;
+    };
+    for (int a = 0; a < 256; ++a) {
+        check(QByteArray(1, char(a)));
+        check("ab" + QByteArray(1, char(a)));
+        for (int b = 0; b < 256; ++b) check(QByteArray(1, char(a)) + char(b));
+    }
+    check(kbtest::sj(QStringLiteral(u"山田 太郎 ｱｲｳ")) + "\x87\x90");
+    EXPECT_GT(quickOnes, 7000);
+    EXPECT_GT(differing, 100);
+}
+
 TEST(Cp932, InputMethodCharactersGetTheWindowsCodes) {
     EXPECT_EQ(cp932::encode(QStringLiteral(u"\u301C")), hex("8160"));  // wave dash
     EXPECT_EQ(cp932::encode(QStringLiteral(u"\u2212")), hex("817c"));  // minus sign

@@ -217,6 +217,18 @@ TEST(CsvExport, FourQuotedColumnsPerRecordDeletedIncluded) {
     EXPECT_EQ(progress, (std::vector<int>{12, 22}));
 }
 
+// The list form written in place: control characters dropped, the blanks they leave at the end trimmed,
+// a lead byte keeping whatever byte follows it, quotes doubled at either end of an item.
+TEST(CsvExport, ListFormAndQuotesAtTheEdgesOfEachItem) {
+    const QByteArray data = kbtest::recordBytes(0, "\"a\t\"b\"  \r\n  ", QByteArray("\x81\rx\"", 4), "   ",
+                                                "2001-2-3");
+    QBuffer buf;
+    buf.setData(data);
+    buf.open(QIODevice::ReadOnly);
+    const csv::ExportResult r = csv::exportText(buf);
+    EXPECT_EQ(r.text, QByteArray("\"2001-2-3\",\"\"\"a\"\"b\"\"\",\"\x81\rx\"\"\",\"\"\r\n"));
+}
+
 TEST(CsvExport, ProgressFalseBreaksOff) {
     const QByteArray data = kbtest::recordBytes(0, "a", "b", "c") + kbtest::recordBytes(0, "d", "e", "f");
     QBuffer buf;

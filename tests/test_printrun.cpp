@@ -14,6 +14,7 @@
 
 #include <QTest>
 
+#include <climits>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -93,6 +94,53 @@ struct PrintRunTest : ::testing::Test {
     }
     QString line() const { return u"送信:年賀状/"_s + win->rirekidate->text() + u"\r\n"_s; }
 };
+
+// A run learns each card's lines without setting the card's boxes: the text wrapped as the box would
+// wrap it gives the same printed lines as the box itself, for wrapping and unwrapped texts, blank
+// lines, spaces and tabs at the wrap, long half-width runs, bytes the codec cannot decode, in several
+// faces and sizes and in both writings.
+TEST_F(PrintRunTest, LinesLearntWithoutTheBoxesAreTheBoxesOwn) {
+    const QByteArray texts[] = {
+        QByteArray(),
+        "\r\n",
+        "\r\n\r\n\r\n",
+        sj(u"〒105-0011\r\n東京都港区芝公園4-2-8"_s),
+        sj(u"〒105-0011\r\n東京都港区芝公園四丁目二番八号　東京タワーマンション　千二百三十四号室\r\n"_s),
+        sj(u"北海道札幌市中央区北一条西二丁目 三番地 四号 五六七八九〇一二三四五六七八九〇 ビル 十二階"_s),
+        "Apartment 1234 Some Very Long Street Name That Surely Wraps Somewhere Inside The Box 98765",
+        "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890",
+        sj(u"ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜｦﾝｰ ｱｲｳｴｵｶｷｸｹｺ 様"_s),
+        "tab\there\tand\tthere\t\t\tand a long tail of words after the tabs to make it wrap at last",
+        sj(u"山田　太郎　様\r\n　　花子　様"_s),
+        QByteArray("\x81\r\x80 \xA0\xFD\xFE\xFF a lone lead byte at the end \x88", 40),
+        sj(u"end with blanks                                                                          "_s),
+    };
+    const FontSpec faces[] = {{u"IPAGothic"_s, 12, false}, {u"IPAMincho"_s, 11, false},
+                              {u"IPAPMincho"_s, 16, true}, {u"IPAGothic"_s, 9, false}};
+    int compared = 0;
+    for (const bool vertical : {false, true}) {
+        win->ivchk->setChecked(vertical);
+        for (const FontSpec& face : faces) {
+            for (QtTextBox* box : {&win->addressBox(), &win->namaeBox()}) {
+                box->setFont(face);
+                for (const QByteArray& text : texts) {
+                    SCOPED_TRACE(testing::Message() << box->tag().toStdString() << " "
+                                                    << face.family.toStdString() << " " << face.size
+                                                    << " vertical " << vertical << " "
+                                                    << text.toHex().toStdString());
+                    PlainTextBox standIn(INT_MAX);
+                    standIn.setText(box->wrapped(text));
+                    box->setText(text);
+                    for (const QString& mode : {u"s"_s, u"v"_s})
+                        EXPECT_EQ(boxlines(standIn, mode), boxlines(*box, mode));
+                    if (box->lineCount() > 2) ++compared;
+                }
+            }
+        }
+    }
+    // The texts do wrap: the comparison is not only of one-line texts.
+    EXPECT_GT(compared, 20);
+}
 
 TEST_F(PrintRunTest, CancelAtTheFirstQuestionPrintsNothing) {
     ASSERT_TRUE(win->openPath(tmp.file(u"ADDR.DAD"_s), 0));
@@ -188,6 +236,35 @@ TEST_F(PrintRunTest, AutomaticLayoutPrintsTheStoredTextsFittedAndTellsOfAnOverfl
     };
     EXPECT_EQ(longRecord(1).trimmed(Field::Name), sj(u"一郎"_s));
     EXPECT_EQ(longRecord(4).trimmed(Field::Comment), sj(line()));
+}
+
+// The automatic layout takes each card's texts as typed, in a run that stops between cards (the boxes
+// show each card) and in one that does not (the boxes are left alone): a line the screen box wraps is
+// broken by the layout alike in both.
+TEST_F(PrintRunTest, AutomaticLayoutInARunTakesTheTextsAsTypedWhetherOrNotItStopsBetweenCards) {
+    QByteArray data;
+    for (const QString& name : {u"一郎"_s, u"二郎"_s})
+        data += record(name, u"〒530-0001\r\n大阪府大阪市北区梅田１－２－３梅田スカイハイツ８０５号室"_s, QByteArray());
+    kbtest::writeBytes(tmp.file(u"WRAP.DAD"_s), data);
+    ASSERT_TRUE(win->openPath(tmp.file(u"WRAP.DAD"_s), 0));
+    win->ivchk->setChecked(true);
+    win->iopt[1]->setChecked(true);
+    select({0, 1});
+    QStringList logs[2];
+    for (int stops = 0; stops < 2; ++stops) {
+        printer.log.clear();
+        scripted.msg.answers = {mb::Ok, mb::Ok};
+        PrintRunContext c = context(stops ? u" 0, 0,on,s"_s : u" 0, 0,off,s"_s);
+        c.autoLayout = true;
+        printrun(c);
+        for (const QString& entry : printer.log)
+            if (!entry.startsWith(u"card "_s)) logs[stops] << entry;  // the printer's turn carries over
+    }
+    EXPECT_EQ(printer.documents, 4);
+    EXPECT_EQ(logs[0], logs[1]);
+    // The address line stands whole, as typed, however the screen box wraps it.
+    EXPECT_FALSE(logs[0].filter(u"梅田１－２－３梅田スカイハイツ８０５号室"_s).isEmpty())
+        << logs[0].join(u'\n').toStdString();
 }
 
 TEST_F(PrintRunTest, ConfirmationComesBetweenCardsAndCancelStops) {

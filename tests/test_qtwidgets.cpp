@@ -1,5 +1,6 @@
 // The Qt list box, text box and message box behind the platform interfaces, on real widgets.
 #include "platform/core/cp932.h"
+#include "platform/qt/qtlinelist.h"
 #include "platform/qt/qtlistbox.h"
 #include "platform/qt/qtseams.h"
 #include "platform/qt/qttextbox.h"
@@ -61,6 +62,88 @@ TEST(QtListBox, KeepsTheBytesItWasGivenAndShowsThemDecoded) {
     box.setText(7, "ignored");
     EXPECT_EQ(box.text(7), QByteArray());
     EXPECT_EQ(box.data(-1), 0);
+}
+
+// Each entry keeps one form: the shown text and its data value, the bytes being encoded again from the
+// shown text; bytes that would not come back that way are kept as given, by every way in.
+TEST(QtListBox, EveryEntryGivesBackItsOwnBytesWhetherOrNotTheyComeBackFromTheShownText) {
+    struct Case {
+        QByteArray bytes;
+        bool sameFromText;
+    };
+    const Case cases[] = {
+        {sj(QStringLiteral(u"山田 太郎 ｱｲｳ abc")), true},
+        {QByteArray(), true},
+        {QByteArray("\x87\x90", 2), false},  // the NEC code of a character CP932 also has at 81 E0
+        {QByteArray("\xED\x40", 2), false},  // an NEC-selected IBM character, also at FA 5C
+        {QByteArray("\x81\r\x80", 3), false},
+        {QByteArray("a\xA0", 2), false},  // a byte with no character
+    };
+    for (int way = 0; way < 3; ++way) {
+        QListWidget widget;
+        QtListBox box(&widget);
+        std::vector<ListEntry> entries;
+        for (size_t k = 0; k < std::size(cases); ++k) {
+            const auto data = int16_t(k % 2 ? -32768 + int(k) : 32767 - int(k));
+            if (way == 0) box.append(cases[k].bytes, data);
+            if (way == 1) entries.push_back({cases[k].bytes, data});
+            if (way == 2) {
+                box.append("x", data);
+                box.setText(int(k), cases[k].bytes);
+            }
+        }
+        if (way == 1) box.appendMany(entries);
+        ASSERT_EQ(box.count(), int(std::size(cases)));
+        for (size_t k = 0; k < std::size(cases); ++k) {
+            const int i = int(k);
+            SCOPED_TRACE(testing::Message() << "way " << way << " entry " << i);
+            EXPECT_EQ(box.text(i), cases[k].bytes);
+            EXPECT_EQ(box.data(i), int16_t(k % 2 ? -32768 + i : 32767 - i));
+            EXPECT_EQ(widget.item(i)->text(), cp932::decode(cases[k].bytes));
+            const bool bytesKept =
+                widget.item(i)->data(QtListBox::EntryRole).metaType() == QMetaType::fromType<ListEntry>();
+            EXPECT_EQ(bytesKept, !cases[k].sameFromText);
+        }
+    }
+}
+
+// The postal-code list's lines come from one buffer: a line ends at CR LF or a lone LF (a lone CR inside
+// a line stays in it), a last line without an end counts, and lines put in or changed later read back as given.
+TEST(QtLineListBox, SplitsTextIntoItsLinesAndKeepsEditsBesideThem) {
+    const std::pair<QByteArray, std::vector<QByteArray>> cases[] = {
+        {"", {}},
+        {"\n", {""}},
+        {"\r\n", {""}},
+        {"abc", {"abc"}},
+        {"a\r\nb\nc", {"a", "b", "c"}},
+        {"a\n\nb\r\n", {"a", "", "b"}},
+        {"x\ry\r\n\r", {"x\ry", ""}},  // a CR at the very end ends the last line
+    };
+    for (const auto& [text, lines] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        QListView view;
+        QtLineListBox box(&view);
+        box.setLinesOf(text);
+        ASSERT_EQ(box.count(), int(lines.size()));
+        for (int i = 0; i < box.count(); ++i) EXPECT_EQ(box.text(i), lines[size_t(i)]) << i;
+        EXPECT_EQ(box.text(box.count()), QByteArray());
+    }
+    QListView view;
+    QtLineListBox box(&view);
+    box.setLinesOf(sj(QStringLiteral(u"105-0011,東京都港区芝公園\r\n100-0001,東京都千代田区千代田\r\n")));
+    EXPECT_EQ(view.model()->index(1, 0).data().toString(), QStringLiteral(u"100-0001,東京都千代田区千代田"));
+    box.insert(1, "new", 0);
+    box.setText(0, "changed");
+    box.append("last", 0);
+    box.remove(2);
+    const QByteArray expected[] = {"changed", "new", "last"};
+    ASSERT_EQ(box.count(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(box.text(i), expected[i]) << i;
+    EXPECT_EQ(view.model()->index(0, 0).data().toString(), QStringLiteral("changed"));
+    box.setLines({"p", "q"});
+    EXPECT_EQ(box.text(1), "q");
+    box.clear();
+    EXPECT_EQ(box.count(), 0);
 }
 
 TEST(QtListBox, BatchesAppendInOrderAfterTheEntriesThere) {

@@ -73,6 +73,31 @@ TEST_F(RecordFileTest, RecordsItAppendsAreReadBackInAnyOrder) {
     EXPECT_EQ(rf->readAll(), "AAAABBBBCCCCDDDd");
 }
 
+// Once the first read has taken the file into memory, writes in place, appends past what was taken and
+// the pages given back after a pass are all read back as the file holds them.
+TEST_F(RecordFileTest, ReadsAfterTheFirstFollowWritesAppendsAndGivenBackPages) {
+    QByteArray rec;
+    ASSERT_TRUE(rf->read(2, rec));
+    EXPECT_EQ(rec, "BBBB");
+    ASSERT_TRUE(rf->writeAt(1, 1, "xy"));
+    ASSERT_TRUE(rf->write(3, "CCCC"));
+    ASSERT_TRUE(rf->write(4, "DDDD"));
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        const std::pair<int, QByteArray> reads[] = {{1, "AxyA"}, {2, "BBBB"}, {3, "CCCC"}, {4, "DDDD"}};
+        for (const auto& [n, bytes] : reads) {
+            ASSERT_TRUE(rf->read(n, rec)) << n;
+            EXPECT_EQ(rec, bytes) << n;
+        }
+        char part[2];
+        ASSERT_TRUE(rf->readPart(3, 1, 2, part));
+        EXPECT_EQ(QByteArray(part, 2), "CC");
+        EXPECT_EQ(rf->readAll(), "AxyABBBBCCCCDDDD");
+        rf->releasePages();
+    }
+    EXPECT_EQ(readBytes(path), "AxyABBBBCCCCDDDD");
+}
+
 TEST_F(RecordFileTest, WriteAtChangesBytesInsideOneRecord) {
     EXPECT_TRUE(rf->writeAt(2, 1, "xy"));
     EXPECT_EQ(readBytes(path), "AAAABxyBCC");

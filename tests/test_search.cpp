@@ -223,6 +223,13 @@ TEST_F(SearchTest, SortByTheFirstTickedFieldDescendingThenAscendingIsTheExactRev
     dialog().sortcomm->click();
     EXPECT_EQ(entries(mainlist()), ascending);
     EXPECT_EQ(mainlist().text(0), sj(u"伊藤"_s));
+    // The refilled list shows each member's name, the widget's own label and the entry alike.
+    const QString shown[] = {u"伊藤"_s, u"佐藤"_s, u"鈴木"_s, u"鈴木"_s, u"鈴木"_s};
+    ASSERT_EQ(win->list1->count(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(win->list1->item(i)->text(), shown[i]) << i;
+        EXPECT_EQ(mainlist().text(i), sj(shown[i])) << i;
+    }
 
     // Cancel leaves the list; 日付 alone sorts by date; "登録順" asks nothing.
     showDialog();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace kb::csv {
 
@@ -16,19 +17,27 @@ ExportResult exportText(QIODevice& data, const ExportProgress& progress) {
     const qint64 size = data.size();
     const int total = int(size / kRecordLength);
     result.text.reserve(qsizetype(total) * 200);
-    QByteArray rec(kRecordLength, Qt::Uninitialized);
-    QList<QByteArray> items(4);
+    // Each record's fields are read in place and written straight into the text, through one scratch
+    // buffer for the list form: no record, item or line is built per member.
+    char rec[kRecordLength];
+    QByteArray item;
+    auto field = [&](int offset, int size) { return QByteArrayView(rec + offset, size); };
     for (int n = 1; n <= total; ++n) {
-        if (data.read(rec.data(), kRecordLength) != kRecordLength) {
+        if (data.read(rec, kRecordLength) != kRecordLength) {
             result.status = ExportResult::Failed;
             return result;
         }
-        const AddressRecord r = AddressRecord::unpack(rec);
-        items[0] = r.trimmed(Field::LastChange);
-        items[1] = displayform(r.name, ListForm);
-        items[2] = displayform(r.addr, ListForm);
-        items[3] = displayform(r.comment, ListForm);
-        appendLine(result.text, items);
+        QByteArrayView date = field(2, kDateSize);
+        while (!date.isEmpty() && date.back() == ' ') date.chop(1);
+        appendQuoted(result.text, date);
+        for (const auto& [offset, size] : {std::pair{kNameOffset, kNameSize}, std::pair{kAddrOffset, kAddrSize},
+                                          std::pair{kCommentOffset, kCommentSize}}) {
+            item.truncate(0);
+            appendListForm(item, field(offset, size));
+            result.text += ',';
+            appendQuoted(result.text, item);
+        }
+        result.text += "\r\n";
         result.records = n;
         if (progress && !progress(n, total)) {
             result.status = ExportResult::Broken;

@@ -44,19 +44,30 @@ bool looksLikeUtf8(QByteArrayView bytes) {
 QByteArray quoted(const QByteArray& item) {
     QByteArray out;
     out.reserve(item.size() + 2);
-    out += '"';
-    for (char c : item) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
+    appendQuoted(out, item);
     return out;
+}
+
+void appendQuoted(QByteArray& out, QByteArrayView item) {
+    // A quote (22) is never the trail byte of a double-byte character (40 and above): the text is
+    // copied a run at a time up to each quote, which is doubled.
+    out += '"';
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype q = item.indexOf('"', from);
+        if (q < 0) break;
+        out.append(item.constData() + from, q + 1 - from);
+        out += '"';
+        from = q + 1;
+    }
+    out.append(item.constData() + from, item.size() - from);
+    out += '"';
 }
 
 void appendLine(QByteArray& out, const QList<QByteArray>& items) {
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (i > 0) out += ',';
-        out += quoted(items[i]);
+        appendQuoted(out, items[i]);
     }
     out += "\r\n";
 }

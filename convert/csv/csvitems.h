@@ -19,6 +19,8 @@ namespace kb::csv {
 
 // item in double quotes, each double quote inside it doubled, so every CSV reader gets the item back.
 QByteArray quoted(const QByteArray& item);
+// Appends item to out as quoted does.
+void appendQuoted(QByteArray& out, QByteArrayView item);
 
 // Appends one line of items to out, each quoted, separated by commas, ended by CR LF.
 void appendLine(QByteArray& out, const QList<QByteArray>& items);

@@ -2,6 +2,8 @@
 // (U+301C, U+2212, U+2014) to the Windows codes users expect, and knows the NEC and IBM extensions.
 #include "cp932.h"
 
+#include <algorithm>
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -113,6 +115,52 @@ QByteArray encode(const QString& text, int* replaced) {
     }
     if (replaced) *replaced = bad;
     return out;
+}
+
+namespace {
+// What a byte is where a character starts: 0 a character of its own, 1 the lead of a JIS X 0208 row,
+// 2 anything else.
+struct LeadKinds {
+    unsigned char kind[256];
+    constexpr LeadKinds() : kind() {
+        for (int c = 0; c < 256; ++c) {
+            const bool single = c < 0x80 || (c >= 0xA1 && c <= 0xDF);
+            const bool jisLead = (c >= 0x81 && c <= 0x84) || (c >= 0x88 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEA);
+            kind[c] = single ? 0 : jisLead ? 1 : 2;
+        }
+    }
+};
+constexpr LeadKinds kLeadKinds;
+}  // namespace
+
+bool encodesBack(const QString& decoded, const QByteArray& bytes) {
+    // Single bytes below 0x80 and the half-width kana stand for themselves; a double-byte character of
+    // the JIS X 0208 rows (leads 81-84, 88-9F, E0-EA) is the one code of its character. Rows with
+    // second codes of other rows' characters (85-87, ED-EE, FA-FC), the user rows and every byte that
+    // is no character (decoded to U+FFFD) take the slow way.
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto* const end = p + bytes.size();
+    bool quick = true, doubleByte = false;
+    while (p < end) {
+        const unsigned char kind = kLeadKinds.kind[*p];
+        if (kind == 0) {
+            ++p;
+            continue;
+        }
+        const unsigned char t = p + 1 < end ? p[1] : 0;
+        if (kind != 1 || t < 0x40 || t == 0x7F || t > 0xFC) {
+            quick = false;
+            break;
+        }
+        doubleByte = true;
+        p += 2;
+    }
+    // A code of those rows that has no character decodes to U+FFFD.
+    if (quick && doubleByte) {
+        const char16_t* u = reinterpret_cast<const char16_t*>(decoded.utf16());
+        quick = std::find(u, u + decoded.size(), char16_t(0xFFFD)) == u + decoded.size();
+    }
+    return quick || encode(decoded) == bytes;
 }
 
 QString decode(const QByteArray& bytes) {

@@ -14,6 +14,11 @@ QByteArray encode(const QString& text, int* replaced = nullptr);
 // Decodes CP932 bytes. A byte sequence that is not CP932 decodes to U+FFFD for that byte; never fails.
 QString decode(const QByteArray& bytes);
 
+// Whether encode(decoded) gives bytes back, decoded being decode(bytes). Quick for text of ASCII,
+// half-width kana and the JIS X 0208 rows (which come back unchanged whenever they decode to a character);
+// other bytes are encoded again to see.
+bool encodesBack(const QString& decoded, const QByteArray& bytes);
+
 // The geta mark "〓" as CP932 bytes.
 QByteArray geta();
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,15 +55,43 @@ bool RecordFile::readAt(qint64 offset, qint64 length, char* out) {
     return true;
 }
 
+RecordFile::~RecordFile() {
+    unmap();
+}
+
+void RecordFile::unmap() {
+    if (map_) ::munmap(const_cast<char*>(map_), size_t(imageSize_));
+    map_ = nullptr;
+    image_.clear();
+    imageSize_ = 0;
+    imageLoaded_ = false;
+}
+
 bool RecordFile::loadImage() {
     if (imageLoaded_) return true;
-    image_.resize(size_);
-    if (size_ > kMaxImageBytes || !readAt(0, size_, image_.data())) {
+    if (size_ > kMaxImageBytes || size_ <= 0) return false;
+    const int fd = file_->handle();
+    if (fd >= 0) {
+        void* at = ::mmap(nullptr, size_t(size_), PROT_READ, MAP_SHARED, fd, 0);
+        if (at != MAP_FAILED) {
+            map_ = static_cast<const char*>(at);
+            imageSize_ = size_;
+            imageLoaded_ = true;
+            return true;
+        }
+    }
+    image_ = QByteArray(size_, Qt::Uninitialized);
+    if (!readAt(0, size_, image_.data())) {
         image_.clear();
         return false;
     }
+    imageSize_ = size_;
     imageLoaded_ = true;
     return true;
+}
+
+void RecordFile::releasePages() {
+    if (map_) ::madvise(const_cast<char*>(map_), size_t(imageSize_), MADV_DONTNEED);
 }
 
 bool RecordFile::writeThrough(qint64 offset, const QByteArray& bytes) {
@@ -72,17 +101,17 @@ bool RecordFile::writeThrough(qint64 offset, const QByteArray& bytes) {
         failed();
         // A failed append is cut back to the old length; an unknown part of a failed write in place may
         // be on disk: the file says how long it now is, and the memory copy is read again when needed.
+        unmap();
         drop(offset + bytes.size() > size_ ? size_ : -1);
         size_ = file_->size();
-        image_.clear();
-        imageLoaded_ = false;
         return false;
     }
     reportFileOp(FileOp::Write, file_->fileName());
     size_ = std::max(size_, offset + bytes.size());
-    if (imageLoaded_) {
-        if (image_.size() < offset + bytes.size()) image_.resize(offset + bytes.size());
-        std::memcpy(image_.data() + offset, bytes.constData(), size_t(bytes.size()));
+    // The mapping shows the file and needs nothing; the copy takes what lies within it.
+    if (imageLoaded_ && !map_ && offset < imageSize_) {
+        const qint64 inside = std::min<qint64>(bytes.size(), imageSize_ - offset);
+        std::memcpy(image_.data() + offset, bytes.constData(), size_t(inside));
     }
     return true;
 }
@@ -95,8 +124,8 @@ bool RecordFile::read(qint64 n, QByteArray& out) {
 bool RecordFile::readPart(qint64 n, int offset, int length, char* out) {
     if (n < 1 || n > count() || offset < 0 || length < 0 || offset + length > length_) return false;
     const qint64 at = (n - 1) * length_ + offset;
-    if (!loadImage()) return readAt(at, length, out);
-    std::memcpy(out, image_.constData() + at, size_t(length));
+    if (!loadImage() || at + length > imageSize_) return readAt(at, length, out);
+    std::memcpy(out, image() + at, size_t(length));
     return true;
 }
 
@@ -137,8 +166,11 @@ bool RecordFile::sync() {
 }
 
 QByteArray RecordFile::readAll() {
-    if (loadImage()) return image_.left(count() * length_);
     QByteArray all(count() * length_, Qt::Uninitialized);
+    if (loadImage() && all.size() <= imageSize_) {
+        std::memcpy(all.data(), image(), size_t(all.size()));
+        return all;
+    }
     if (!readAt(0, all.size(), all.data())) return {};
     return all;
 }

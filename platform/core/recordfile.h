@@ -39,13 +39,21 @@ QByteArray le16(int16_t v);
 
 // Record n (from 1) lies at byte (n - 1) x length. The file is owned and stays open for the object's life.
 // Its size is asked once, when the object is made, and kept up to date by the object's own writes: the
-// program is the file's only writer while it is open. The first read takes the whole file into memory in
-// one read (a data file is at most 15 MB) and later reads are served from there, in any order, at no
-// further cost; a larger file is read a record at a time with positioned reads. Writes go out to the file
-// at once and into the memory copy beside it.
+// program is the file's only writer while it is open. The first read maps the whole file read-only into
+// memory (a data file is at most 15 MB) and later reads are served from the mapping, in any order, at no
+// further cost; records appended after that, a larger file and a file that cannot be mapped are read with
+// positioned reads (a file that cannot be mapped is first read whole into a copy). Writes go out to the
+// file at once; the mapping shows the file itself, so it follows them.
 class RecordFile {
   public:
     RecordFile(std::unique_ptr<QFile> file, int recordLength);
+    ~RecordFile();
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    // After a pass over the whole file (the load): the pages it brought into the process are given back.
+    // They stay in the system's file cache, and a later read finds them there again.
+    void releasePages();
 
     int recordLength() const { return length_; }
     qint64 size() const { return size_; }
@@ -81,15 +89,20 @@ class RecordFile {
 
     // Reads length bytes at offset from the file into out; false unless all of them were read.
     bool readAt(qint64 offset, qint64 length, char* out);
-    // Takes the whole file into image_ unless it is there already or too large; true when it is there.
+    // Maps the whole file (or, where it cannot be mapped, reads it into image_) unless that is done
+    // already or the file is too large; true when the bytes up to imageSize_ are at image().
     bool loadImage();
+    const char* image() const { return map_ ? map_ : image_.constData(); }
+    void unmap();
     // Writes bytes at offset and flushes them; the kept size follows what reached the file.
     bool writeThrough(qint64 offset, const QByteArray& bytes);
 
     std::unique_ptr<QFile> file_;
     int length_;
     qint64 size_;
-    QByteArray image_;  // the whole file, when imageLoaded_
+    QByteArray image_;        // the whole file, when imageLoaded_ and it could not be mapped
+    const char* map_ = nullptr;  // the file mapped read-only, when imageLoaded_
+    qint64 imageSize_ = 0;    // the bytes at image()
     bool imageLoaded_ = false;
     int errno_ = 0;
 };

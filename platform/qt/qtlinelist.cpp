@@ -5,25 +5,67 @@
 #include <QItemSelectionModel>
 
 #include <algorithm>
+#include <cstring>
 
 namespace kb {
 
 QVariant LineListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return cp932::decode(lines_[size_t(index.row())]);
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return cp932::decode(line(index.row()));
     return {};
 }
 
-void LineListModel::setLines(std::vector<QByteArray> lines) {
+LineListModel::Span LineListModel::append(const QByteArray& line) {
+    const Span s{bytes_.size(), line.size()};
+    bytes_.append(line);
+    return s;
+}
+
+void LineListModel::setLines(const std::vector<QByteArray>& lines) {
     beginResetModel();
-    lines_ = std::move(lines);
+    bytes_.clear();
+    lines_.clear();
+    lines_.reserve(lines.size());
+    for (const QByteArray& line : lines) lines_.push_back(append(line));
     endResetModel();
+}
+
+int LineListModel::setText(QByteArray text, qsizetype maxLine) {
+    beginResetModel();
+    bytes_ = std::move(text);
+    lines_.clear();
+    const char* const begin = bytes_.constData();
+    const qsizetype size = bytes_.size();
+    // About 35 bytes a line in the postal-code file: one guess saves the vector's regrowth.
+    lines_.reserve(size_t(size / 32 + 1));
+    qsizetype from = 0;
+    int cut = 0;
+    while (from < size) {
+        const void* nl = std::memchr(begin + from, '\n', size_t(size - from));
+        const qsizetype end = nl ? static_cast<const char*>(nl) - begin : size;
+        const qsizetype stop = end > from && begin[end - 1] == '\r' ? end - 1 : end;
+        qsizetype length = stop - from;
+        if (maxLine >= 0 && length > maxLine) {
+            // Cut before the character that would cross the bound: a lead byte keeps its trail byte.
+            qsizetype keep = 0;
+            while (keep < maxLine) {
+                const qsizetype next = keep + cp932::charLength(bytes_, int(from + keep));
+                if (next > maxLine) break;
+                keep = next;
+            }
+            length = keep;
+            ++cut;
+        }
+        lines_.push_back({from, length});
+        from = end + 1;
+    }
+    endResetModel();
+    return cut;
 }
 
 void LineListModel::insertLine(int i, const QByteArray& line) {
     beginInsertRows({}, i, i);
-    lines_.insert(lines_.begin() + i, line);
+    lines_.insert(lines_.begin() + i, append(line));
     endInsertRows();
 }
 
@@ -34,7 +76,7 @@ void LineListModel::removeLine(int i) {
 }
 
 void LineListModel::setLine(int i, const QByteArray& line) {
-    lines_[size_t(i)] = line;
+    lines_[size_t(i)] = append(line);
     const QModelIndex at = index(i);
     Q_EMIT dataChanged(at, at);
 }

@@ -11,9 +11,17 @@
 namespace kb {
 
 namespace {
+// One form per entry: the shown text and the data value, the text's bytes being what the shown text
+// encodes to. Only bytes that do not come back from their decoded text (bytes the codec cannot decode,
+// a character with two codes) are kept beside it, with the data value.
+QVariant entryValue(const QString& shown, const QByteArray& text, int16_t data) {
+    if (cp932::encodesBack(shown, text)) return QVariant(int(data));
+    return QVariant::fromValue(ListEntry{text, data});
+}
+
 QListWidgetItem* makeItem(const QByteArray& text, int16_t data) {
     auto* item = new QListWidgetItem(cp932::decode(text));
-    item->setData(QtListBox::EntryRole, QVariant::fromValue(ListEntry{text, data}));
+    item->setData(QtListBox::EntryRole, entryValue(item->text(), text, data));
     return item;
 }
 
@@ -37,8 +45,19 @@ QtListBox::QtListBox(QListWidget* widget) : widget_(widget) {
     widget_->setItemDelegate(new ListWidthDelegate(widget_));
 }
 
+int16_t QtListBox::data(int i) const {
+    if (!valid(i)) return 0;
+    const QVariant value = widget_->item(i)->data(EntryRole);
+    if (value.metaType() == QMetaType::fromType<ListEntry>()) return value.value<ListEntry>().data;
+    return int16_t(value.toInt());
+}
+
 ListEntry QtListBox::entry(int i) const {
-    return valid(i) ? widget_->item(i)->data(EntryRole).value<ListEntry>() : ListEntry{};
+    if (!valid(i)) return {};
+    const QListWidgetItem* item = widget_->item(i);
+    const QVariant value = item->data(EntryRole);
+    if (value.metaType() == QMetaType::fromType<ListEntry>()) return value.value<ListEntry>();
+    return {cp932::encode(item->text()), int16_t(value.toInt())};
 }
 
 void QtListBox::insert(int i, const QByteArray& text, int16_t data) {
@@ -60,7 +79,7 @@ void QtListBox::insertMany(int i, const std::vector<ListEntry>& entries) {
     const QSignalBlocker quiet(widget_->model());
     for (size_t k = 0; k < entries.size(); ++k) {
         QListWidgetItem* item = widget_->item(first + int(k));
-        item->setData(EntryRole, QVariant::fromValue(entries[k]));
+        item->setData(EntryRole, entryValue(labels[qsizetype(k)], entries[k].text, entries[k].data));
     }
 }
 
@@ -80,8 +99,9 @@ void QtListBox::remove(int i) {
 void QtListBox::setText(int i, const QByteArray& text) {
     if (!valid(i)) return;
     QListWidgetItem* item = widget_->item(i);
-    item->setData(EntryRole, QVariant::fromValue(ListEntry{text, data(i)}));
-    item->setText(cp932::decode(text));
+    const QString shown = cp932::decode(text);
+    item->setData(EntryRole, entryValue(shown, text, data(i)));
+    item->setText(shown);
 }
 
 void QtListBox::setCurrentIndex(int i) {

@@ -1,6 +1,7 @@
-// The list box interface over a QListWidget: each entry keeps the CP932 bytes it was given (so text()
-// returns exactly what was inserted, even bytes the codec cannot decode) and its 16-bit data value
-// together in one item role, and shows the decoded text.
+// The list box interface over a QListWidget: each entry shows the decoded text and keeps its 16-bit data
+// value in one item role; text() returns exactly the bytes that were inserted, encoded again from the
+// shown text, or, for the few bytes that do not come back that way (bytes the codec cannot decode, a
+// character with two codes), kept beside the data value.
 #pragma once
 
 #include "platform/core/listbox.h"
@@ -11,8 +12,9 @@ namespace kb {
 
 class QtListBox final : public ListBox {
   public:
-    // The item data role of an entry's ListEntry: one role rather than two halves the cost of filling
-    // a list (each role set on an item is an entry of its own in the item).
+    // The item data role of an entry's data value (with its bytes, where they are kept): one role
+    // rather than two halves the cost of filling a list (each role set on an item is an entry of its
+    // own in the item).
     static constexpr int EntryRole = Qt::UserRole;
 
     // Sets the widget up for member lists: uniform item sizes (filling is several times faster),
@@ -22,7 +24,7 @@ class QtListBox final : public ListBox {
 
     int count() const override { return widget_->count(); }
     QByteArray text(int i) const override { return entry(i).text; }
-    int16_t data(int i) const override { return entry(i).data; }
+    int16_t data(int i) const override;
     void insert(int i, const QByteArray& text, int16_t data) override;
     // All the entries in one insert of the widget's model.
     void insertMany(int i, const std::vector<ListEntry>& entries) override;

@@ -43,6 +43,16 @@ bool PainterPrinter::setFont(const QString& face, double points) {
         setError(QStringLiteral(u"フォントの大きさ %1 では印刷できません").arg(points));
         return false;
     }
+    const QString key = face + u'/' + QString::number(points, 'g', 17);
+    if (const auto known = resolved_.constFind(key); known != resolved_.cend()) {
+        face_ = face;
+        points_ = points;
+        vertical_ = vertical;
+        font_ = known->font;
+        raw_ = known->raw;
+        applyFont();
+        return true;
+    }
     // By any of the family's names (QFontDatabase::hasFamily misses another-language name on its first
     // call, before the database has read every family).
     QString printed = family;
@@ -70,6 +80,7 @@ bool PainterPrinter::setFont(const QString& face, double points) {
         setError(QStringLiteral(u"フォント「%1」で縦書きできません").arg(face));
         return false;
     }
+    resolved_.insert(key, {font, raw});
     face_ = face;
     points_ = points;
     vertical_ = vertical;
@@ -158,7 +169,8 @@ bool PainterPrinter::print(const QString& text) {
             line += c;
             continue;
         }
-        if (!line.isEmpty()) vertical_ ? drawVertical(line) : drawHorizontal(line);
+        // Only the last line's advance is wanted: the next line starts at the origin again.
+        if (!line.isEmpty()) vertical_ ? drawVertical(line) : drawHorizontal(line, false);
         line.clear();
         x_ = origin_;
         y_ += lineHeight_;
@@ -167,9 +179,9 @@ bool PainterPrinter::print(const QString& text) {
     return true;
 }
 
-double PainterPrinter::drawHorizontal(const QString& text) {
+double PainterPrinter::drawHorizontal(const QString& text, bool advance) {
     painter_.drawText(QPointF(x_, y_ + ascent_), text);
-    return QFontMetricsF(font_).horizontalAdvance(text);
+    return advance ? QFontMetricsF(font_).horizontalAdvance(text) : 0;
 }
 
 double PainterPrinter::drawVertical(const QString& text) {

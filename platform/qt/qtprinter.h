@@ -112,7 +112,8 @@ class PainterPrinter : public Printer {
     bool openDocument();
     void applyFont();
     void applyPageTransform();
-    double drawHorizontal(const QString& text);
+    // Draws text at the position; returns its advance when asked for, else 0.
+    double drawHorizontal(const QString& text, bool advance = true);
     double drawVertical(const QString& text);
 
     QPainter painter_;
@@ -125,6 +126,12 @@ class PainterPrinter : public Printer {
     double ascent_ = 0, lineHeight_ = 0, em_ = 0, centre_ = 0;
     double origin_ = 0, x_ = 0, y_ = 0;
     QHash<QString, QHash<quint32, quint32>> verticalForms_;
+    // Every face and size set so far, resolved once: a run sets the same few for every card.
+    struct ResolvedFace {
+        QFont font;
+        QRawFont raw;
+    };
+    QHash<QString, ResolvedFace> resolved_;
     QString error_;
     QString notice_;
     bool inRun_ = false, pageEnded_ = false;

@@ -12,6 +12,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace kb {
@@ -54,24 +55,7 @@ const std::vector<QtTextBox::Block>& QtTextBox::blocks() const {
     blocks_.clear();
     int byte = 0;
     for (QTextBlock tb = doc->begin(); tb.isValid(); tb = tb.next()) {
-        Block b;
-        b.position = tb.position();
-        b.byteStart = byte;
-        b.text = tb.text();
-        // Characters are grapheme clusters, the units the cursor and the line breaks move by; each is
-        // encoded alone, so a byte offset always falls on a character of the document.
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, b.text);
-        int from = 0;
-        while (from < b.text.size()) {
-            int to = int(finder.toNextBoundary());
-            if (to <= from) to = int(b.text.size());
-            b.chars.push_back(from);
-            b.charBytes.push_back(int(b.bytes.size()));
-            b.bytes += encodeCharacter(QStringView(b.text).mid(from, to - from));
-            from = to;
-        }
-        b.chars.push_back(int(b.text.size()));
-        b.charBytes.push_back(int(b.bytes.size()));
+        Block b = blockOf(tb.text(), tb.position(), byte);
         byte += int(b.bytes.size()) + 2;
         blocks_.push_back(std::move(b));
     }
@@ -81,6 +65,73 @@ const std::vector<QtTextBox::Block>& QtTextBox::blocks() const {
         text_ += b.bytes;
     }
     return blocks_;
+}
+
+QtTextBox::Block QtTextBox::blockOf(QString text, int position, int byteStart) {
+    Block b;
+    b.position = position;
+    b.byteStart = byteStart;
+    b.text = std::move(text);
+    // Characters are grapheme clusters, the units the cursor and the line breaks move by; each is
+    // encoded alone, so a byte offset always falls on a character of the document.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, b.text);
+    int from = 0;
+    while (from < b.text.size()) {
+        int to = int(finder.toNextBoundary());
+        if (to <= from) to = int(b.text.size());
+        b.chars.push_back(from);
+        b.charBytes.push_back(int(b.bytes.size()));
+        b.bytes += encodeCharacter(QStringView(b.text).mid(from, to - from));
+        from = to;
+    }
+    b.chars.push_back(int(b.text.size()));
+    b.charBytes.push_back(int(b.bytes.size()));
+    return b;
+}
+
+QByteArray QtTextBox::wrapped(const QByteArray& text) const {
+    layOutHidden();
+    // The box's document lays out every block in its own font and text option, each line at the width
+    // its first block's lines were given: the same layout, made here for the new text's blocks.
+    QTextDocument* doc = edit_->document();
+    QTextBlock first = doc->begin();
+    doc->documentLayout()->blockBoundingRect(first);
+    const QTextLayout* firstLayout = first.layout();
+    const qreal width =
+        firstLayout && firstLayout->lineCount() > 0 ? firstLayout->lineAt(0).width() : qreal(INT_MAX);
+    const QTextOption option = doc->defaultTextOption();
+    const QFont font = doc->defaultFont();
+
+    QString t = cp932::decode(text);
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(u'\r', u'\n');
+    QByteArray out;
+    bool firstLine = true;
+    for (const QString& blockText : t.split(u'\n')) {
+        const Block b = blockOf(blockText, 0, 0);
+        QTextLayout layout(b.text, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int lines = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine(), ++lines) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(width);
+            const int from = line.textStart();
+            const int to = std::min(from + line.textLength(), int(b.text.size()));
+            const int start = b.charBytes[lastAtMost(b.chars, from)];
+            const int end = b.charBytes[lastAtMost(b.chars, to)];
+            if (!firstLine) out += "\r\n";
+            firstLine = false;
+            out += b.bytes.mid(start, end - start);
+        }
+        layout.endLayout();
+        if (lines == 0) {  // a block without a line is one line, as the box counts it
+            if (!firstLine) out += "\r\n";
+            firstLine = false;
+            out += b.bytes;
+        }
+    }
+    return out;
 }
 
 QByteArray QtTextBox::text() const {

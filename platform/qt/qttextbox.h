@@ -43,6 +43,10 @@ class QtTextBox final : public TextBox {
 
     QPlainTextEdit* widget() const { return edit_; }
 
+    // text as this box would hold it after setText, its lines (those it shows, wrapped at its width in
+    // its font) joined by CR LF: the lines are learnt without touching the box.
+    QByteArray wrapped(const QByteArray& text) const;
+
     // Byte offset in text() of a document position, and the document position of a byte offset (an
     // offset inside a double-byte character or a line end goes to the character's start or the end of
     // the line).
@@ -64,6 +68,8 @@ class QtTextBox final : public TextBox {
     // Gives a widget never shown (or resized while hidden) the sizes it would have on the screen.
     void layOutHidden() const;
     const std::vector<Block>& blocks() const;
+    // The block of text (no line ends) at document position position, its bytes from byteStart.
+    static Block blockOf(QString text, int position, int byteStart);
     std::vector<Line> lines() const;
     int lineIndex(const std::vector<Line>& all, int offset) const;
 

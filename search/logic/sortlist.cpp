@@ -1,6 +1,5 @@
 #include "sortlist.h"
 
-#include "platform/core/eventpump.h"
 
 #include <algorithm>
 
@@ -67,14 +66,16 @@ bool sortlist(AddressBook& ab, ListBox& list, int key, int mode, const ListHooks
     const bool mainList = &list == ab.mainlist;
     const bool byRecord = key != KeyAddress && key != KeyName && key != KeyDate;
 
-    // Each record is read once, for its key and its entry text; an unreadable one keeps its old text.
+    // Each record is read once, for its key and its entry text, and only the fields those need; an
+    // unreadable one keeps its old text.
+    const bool wholeRecord = key == KeyDate, withAddr = key == KeyAddress || !mainList;
     std::vector<Entry> entries;
     entries.reserve(size_t(n));
     AddressRecord rec;
     for (int i = 0; i < n; ++i) {
         Entry e;
         e.item.record = ab.orderbuf[size_t(i)];
-        if (ab.readRecord(e.item.record, rec)) {
+        if (wholeRecord ? ab.readRecord(e.item.record, rec) : ab.readEntryFields(e.item.record, rec, withAddr)) {
             if (!byRecord) e.item.key = sortkey(rec, key);
             // In the main list the name is both the entry text and the name key.
             e.text = !mainList ? sideEntryText(rec) : key == KeyName ? e.item.key : mainEntryText(rec);
@@ -88,16 +89,18 @@ bool sortlist(AddressBook& ab, ListBox& list, int key, int mode, const ListHooks
               [](const Entry& a, const Entry& b) { return comparemembers(b.item, a.item); });
     if (mode % 10 == 1) std::reverse(entries.begin(), entries.end());
 
-    list.clear();
-    EventPump pump;
+    // The list is refilled in one insert, as a load fills it: one change of the list, not one per entry.
+    std::vector<ListEntry> refill;
+    refill.reserve(size_t(n));
     int newCurrent = 0;
     for (int i = 0; i < n; ++i) {
-        const Entry& e = entries[size_t(i)];
+        Entry& e = entries[size_t(i)];
         ab.orderbuf[size_t(i)] = e.item.record;
-        list.append(e.text, e.item.record);
         if (current >= 0 && e.item.record == remembered) newCurrent = i;
-        pump.maybeRun();
+        refill.push_back({std::move(e.text), e.item.record});
     }
+    list.clear();
+    list.appendMany(refill);
     ab.busy = false;
 
     list.setAllSelected(false);
