@@ -176,7 +176,10 @@ TEST_F(CaptionsTest, EveryCaptionOfEveryWindowIsShownWhole) {
 
     auto* plist = new PlistWindow(*win, ab);
     check(plist, "parent list");
-    check(new YlistWindow(*win, ab, *plist, tmp.path()), "postal-code list");
+    // The postal-code list leans on the parent list until it goes: it goes first.
+    std::unique_ptr<YlistWindow> ylist = std::make_unique<YlistWindow>(*win, ab, *plist, tmp.path());
+    check(ylist.get(), "postal-code list");
+    ylist.reset();
 
     PrintImageWindow image;
     check(&image, "print image");
