@@ -112,7 +112,7 @@ TEST_F(PrintRunTest, LinesLearntWithoutTheBoxesAreTheBoxesOwn) {
         sj(u"ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜｦﾝｰ ｱｲｳｴｵｶｷｸｹｺ 様"_s),
         "tab\there\tand\tthere\t\t\tand a long tail of words after the tabs to make it wrap at last",
         sj(u"山田　太郎　様\r\n　　花子　様"_s),
-        QByteArray("\x81\r\x80 \xA0\xFD\xFE\xFF a lone lead byte at the end \x88", 40),
+        QByteArray("\x81\r\x80 \xA0\xFD\xFE\xFF a lone lead byte at the end \x88"),
         sj(u"end with blanks                                                                          "_s),
     };
     const FontSpec faces[] = {{u"IPAGothic"_s, 12, false}, {u"IPAMincho"_s, 11, false},
