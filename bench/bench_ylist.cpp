@@ -103,7 +103,8 @@ class LazyLines final : public QAbstractListModel {
     std::vector<size_t> starts_, ends_;
 };
 
-// The size of the program's postal-code window, taken once, so that the baseline's window matches it.
+// The size of the program's postal-code window once it has shown the file (it widens to show the longest
+// entry whole), taken once, so that the baseline's window shows as much of each line.
 QSize programListSize() {
     static QSize size;
     if (size.isEmpty()) {
@@ -111,7 +112,12 @@ QSize programListSize() {
         kb::AddressBook ab;
         ab.seams = seams.seams();
         kb::MainWindow win(ab);
+        win.show();
         const auto side = kb::attachSideWindows(win, ab, QFileInfo(kShipped).absolutePath() + u'/');
+        side->ylist().showList();
+        while (side->ylist().list().count() == 0 || !exposed(side->ylist()))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();
         size = side->ylist().size();
     }
     return size;
