@@ -12,6 +12,7 @@
 
 #include <QAbstractListModel>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QListView>
 #include <QTest>
@@ -170,7 +171,12 @@ void BM_FirstShowingOfThePostalList(benchmark::State& state) {
         win.show();
         const auto side = kb::attachSideWindows(win, ab, dir);
         kb::YlistWindow& ylist = side->ylist();
-        QCoreApplication::processEvents();
+        // The main window is up and has done what it leaves until after its first paint (the icon,
+        // the side commands): none of that is the list's showing.
+        while (!exposed(win)) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 100) QCoreApplication::processEvents();
         const long before = residentKiB();
         state.ResumeTiming();
 

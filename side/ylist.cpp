@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QDrag>
-#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -120,28 +119,26 @@ void YlistWindow::place() {
 
 void YlistWindow::fitToEntries() {
     // The widest entry without measuring all 150,000: a full-width character is two bytes and one em
-    // and a half-width one (digits, the hyphen, half-width kana) one byte and about half an em, so an
-    // entry of fewer than half the bytes of the longest is narrower than it. The candidates are
-    // measured as the sum of their characters' advances, each character measured once: shaping every
-    // candidate whole cost more than reading the file.
+    // and a half-width one (digits, the hyphen, half-width kana) one byte and about half an em, so the
+    // entries of the most bytes are the widest, give or take a proportional face's narrow and wide
+    // letters. The entries within a fifth of the longest in bytes (the 64 longest at most) are measured
+    // whole.
     const int count = list_->count();
     qsizetype most = 0;
     for (int i = 0; i < count; ++i) most = std::max(most, list_->lineView(i).size());
-    const QFontMetrics metrics = list1->fontMetrics();
-    QHash<char32_t, int> advances;
-    int widest = 0;
-    for (int i = 0; i < count; ++i) {
-        const QByteArrayView line = list_->lineView(i);
-        if (line.size() * 2 < most) continue;
-        int sum = 0;
-        for (char32_t c : cp932::decode(line.toByteArray()).toUcs4()) {
-            auto found = advances.constFind(c);
-            if (found == advances.constEnd())
-                found = advances.insert(c, metrics.horizontalAdvance(QString::fromUcs4(&c, 1)));
-            sum += *found;
-        }
-        widest = std::max(widest, sum);
+    std::vector<std::pair<qsizetype, int>> candidates;
+    for (int i = 0; i < count; ++i)
+        if (const qsizetype n = list_->lineView(i).size(); n * 5 >= most * 4) candidates.push_back({n, i});
+    constexpr size_t kMeasured = 64;
+    if (candidates.size() > kMeasured) {
+        std::nth_element(candidates.begin(), candidates.begin() + kMeasured, candidates.end(),
+                         [](const auto& x, const auto& y) { return x.first > y.first; });
+        candidates.resize(kMeasured);
     }
+    const QFontMetrics metrics = list1->fontMetrics();
+    int widest = 0;
+    for (const auto& [bytes, i] : candidates)
+        widest = std::max(widest, metrics.horizontalAdvance(cp932::decode(list_->lineView(i).toByteArray())));
     int w = std::max(width(), listWidthFor(widest));
     if (const QRect r = room(); r.isValid()) w = std::min(w, r.width() - (frameGeometry().width() - width()));
     if (w == width()) return;
