@@ -11,12 +11,6 @@
 
 namespace kb {
 
-QByteArray commentWithHistory(const QByteArray& comment, const QByteArray& line) {
-    QByteArray c = rtrimBlanks(comment);
-    if (!c.isEmpty() && !c.endsWith("\r\n")) c += "\r\n";
-    return c + line;
-}
-
 std::vector<int> groupPrintRecords(const MainWindow& w, const AddressBook& ab) {
     std::vector<int> records;
     if (!ab.isOpen() || ab.busy || !ab.mainlist || w.iopt[0]->isChecked()) return records;

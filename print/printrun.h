@@ -44,8 +44,4 @@ std::vector<int> groupPrintRecords(const MainWindow& window, const AddressBook& 
 // Runs the print. The caller supplies a fresh context for each run.
 void printrun(const PrintRunContext& context);
 
-// The member's comment with the history line "送信:" + kind + "/" + date appended (a line end first
-// when the comment does not end in one); the field keeps its first 200 bytes.
-QByteArray commentWithHistory(const QByteArray& comment, const QByteArray& line);
-
 }  // namespace kb

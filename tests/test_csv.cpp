@@ -161,11 +161,7 @@ TEST(CsvReader, Utf16InBothByteOrdersReadsAsUtf8Does) {
     const QString text = u"森鷗外,東京\r\n\"ソ\",x\r\n"_s + QString(40000, u'あ') + u",𠮷\r\n"_s;
     for (const bool little : {true, false}) {
         SCOPED_TRACE(little ? "FF FE" : "FE FF");
-        QByteArray bytes = little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
-        for (const QChar c : text) {
-            const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
-            bytes.append(little ? lo : hi).append(little ? hi : lo);
-        }
+        const QByteArray bytes = kbtest::utf16File(text, little);
         QBuffer buf;
         buf.setData(bytes);
         buf.open(QIODevice::ReadOnly);

@@ -289,12 +289,8 @@ TEST_F(FconvTest, BreakLeavesNoTargetAndAnExistingTargetUntouched) {
 // UTF-8 with its mark, and UTF-16 in both byte orders, convert alike.
 TEST_F(FconvTest, Utf8FileWithAByteOrderMarkIsConvertedAndTheGetaMarkTold) {
     const QString text = u"森鷗外,東京都文京区\r\n夏目漱石,新宿区\r\n"_s;
-    QByteArray le("\xFF\xFE"), be("\xFE\xFF");
-    for (const QChar c : text) {
-        le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
-        be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
-    }
-    for (const QByteArray& bytes : {"\xEF\xBB\xBF" + text.toUtf8(), le, be}) {
+    for (const QByteArray& bytes :
+         {"\xEF\xBB\xBF" + text.toUtf8(), kbtest::utf16File(text, true), kbtest::utf16File(text, false)}) {
         SCOPED_TRACE(bytes.left(2).toHex().toStdString());
         scripted.msg.shown.clear();
         kbtest::writeBytes(tmp.file(u"U.CSV"_s), bytes);

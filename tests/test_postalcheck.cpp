@@ -5,6 +5,7 @@
 #include "postal/postalcheck.h"
 #include "print/printcommands.h"
 #include "records.h"
+#include "forwardingprinter.h"
 #include "testutil.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace kb;
+using kbtest::ForwardingPrinter;
 using namespace Qt::StringLiterals;
 using kbtest::sj;
 
@@ -56,19 +58,6 @@ const std::vector<Member>& members() {
     return m;
 }
 
-struct ForwardingPrinter final : Printer {
-    explicit ForwardingPrinter(Printer& p) : p_(p) {}
-    bool setFont(const QString& f, double s) override { return p_.setFont(f, s); }
-    void setOrigin(double x) override { p_.setOrigin(x); }
-    void setCardTurned(bool turned) override { p_.setCardTurned(turned); }
-    void setPosition(double x, double y) override { p_.setPosition(x, y); }
-    double currentX() const override { return p_.currentX(); }
-    double currentY() const override { return p_.currentY(); }
-    bool print(const QString& t) override { return p_.print(t); }
-    bool endDoc() override { return p_.endDoc(); }
-    QStringList fonts() const override { return p_.fonts(); }
-    Printer& p_;
-};
 
 struct PostalCheckTest : ::testing::Test {
     kbtest::TempDir tmp;

@@ -3,6 +3,7 @@
 #include "platform/core/recordingprinter.h"
 #include "platform/qt/qtprinter.h"
 #include "print/printcommands.h"
+#include "forwardingprinter.h"
 #include "testutil.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace kb;
+using kbtest::ForwardingPrinter;
 using namespace Qt::StringLiterals;
 using kbtest::sj;
 
@@ -61,20 +63,6 @@ struct PrintCommandsTest : ::testing::Test {
         app.reset();
     }
 
-    // The run owns its printer; the test keeps the recording one to read its log afterwards.
-    struct ForwardingPrinter final : Printer {
-        explicit ForwardingPrinter(Printer& p) : p_(p) {}
-        bool setFont(const QString& f, double s) override { return p_.setFont(f, s); }
-        void setOrigin(double x) override { p_.setOrigin(x); }
-        void setCardTurned(bool turned) override { p_.setCardTurned(turned); }
-        void setPosition(double x, double y) override { p_.setPosition(x, y); }
-        double currentX() const override { return p_.currentX(); }
-        double currentY() const override { return p_.currentY(); }
-        bool print(const QString& t) override { return p_.print(t); }
-        bool endDoc() override { return p_.endDoc(); }
-        QStringList fonts() const override { return p_.fonts(); }
-        Printer& p_;
-    };
     std::vector<std::unique_ptr<RecordingPrinter>> kept;
 };
 

@@ -205,4 +205,13 @@ void FileOpLog::fileOp(kb::FileOp op, const QString& path) {
     ops << QString::fromLatin1(names[int(op)]) + u' ' + QFileInfo(path).fileName();
 }
 
+QByteArray utf16File(const QString& text, bool littleEndian) {
+    QByteArray bytes = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (const QChar c : text) {
+        const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+        bytes.append(littleEndian ? lo : hi).append(littleEndian ? hi : lo);
+    }
+    return bytes;
+}
+
 }  // namespace kbtest

@@ -154,4 +154,7 @@ struct FileOpLog final : kb::FileOpObserver {
     kb::FileOpObserver* before_;
 };
 
+// text as a UTF-16 file in the byte order given, its byte-order mark first.
+QByteArray utf16File(const QString& text, bool littleEndian);
+
 }  // namespace kbtest
