@@ -158,6 +158,8 @@ void PostalCheckWindow::showWindow() {
         QPoint at(main.left(), main.bottom() + 8);
         if (const QScreen* screen = win_.screen()) {
             const QRect room = screen->availableGeometry();
+            // At a large display scale the designed size can be more than the screen holds.
+            resize(std::min(width(), room.width()), std::min(height(), room.height()));
             at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - width())));
             at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - height())));
         }
