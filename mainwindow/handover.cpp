@@ -2,12 +2,20 @@
 
 #include "platform/core/paths.h"
 
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QSocketNotifier>
 #include <QTimer>
-#include <QVariant>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace kb {
@@ -22,12 +30,34 @@ constexpr int kIdleMs = 5000;
 
 // The peer runs as this process's user: the socket's permissions say so already, and the kernel's
 // credentials of the connection confirm it.
-bool sameUser(const QLocalSocket* socket) {
+bool sameUser(int fd) {
     ucred cred{};
     socklen_t len = sizeof cred;
-    const int fd = int(socket->socketDescriptor());
     if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
     return cred.uid == ::geteuid();
+}
+
+// The socket address of a path; false when the path is longer than a socket's name may be.
+bool socketAddress(const QByteArray& path, sockaddr_un* addr) {
+    *addr = {};
+    addr->sun_family = AF_UNIX;
+    if (path.isEmpty() || size_t(path.size()) >= sizeof addr->sun_path) return false;
+    std::memcpy(addr->sun_path, path.constData(), size_t(path.size()));
+    return true;
+}
+
+int milliseconds(const QDeadlineTimer& deadline) {
+    return int(std::min<qint64>(deadline.remainingTime(), 1 << 30));
+}
+
+// Waits until fd is ready for events or the deadline passes.
+bool waitFor(int fd, short events, const QDeadlineTimer& deadline) {
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int n = ::poll(&p, 1, milliseconds(deadline));
+        if (n > 0) return true;
+        if (n == 0 || errno != EINTR) return false;
+    }
 }
 
 }  // namespace
@@ -63,68 +93,179 @@ bool parseHandoverRequest(const QByteArray& bytes, QString* file, bool* complete
 }
 
 bool handOver(const QString& inidir, const QString& file, int timeoutMs) {
-    QLocalSocket socket;
-    socket.connectToServer(handoverSocketPath(inidir));
-    if (!socket.waitForConnected(timeoutMs)) return false;
-    socket.write(handoverRequest(file));
-    if (!socket.waitForBytesWritten(timeoutMs)) return false;
-    QByteArray answer;
-    while (answer.size() < kAck.size()) {
-        if (!socket.waitForReadyRead(timeoutMs)) return false;
-        answer += socket.readAll();
-    }
-    return answer.startsWith(kAck);
+    sockaddr_un addr;
+    if (!socketAddress(QFile::encodeName(handoverSocketPath(inidir)), &addr)) return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    const QDeadlineTimer deadline(timeoutMs);
+    const auto answered = [&] {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+            // A listener whose queue is full takes the connection a moment later.
+            if (errno != EAGAIN && errno != EINPROGRESS) return false;
+            int error = 0;
+            socklen_t len = sizeof error;
+            if (!waitFor(fd, POLLOUT, deadline) || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0 ||
+                error != 0)
+                return false;
+        }
+        const QByteArray request = handoverRequest(file);
+        qsizetype sent = 0;
+        while (sent < request.size()) {
+            const ssize_t n = ::send(fd, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
+            if (n > 0) {
+                sent += n;
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else if (n < 0 && errno == EAGAIN) {
+                if (!waitFor(fd, POLLOUT, deadline)) return false;
+            } else {
+                return false;
+            }
+        }
+        QByteArray answer;
+        while (answer.size() < kAck.size()) {
+            char buf[16];
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n > 0) {
+                answer.append(buf, n);
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else if (n < 0 && errno == EAGAIN) {
+                if (!waitFor(fd, POLLIN, deadline)) return false;
+            } else {
+                return false;  // closed without an answer
+            }
+        }
+        return answer.startsWith(kAck);
+    };
+    const bool ok = answered();
+    ::close(fd);
+    return ok;
 }
 
-HandoverServer::HandoverServer(QObject* parent) : QObject(parent), server_(new QLocalServer(this)) {
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server_, &QLocalServer::newConnection, this, &HandoverServer::accept);
-}
+// One second start's connection: its request is read as it comes, answered, and the connection closed.
+class HandoverServer::Connection : public QObject {
+  public:
+    Connection(int fd, HandoverServer* server) : QObject(server), fd_(fd), notifier_(fd, QSocketNotifier::Read) {
+        connect(&notifier_, &QSocketNotifier::activated, this, [this, server] { server->readRequest(this); });
+        // A peer that never finishes its request does not keep the connection for ever.
+        QTimer::singleShot(kIdleMs, this, [this] { drop(); });
+    }
+    ~Connection() override { ::close(fd_); }
+    int fd() const { return fd_; }
+    QByteArray buffer;
+    // Ends the connection once control is back in the event loop (this may be inside its own signal).
+    void drop() {
+        notifier_.setEnabled(false);
+        deleteLater();
+    }
+
+  private:
+    int fd_;
+    QSocketNotifier notifier_;
+};
+
+HandoverServer::HandoverServer(QObject* parent) : QObject(parent) {}
 
 HandoverServer::~HandoverServer() {
-    server_->close();  // removes the socket file
+    close();
+}
+
+void HandoverServer::close() {
+    if (fd_ < 0) return;
+    delete notifier_;
+    notifier_ = nullptr;
+    ::close(fd_);
+    fd_ = -1;
+    // The socket file goes with the server.
+    ::unlink(QFile::encodeName(path_).constData());
 }
 
 bool HandoverServer::listen(const QString& inidir) {
-    const QString path = handoverSocketPath(inidir);
-    QLocalServer::removeServer(path);
-    return server_->listen(path);
+    close();
+    path_ = handoverSocketPath(inidir);
+    const QByteArray path = QFile::encodeName(path_);
+    sockaddr_un addr;
+    if (!socketAddress(path, &addr)) {
+        error_ = QStringLiteral("The socket's path is too long: ") + path_;
+        return false;
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        error_ = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    // The socket is made under a name of its own, readable by this user only, and listening before it is
+    // renamed into place: a second start never finds a socket that does not answer yet, and a socket a
+    // crashed run left is replaced in the same step. A folder whose path leaves no room for the longer
+    // name gets the socket directly.
+    const QByteArray temp = path + ".new" + QByteArray::number(::getpid());
+    sockaddr_un tempAddr;
+    const bool renamed = socketAddress(temp, &tempAddr);
+    const QByteArray& bound = renamed ? temp : path;
+    ::unlink(bound.constData());
+    const auto fail = [&] {
+        error_ = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(fd);
+        ::unlink(bound.constData());
+        return false;
+    };
+    const mode_t mask = ::umask(0077);
+    const int boundOk = ::bind(fd, reinterpret_cast<const sockaddr*>(renamed ? &tempAddr : &addr), sizeof addr);
+    ::umask(mask);
+    if (boundOk != 0 || ::listen(fd, 16) != 0) return fail();
+    if (renamed && ::rename(temp.constData(), path.constData()) != 0) return fail();
+    fd_ = fd;
+    auto* notifier = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &HandoverServer::accept);
+    notifier_ = notifier;
+    return true;
 }
 
 QString HandoverServer::errorString() const {
-    return server_->errorString();
+    return error_;
 }
 
 void HandoverServer::accept() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        if (!sameUser(socket)) {
-            socket->abort();
-            socket->deleteLater();
+    for (;;) {
+        const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR) continue;
+            return;  // nothing more waiting
+        }
+        if (!sameUser(fd)) {
+            ::close(fd);
             continue;
         }
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
-        // A peer that never finishes its request does not keep the connection for ever.
-        QTimer::singleShot(kIdleMs, socket, [socket] { socket->abort(); });
+        new Connection(fd, this);
     }
 }
 
-void HandoverServer::readRequest(QLocalSocket* socket) {
-    QByteArray buffer = socket->property("request").toByteArray() + socket->readAll();
+void HandoverServer::readRequest(Connection* connection) {
+    bool ended = false;
+    for (;;) {
+        char buf[4096];
+        const ssize_t n = ::read(connection->fd(), buf, sizeof buf);
+        if (n > 0) {
+            connection->buffer.append(buf, n);
+            if (connection->buffer.size() > 2 * kMaxRequest) break;  // the parse below refuses it
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        // Closed by the peer, or failed: what came so far is all there is.
+        ended = n == 0 || errno != EAGAIN;
+        break;
+    }
     QString file;
     bool complete = false;
-    if (parseHandoverRequest(buffer, &file, &complete)) {
-        socket->write(kAck);
-        socket->flush();
-        socket->disconnectFromServer();
+    if (parseHandoverRequest(connection->buffer, &file, &complete)) {
+        // Three bytes into a fresh connection's empty buffer: the write does not block.
+        (void)::send(connection->fd(), kAck.constData(), size_t(kAck.size()), MSG_NOSIGNAL);
+        connection->drop();
         Q_EMIT requested(file);
         return;
     }
-    if (complete) {
-        socket->abort();
-        return;
-    }
-    socket->setProperty("request", buffer);
+    if (complete || ended) connection->drop();
 }
 
 }  // namespace kb

@@ -6,8 +6,7 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
-class QLocalSocket;
+#include <memory>
 
 namespace kb {
 
@@ -37,10 +36,15 @@ class HandoverServer : public QObject {
     void requested(const QString& file);
 
   private:
+    class Connection;
     void accept();
-    void readRequest(QLocalSocket* socket);
+    void readRequest(Connection* connection);
+    void close();
 
-    QLocalServer* server_;
+    int fd_ = -1;
+    QString path_;
+    QString error_;
+    QObject* notifier_ = nullptr;
 };
 
 // The request's bytes: a fixed first line, then the file's path in UTF-8, each line ending in LF.

@@ -6,12 +6,21 @@
 #include "records.h"
 #include "testutil.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <future>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace kb;
 using namespace Qt::StringLiterals;
@@ -46,6 +55,69 @@ TEST(HandoverRequest, OnlyAWholeRequestNamingAnAbsolutePathIsTaken) {
 
 TEST(HandoverRequest, NoCopyListeningIsNoHandOver) {
     kbtest::TempDir dir;
+    EXPECT_FALSE(handOver(dir.path(), u"/a.dad"_s, 500));
+}
+
+// Runs the event loop until the future is ready (the server answers from the loop).
+template <typename T>
+T served(std::future<T>& f) {
+    while (f.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return f.get();
+}
+
+// Sends raw bytes to the socket at path (the first `split` of them a moment before the rest), then waits for the server to close or answer; returns what it said.
+QByteArray rawExchange(const QString& path, const QByteArray& bytes, qsizetype split = 0) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(addr.sun_path, name.constData(), size_t(name.size()));
+    QByteArray answer;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) {
+        (void)::send(fd, bytes.constData(), size_t(split), MSG_NOSIGNAL);
+        if (split > 0) ::usleep(50 * 1000);
+        (void)::send(fd, bytes.constData() + split, size_t(bytes.size() - split), MSG_NOSIGNAL);
+        ::shutdown(fd, SHUT_WR);
+        char buf[64];
+        ssize_t n;
+        while ((n = ::read(fd, buf, sizeof buf)) > 0) answer.append(buf, n);
+    }
+    ::close(fd);
+    return answer;
+}
+
+TEST(HandoverServer, ListensInPlaceOfAStaleSocketAnswersRequestsAndRemovesItsSocket) {
+    kbtest::TempDir dir;
+    const QString path = handoverSocketPath(dir.path());
+    // What a crashed run leaves: a socket file nobody listens at.
+    kbtest::writeBytes(path, "stale");
+    QStringList requests;
+    {
+        HandoverServer server;
+        QObject::connect(&server, &HandoverServer::requested, [&](const QString& f) { requests << f; });
+        ASSERT_TRUE(server.listen(dir.path())) << server.errorString().toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_TRUE(S_ISSOCK(st.st_mode));
+        EXPECT_EQ(st.st_mode & 077, 0u) << "only this user may connect";
+
+        auto open = std::async(std::launch::async, [&] { return handOver(dir.path(), u"/home/a/住所録.DAD"_s); });
+        EXPECT_TRUE(served(open));
+        auto raise = std::async(std::launch::async, [&] { return handOver(dir.path(), QString()); });
+        EXPECT_TRUE(served(raise));
+        // Not a request: the connection is dropped without an answer and nothing is asked.
+        auto junk = std::async(std::launch::async, [&] { return rawExchange(path, "GET / HTTP/1.0\n\n"); });
+        EXPECT_EQ(served(junk), QByteArray());
+        // A request in pieces is put together.
+        auto pieces = std::async(std::launch::async, [&] {
+            return rawExchange(path, handoverRequest(u"/b.dad"_s), 5);
+        });
+        EXPECT_EQ(served(pieces), "OK\n");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(requests, QStringList({u"/home/a/住所録.DAD"_s, QString(), u"/b.dad"_s}));
+    }
+    EXPECT_FALSE(QFile::exists(path)) << "the socket goes with the server";
     EXPECT_FALSE(handOver(dir.path(), u"/a.dad"_s, 500));
 }
 
