@@ -77,10 +77,16 @@ int main(int argc, char** argv) {
     if (kb::isInstalledCopy(QCoreApplication::applicationDirPath())) program.documentsDir = kb::documentsFolder();
     if (!program.start()) return 0;
     kb::PrintCommands printing(program);
-    // The address check, asked by the print run before a group print.
-    kb::PostalCheckWindow postalCheck(program.window(), program.book(), program.inidir());
-    printing.beforeGroupPrint = [&postalCheck](const std::vector<int>& records) {
-        return postalCheck.askBeforePrint(records);
+    // The address check (its window and File-menu command) is made once the first window has been
+    // painted, or sooner when a group print asks for it.
+    std::unique_ptr<kb::PostalCheckWindow> postalCheck;
+    const auto makePostalCheck = [&] {
+        if (!postalCheck)
+            postalCheck = std::make_unique<kb::PostalCheckWindow>(program.window(), program.book(), program.inidir());
+        return postalCheck.get();
+    };
+    printing.beforeGroupPrint = [&makePostalCheck](const std::vector<int>& records) {
+        return makePostalCheck()->askBeforePrint(records);
     };
     // The parent-list window takes over what the first load put into the stand-in lists.
     const auto side = kb::attachSideWindows(program.window(), program.book(), program.inidir());
@@ -89,6 +95,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<kb::InfoWindows> info;
     std::unique_ptr<kb::SearchCommands> search;
     kb::afterFirstPaint(&program.window(), [&] {
+        makePostalCheck();
         info = std::make_unique<kb::InfoWindows>(program.window(), program.book(), program.settings().optstr[1],
                                                  program.inidir());
         search = std::make_unique<kb::SearchCommands>(program.window(), program.book(), *side);
