@@ -7,6 +7,7 @@
 #include "platform/core/startoptions.h"
 #include "platform/qt/afterpaint.h"
 #include "platform/qt/qtseams.h"
+#include "platform/qt/warmup.h"
 #include "postal/postalcheck.h"
 #include "print/printcommands.h"
 #include "round/newyearwindow.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     // display, and the toolkit then finds it read.
     std::thread fonts([] { FcInit(); });
     QApplication app(argc, argv);
+    const std::jthread warmUp = kb::warmUpToolkit();
     fonts.join();
     QApplication::setApplicationName(QStringLiteral("kaedebox"));
 
