@@ -47,6 +47,11 @@ int main(int argc, char** argv) {
             break;
     }
 
+    // The first window's texts need the font configuration, whose reading (the configuration files and
+    // the font caches) takes a good part of the start: it is read while the settings are looked at and
+    // the toolkit connects to the display, and the toolkit then finds it read.
+    std::thread fonts([] { FcInit(); });
+
     // The display scale the settings file keeps is Qt's scale factor, which must be set before the
     // application object exists; the settings file is only looked at here.
     QCoreApplication::setApplicationName(QStringLiteral("kaedebox"));
@@ -54,10 +59,6 @@ int main(int argc, char** argv) {
     kb::applyDisplayScale(kb::settingsPath(
         kb::programDir(exeDir, QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation), false)));
 
-    // The first window's texts need the font configuration, whose reading (the configuration files and
-    // the font caches) takes a good part of the start: it is read while the toolkit connects to the
-    // display, and the toolkit then finds it read.
-    std::thread fonts([] { FcInit(); });
     QApplication app(argc, argv);
     const std::jthread warmUp = kb::warmUpToolkit();
     fonts.join();

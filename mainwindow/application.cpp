@@ -11,6 +11,8 @@
 #include <QSessionManager>
 #include <QTimer>
 
+#include <future>
+
 namespace kb {
 
 namespace {
@@ -29,10 +31,13 @@ Application::~Application() {
 
 bool Application::start(bool showWindow) {
     instance_ = std::make_unique<SingleInstance>(inidir_);
-    if (!takeOverLock()) return false;
-
+    // The lock file is made, and flushed to the disk, while the window is built; whether it was taken
+    // is settled before anything is read or written.
+    std::future<bool> locking = std::async(std::launch::async, [lock = instance_.get()] { return lock->tryLock(); });
     window_ = std::make_unique<MainWindow>(ab_);
     window_->onShutdown = [this] { shutdown(); };
+    locking.wait();
+    if (!takeOverLock()) return false;
     ab_.curdir = inidir_;
 
     bool created = false;
