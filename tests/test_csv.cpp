@@ -473,6 +473,45 @@ TEST(CsvMember, NamePartsOnOneLineFamilyFirstAndTheHonorific) {
     EXPECT_EQ(f.name, sj(u"株式会社サンプル 様\r\n"_s));
 }
 
+// The stored form of one item, byte for byte: every line end CR LF, a line's leading blanks the indent
+// code, empty lines kept, a line end at the very end giving no empty line after it.
+TEST(CsvMember, StoredFormOfAnItem) {
+    const std::pair<QByteArray, QByteArray> cases[] = {
+        {"", "\r\n"},
+        {"a", "a\r\n"},
+        {"  ", "\r\n"},
+        {" a", indentCode(1) + "a\r\n"},
+        {"\n\n\n", "\r\n\r\n\r\n"},
+        {"\r\r\n\n", "\r\n\r\n\r\n"},
+        {"a\r\n", "a\r\n"},
+        {" a\n b\r c", indentCode(1) + "a\r\n" + indentCode(1) + "b\r\n" + indentCode(1) + "c\r\n"},
+        {"a \n  \nb", "a \r\n\r\nb\r\n"},
+    };
+    for (const auto& [item, stored] : cases) {
+        QByteArray out = "x";
+        csv::appendStored(out, item);
+        EXPECT_EQ(out, "x" + stored) << item.toHex().constData();
+    }
+}
+
+// A name of one part takes the honorific on a copy of its own; fields built into the same buffers
+// again hold only the new member.
+TEST(CsvMember, OnePartNameWithTheHonorificAndFieldsBuiltAgain) {
+    using namespace csv;
+    const QByteArray name = sj(u"山田"_s), addr = sj(u"東京都"_s);
+    BuiltFields f;
+    buildFields({{NameField, PlainPart, name}, {AddressField, PlainPart, addr}, {CommentField, PlainPart, "m"}},
+                true, f);
+    EXPECT_EQ(f.name, sj(u"山田 様\r\n"_s));
+    EXPECT_EQ(f.addr, sj(u"東京都\r\n"_s));
+    EXPECT_EQ(f.comment, "m\r\n");
+    EXPECT_EQ(name, sj(u"山田"_s));
+    buildFields({{NameField, PlainPart, addr}}, false, f);
+    EXPECT_EQ(f.name, sj(u"東京都\r\n"_s));
+    EXPECT_EQ(f.addr, "");
+    EXPECT_EQ(f.comment, "");
+}
+
 TEST(CsvMember, DuplicatesByNameAndAddressWithoutBlanksWidthsFolded) {
     const QByteArray book = kbtest::recordBytes(0, sj(u"山田 太郎 様"_s),
                                                 sj(u"〒100-0001\r\n東京都千代田区千代田1-1"_s), QByteArray());
@@ -492,6 +531,32 @@ TEST(CsvMember, DuplicatesByNameAndAddressWithoutBlanksWidthsFolded) {
     const QByteArray kept = csv::withoutRecords(records, dups);
     ASSERT_EQ(kept.size(), 4 * kRecordLength);
     EXPECT_EQ(kept.left(kRecordLength), records.mid(kRecordLength, kRecordLength));
+}
+
+// The keys of many members, learnt code by code, are memberKey's for every CP932 code: alone, between
+// kanji, after itself, beside the half-width kana and voiced marks that folding joins to a neighbour,
+// with an indent code in front, split by a line end, and cut in two at the end of the text.
+TEST(CsvMember, KeysOfManyMembersAreEachMembersKeyForEveryCode) {
+    std::vector<QByteArray> codes;
+    for (int b = 0; b < 0x100; ++b) codes.push_back(QByteArray(1, char(b)));
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (lead > 0x9F && lead < 0xE0) continue;
+        for (int trail = 0x00; trail <= 0xFF; ++trail) codes.push_back(QByteArray({char(lead), char(trail)}));
+    }
+    const QByteArray kanji = sj(u"山"_s), ka = sj(u"ｶ"_s), voiced = sj(u"ﾞ"_s), fullKa = sj(u"カ"_s),
+                     fullVoiced = sj(u"゛"_s);
+    csv::MemberKeys keys;
+    int differ = 0;
+    for (const QByteArray& c : codes) {
+        for (const QByteArray& text :
+             {c, kanji + c + kanji, c + c, ka + c, c + voiced, fullKa + c + fullVoiced, QByteArray("\x08\x31") + c,
+              c + "\r\n" + kanji, c + c.left(1)}) {
+            const QByteArray addr = kanji + text;
+            if (keys.key(text, addr) != csv::memberKey(text, addr) && ++differ <= 5)
+                ADD_FAILURE() << "differs for " << text.toHex().constData();
+        }
+    }
+    EXPECT_EQ(differ, 0);
 }
 
 TEST(CsvReader, Utf8WithoutTheMarkIsTakenForUtf8AndShiftJisStaysShiftJis) {

@@ -79,6 +79,7 @@ ImportResult importText(QIODevice& text, const ImportSettings& settings, const I
     // A text line is at least a few bytes, so the size bounds the members there can be.
     result.records.reserve(qsizetype(std::min<qint64>(text.size() / 4 + 1, kMaxRecords)) * kRecordLength);
     std::vector<Part> parts;
+    BuiltFields built;
     for (bool first = true;; first = false) {
         const ItemReader::Status status = reader.next();
         result.replaced = reader.replaced();
@@ -110,7 +111,7 @@ ImportResult importText(QIODevice& text, const ImportSettings& settings, const I
             const int role = size_t(c) < settings.roles.size() ? settings.roles[size_t(c)] : PlainPart;
             parts.push_back({field, role, reader.item(c)});
         }
-        const BuiltFields built = buildFields(parts, settings.honorific);
+        buildFields(parts, settings.honorific, built);
         const bool cut = appendBuiltRecord(result.records, blankBytes, built);
         if (cut) ++result.truncated;
         ++result.members;

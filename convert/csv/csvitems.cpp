@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringDecoder>
 
+#include <cstring>
+
 namespace kb::csv {
 
 namespace {
@@ -129,7 +131,10 @@ void ItemReader::appendUntil(char stop1, char stop2, char stop3) {
         const char* end = buf_.constData() + buf_.size();
         const char* q = p;
         while (q < end && *q != stop1 && *q != stop2 && *q != stop3) ++q;
-        line_.append(p, q - p);
+        // Copied by hand: QByteArray::append goes the general way of an insert.
+        const qsizetype at = line_.size();
+        line_.resize(at + (q - p));
+        std::memcpy(line_.data() + at, p, size_t(q - p));
         pos_ += q - p;
         if (q < end) return;
     }
