@@ -552,7 +552,8 @@ TEST(CsvMember, KeysOfManyMembersAreEachMembersKeyForEveryCode) {
              {c, kanji + c + kanji, c + c, ka + c, c + voiced, fullKa + c + fullVoiced, QByteArray("\x08\x31") + c,
               c + "\r\n" + kanji, c + c.left(1)}) {
             const QByteArray addr = kanji + text;
-            if (keys.key(text, addr) != csv::memberKey(text, addr) && ++differ <= 5)
+            const QString key = csv::memberKey(text, addr);
+            if ((keys.key(text, addr) != key || keys.keptKey(text, addr) != key) && ++differ <= 5)
                 ADD_FAILURE() << "differs for " << text.toHex().constData();
         }
     }

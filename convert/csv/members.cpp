@@ -333,39 +333,85 @@ char16_t* MemberKeys::foldQuick(QByteArrayView stored, char16_t* out) {
     return out;
 }
 
-QString MemberKeys::key(QByteArrayView name, QByteArrayView addr) {
-    // Each byte gives one character at most; the key is written in place, name, 1F, address.
-    QString key(name.size() + 1 + addr.size(), Qt::Uninitialized);
-    char16_t* const begin = reinterpret_cast<char16_t*>(key.data());
+char16_t* MemberKeys::writeQuick(QByteArrayView name, QByteArrayView addr, char16_t* const begin) {
     char16_t* o = foldQuick(name, begin);
-    if (!o) return memberKey(name.toByteArray(), addr.toByteArray());
+    if (!o) return nullptr;
     if (o > begin && o[-1] == u'様') --o;
     const bool noName = o == begin;
     *o++ = u'\x1f';
     char16_t* const addrBegin = o;
     o = foldQuick(addr, o);
-    if (!o) return memberKey(name.toByteArray(), addr.toByteArray());
-    if (noName && o == addrBegin) return {};
-    key.truncate(o - begin);
+    if (!o) return nullptr;
+    return noName && o == addrBegin ? begin : o;
+}
+
+QString MemberKeys::key(QByteArrayView name, QByteArrayView addr) {
+    // Each byte gives one character at most; the key is written in place, name, 1F, address.
+    QString key(name.size() + 1 + addr.size(), Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(key.data());
+    char16_t* const end = writeQuick(name, addr, begin);
+    if (!end) return memberKey(name.toByteArray(), addr.toByteArray());
+    if (end == begin) return {};
+    key.truncate(end - begin);
     return key;
 }
+
+char16_t* MemberKeys::room(qsizetype units) {
+    if (keptEnd_ - kept_ < units) {
+        const qsizetype size = std::max<qsizetype>(units, 64 * 1024);
+        blocks_.push_back(std::make_unique<char16_t[]>(size_t(size)));
+        kept_ = blocks_.back().get();
+        keptEnd_ = kept_ + size;
+    }
+    return kept_;
+}
+
+QStringView MemberKeys::keptKey(QByteArrayView name, QByteArrayView addr) {
+    char16_t* const begin = room(name.size() + 1 + addr.size());
+    char16_t* const end = writeQuick(name, addr, begin);
+    if (end) {
+        kept_ = end;
+        return QStringView(begin, end);
+    }
+    const QString slow = memberKey(name.toByteArray(), addr.toByteArray());
+    char16_t* const at = room(slow.size());
+    std::copy(slow.utf16(), slow.utf16() + slow.size(), at);
+    kept_ = at + slow.size();
+    return QStringView(at, slow.size());
+}
+
+namespace {
+
+// A field of a record in place, without its trailing blanks (most of a field is blanks: eight at a time).
+QByteArrayView storedField(const char* record, int offset, int size) {
+    const char* const begin = record + offset;
+    const char* end = begin + size;
+    constexpr quint64 kBlanks = 0x2020202020202020ULL;
+    while (end - begin >= 8) {
+        quint64 w;
+        std::memcpy(&w, end - 8, 8);
+        if (w != kBlanks) break;
+        end -= 8;
+    }
+    while (end > begin && end[-1] == ' ') --end;
+    return QByteArrayView(begin, end - begin);
+}
+
+}  // namespace
 
 std::vector<int> duplicateRecords(const QByteArray& records, const QSet<QString>& known) {
     std::vector<int> out;
     const int n = int(records.size() / kRecordLength);
+    // The keys of records stay in the key maker's blocks, which outlive the set that refers to them.
+    MemberKeys keys;
     QSet<QString> seen = known;
     seen.reserve(known.size() + n);
-    MemberKeys keys;
-    // The name and the address are read in place, without their trailing blanks.
-    auto field = [](const char* record, int offset, int size) {
-        QByteArrayView v(record + offset, size);
-        while (!v.isEmpty() && v.back() == ' ') v.chop(1);
-        return v;
-    };
     for (int i = 0; i < n; ++i) {
         const char* record = records.constData() + qsizetype(i) * kRecordLength;
-        const QString key = keys.key(field(record, kNameOffset, kNameSize), field(record, kAddrOffset, kAddrSize));
-        if (key.isEmpty()) continue;
+        const QStringView kept = keys.keptKey(storedField(record, kNameOffset, kNameSize),
+                                              storedField(record, kAddrOffset, kAddrSize));
+        if (kept.isEmpty()) continue;
+        const QString key = QString::fromRawData(reinterpret_cast<const QChar*>(kept.utf16()), kept.size());
         if (seen.contains(key))
             out.push_back(i);
         else

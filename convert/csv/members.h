@@ -12,7 +12,9 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringView>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -86,6 +88,8 @@ class MemberKeys {
     MemberKeys& operator=(const MemberKeys&) = delete;
     // name and addr as stored, without the field's trailing blanks.
     QString key(QByteArrayView name, QByteArrayView addr);
+    // The same key, kept by this object (valid as long as it lives) rather than allocated on its own.
+    QStringView keptKey(QByteArrayView name, QByteArrayView addr);
 
   private:
     struct Entry;
@@ -94,8 +98,16 @@ class MemberKeys {
     char16_t* foldQuick(QByteArrayView stored, char16_t* out);
     // What the code (bytes) is, learnt and kept.
     const Entry& learn(int code, QByteArrayView bytes);
+    // The key from begin on (room for name.size() + 1 + addr.size() units): its end, begin for an empty
+    // key, null when the text asks for memberKey's way.
+    char16_t* writeQuick(QByteArrayView name, QByteArrayView addr, char16_t* begin);
+    // Where units more of kept keys go.
+    char16_t* room(qsizetype units);
     std::vector<Entry> table_;
     QByteArray squeezed_;
+    std::vector<std::unique_ptr<char16_t[]>> blocks_;
+    char16_t* kept_ = nullptr;
+    char16_t* keptEnd_ = nullptr;
 };
 
 // Indices (from 0) of the records (kRecordLength bytes each) whose key is in known or is that of an
