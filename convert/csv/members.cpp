@@ -406,8 +406,15 @@ std::vector<int> duplicateRecords(const QByteArray& records, const QSet<QString>
     MemberKeys keys;
     QSet<QString> seen = known;
     seen.reserve(known.size() + n);
+    // The records come from memory (a full file is larger than the caches): the ones a few ahead are
+    // asked for while this one is keyed.
+    constexpr int kAhead = 6;
     for (int i = 0; i < n; ++i) {
         const char* record = records.constData() + qsizetype(i) * kRecordLength;
+        if (i + kAhead < n) {
+            const char* next = record + kAhead * kRecordLength;
+            for (int at = kNameOffset; at < kAddrOffset + kAddrSize; at += 64) __builtin_prefetch(next + at);
+        }
         const QStringView kept = keys.keptKey(storedField(record, kNameOffset, kNameSize),
                                               storedField(record, kAddrOffset, kAddrSize));
         if (kept.isEmpty()) continue;
