@@ -225,6 +225,31 @@ TEST(CsvExport, ListFormAndQuotesAtTheEdgesOfEachItem) {
     EXPECT_EQ(r.text, QByteArray("\"2001-2-3\",\"\"\"a\"\"b\"\"\",\"\x81\rx\"\"\",\"\"\r\n"));
 }
 
+// Many records, read a few hundred at a time: every one is written in order; a file that cannot be read
+// on stops with the text of the whole records read before.
+TEST(CsvExport, ManyRecordsInOrderAndAReadErrorKeepsTheWholeRecordsBefore) {
+    QByteArray data, text;
+    for (int i = 0; i < 600; ++i) {
+        // Names of every length up to a few blanks short of the field, so the blanks after each differ.
+        const QByteArray name = QByteArray::number(i) + QByteArray(i % 90, 'n') + (i % 3 ? " x" : "");
+        data += kbtest::recordBytes(i % 5 ? 0 : -1, name, "a" + QByteArray::number(i), " ", "2001-02-03");
+        text += "\"2001-02-03\",\"" + name + "\",\"a" + QByteArray::number(i) + "\",\"\"\r\n";
+    }
+    QBuffer buf;
+    buf.setData(data);
+    buf.open(QIODevice::ReadOnly);
+    const csv::ExportResult all = csv::exportText(buf);
+    EXPECT_EQ(all.status, csv::ExportResult::Done);
+    EXPECT_EQ(all.records, 600);
+    EXPECT_EQ(all.text, text);
+
+    FailingDevice failing(data, 300 * kRecordLength + 100);
+    const csv::ExportResult cut = csv::exportText(failing);
+    EXPECT_EQ(cut.status, csv::ExportResult::Failed);
+    EXPECT_EQ(cut.records, 300);
+    EXPECT_EQ(cut.text, text.left(text.indexOf("\"2001-02-03\",\"300")));
+}
+
 TEST(CsvExport, ProgressFalseBreaksOff) {
     const QByteArray data = kbtest::recordBytes(0, "a", "b", "c") + kbtest::recordBytes(0, "d", "e", "f");
     QBuffer buf;
