@@ -4,6 +4,7 @@
 #include "data/textforms.h"
 #include "platform/core/cp932.h"
 
+#include <QHashFunctions>
 #include <QRegularExpression>
 #include <QVarLengthArray>
 
@@ -402,27 +403,62 @@ QByteArrayView storedField(const char* record, int offset, int size) {
 std::vector<int> duplicateRecords(const QByteArray& records, const QSet<QString>& known) {
     std::vector<int> out;
     const int n = int(records.size() / kRecordLength);
-    // The keys of records stay in the key maker's blocks, which outlive the set that refers to them.
+    // The keys stay in the key maker's blocks. The keys seen so far are found through a table of eight
+    // bytes a slot (part of the key's hash and which key it is), open addressing, at most half full,
+    // small enough to stay in the cache; the keys themselves are compared only when the hashes agree.
     MemberKeys keys;
-    QSet<QString> seen = known;
-    seen.reserve(known.size() + n);
-    // The records come from memory (a full file is larger than the caches): the ones a few ahead are
-    // asked for while this one is keyed.
-    constexpr int kAhead = 6;
-    for (int i = 0; i < n; ++i) {
-        const char* record = records.constData() + qsizetype(i) * kRecordLength;
-        if (i + kAhead < n) {
-            const char* next = record + kAhead * kRecordLength;
-            for (int at = kNameOffset; at < kAddrOffset + kAddrSize; at += 64) __builtin_prefetch(next + at);
+    struct Slot {
+        quint32 tag = 0;
+        quint32 key = 0;  // from 1; 0: free
+    };
+    size_t slotCount = 16;
+    while (slotCount < size_t(n) * 2) slotCount *= 2;
+    std::vector<Slot> table(slotCount);
+    const size_t mask = slotCount - 1;
+    const size_t seed = QHashSeed::globalSeed();
+    std::vector<QStringView> seen;
+    seen.reserve(size_t(n));
+    // Records are keyed a batch at a time, and the slots of the batch asked for before any is read;
+    // the records of the next batch are asked for meanwhile (a full file is larger than the caches).
+    constexpr int kBatch = 16;
+    QStringView batchKeys[kBatch];
+    size_t batchHashes[kBatch];
+    for (int first = 0; first < n; first += kBatch) {
+        const int count = std::min(kBatch, n - first);
+        for (int b = 0; b < count; ++b) {
+            const char* record = records.constData() + qsizetype(first + b) * kRecordLength;
+            if (first + b + kBatch < n) {
+                const char* next = record + kBatch * kRecordLength;
+                for (int at = kNameOffset; at < kAddrOffset + kAddrSize; at += 64) __builtin_prefetch(next + at);
+            }
+            batchKeys[b] = keys.keptKey(storedField(record, kNameOffset, kNameSize),
+                                        storedField(record, kAddrOffset, kAddrSize));
+            batchHashes[b] = qHash(batchKeys[b], seed);
+            __builtin_prefetch(&table[batchHashes[b] & mask]);
         }
-        const QStringView kept = keys.keptKey(storedField(record, kNameOffset, kNameSize),
-                                              storedField(record, kAddrOffset, kAddrSize));
-        if (kept.isEmpty()) continue;
-        const QString key = QString::fromRawData(reinterpret_cast<const QChar*>(kept.utf16()), kept.size());
-        if (seen.contains(key))
-            out.push_back(i);
-        else
-            seen.insert(key);
+        for (int b = 0; b < count; ++b) {
+            const QStringView key = batchKeys[b];
+            const int i = first + b;
+            if (key.isEmpty()) continue;
+            if (!known.isEmpty() &&
+                known.contains(QString::fromRawData(reinterpret_cast<const QChar*>(key.utf16()), key.size()))) {
+                out.push_back(i);
+                continue;
+            }
+            const quint32 tag = quint32(batchHashes[b] >> 32) ^ quint32(batchHashes[b]);
+            for (size_t at = batchHashes[b] & mask;; at = (at + 1) & mask) {
+                Slot& slot = table[at];
+                if (slot.key == 0) {
+                    seen.push_back(key);
+                    slot = {tag, quint32(seen.size())};
+                    break;
+                }
+                if (slot.tag == tag && seen[slot.key - 1] == key) {
+                    out.push_back(i);
+                    break;
+                }
+            }
+        }
     }
     return out;
 }
