@@ -74,9 +74,10 @@ QSet<QString> bookKeys(AddressBook& ab) {
     if (!ab.datafile) return keys;
     const std::vector<bool> deleted = deletedRecords(ab);
     AddressRecord rec;
+    csv::MemberKeys memberKeys;
     for (int r = 1; r <= ab.reccount; ++r) {
         if (deleted[size_t(r)] || !ab.readRecord(r, rec) || rec.isDeleted()) continue;
-        const QString key = csv::memberKey(rec.trimmed(Field::Name), rec.trimmed(Field::Addr));
+        const QString key = memberKeys.key(rec.trimmed(Field::Name), rec.trimmed(Field::Addr));
         if (!key.isEmpty()) keys.insert(key);
     }
     return keys;

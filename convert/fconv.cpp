@@ -414,11 +414,12 @@ void FconvWindow::convert() {
         settings.honorific = honorific->isChecked();
         settings.date = seams_.clock ? todaytext(*seams_.clock) : dateText(QDate::currentDate());
         EventPump pump;
-        int read = 0;
+        int read = 0, members = 0;
         result = csv::importText(file, settings, [&](int lines) {
             read = lines;
             if (afterEachMember) afterEachMember(lines);
-            if (pump.maybeRun()) label2->setText(wait + QStringLiteral(u"  %1 行").arg(lines));
+            // The clock is read every 32 members: reading it for each took longer than the member.
+            if ((++members & 31) == 0 && pump.maybeRun()) label2->setText(wait + QStringLiteral(u"  %1 行").arg(lines));
             return !broken_;
         });
         // The count as it ended, not as the last refresh left it.
@@ -533,7 +534,8 @@ bool FconvProgress::convert() {
     EventPump pump;
     const csv::ExportResult result = csv::exportText(file, [&](int done, int total) {
         if (afterEachRecord) afterEachRecord(done);
-        if (pump.maybeRun()) label1->setText(now + QStringLiteral("  %1 / %2").arg(done).arg(total));
+        if ((done & 31) == 0 && pump.maybeRun())
+            label1->setText(now + QStringLiteral("  %1 / %2").arg(done).arg(total));
         return !broken_;
     });
     running_ = false;

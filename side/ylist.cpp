@@ -192,6 +192,10 @@ bool YlistWindow::load() {
     file->close();
     ++loads_;
     fitToEntries();
+    // The view lays its 150,000 rows out now, at its final width and before it has a current entry:
+    // once it has one, every row's check for being hidden looks that entry up, which makes the same
+    // layout half again as slow.
+    list1->doItemsLayout();
     QApplication::restoreOverrideCursor();
     if (cut > 0 && ab_.seams.msg)
         ab_.seams.msg->msgbox(

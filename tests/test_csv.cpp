@@ -225,6 +225,31 @@ TEST(CsvExport, ListFormAndQuotesAtTheEdgesOfEachItem) {
     EXPECT_EQ(r.text, QByteArray("\"2001-2-3\",\"\"\"a\"\"b\"\"\",\"\x81\rx\"\"\",\"\"\r\n"));
 }
 
+// Many records, read a few hundred at a time: every one is written in order; a file that cannot be read
+// on stops with the text of the whole records read before.
+TEST(CsvExport, ManyRecordsInOrderAndAReadErrorKeepsTheWholeRecordsBefore) {
+    QByteArray data, text;
+    for (int i = 0; i < 600; ++i) {
+        // Names of every length up to a few blanks short of the field, so the blanks after each differ.
+        const QByteArray name = QByteArray::number(i) + QByteArray(i % 90, 'n') + (i % 3 ? " x" : "");
+        data += kbtest::recordBytes(i % 5 ? 0 : -1, name, "a" + QByteArray::number(i), " ", "2001-02-03");
+        text += "\"2001-02-03\",\"" + name + "\",\"a" + QByteArray::number(i) + "\",\"\"\r\n";
+    }
+    QBuffer buf;
+    buf.setData(data);
+    buf.open(QIODevice::ReadOnly);
+    const csv::ExportResult all = csv::exportText(buf);
+    EXPECT_EQ(all.status, csv::ExportResult::Done);
+    EXPECT_EQ(all.records, 600);
+    EXPECT_EQ(all.text, text);
+
+    FailingDevice failing(data, 300 * kRecordLength + 100);
+    const csv::ExportResult cut = csv::exportText(failing);
+    EXPECT_EQ(cut.status, csv::ExportResult::Failed);
+    EXPECT_EQ(cut.records, 300);
+    EXPECT_EQ(cut.text, text.left(text.indexOf("\"2001-02-03\",\"300")));
+}
+
 TEST(CsvExport, ProgressFalseBreaksOff) {
     const QByteArray data = kbtest::recordBytes(0, "a", "b", "c") + kbtest::recordBytes(0, "d", "e", "f");
     QBuffer buf;
@@ -473,6 +498,45 @@ TEST(CsvMember, NamePartsOnOneLineFamilyFirstAndTheHonorific) {
     EXPECT_EQ(f.name, sj(u"株式会社サンプル 様\r\n"_s));
 }
 
+// The stored form of one item, byte for byte: every line end CR LF, a line's leading blanks the indent
+// code, empty lines kept, a line end at the very end giving no empty line after it.
+TEST(CsvMember, StoredFormOfAnItem) {
+    const std::pair<QByteArray, QByteArray> cases[] = {
+        {"", "\r\n"},
+        {"a", "a\r\n"},
+        {"  ", "\r\n"},
+        {" a", indentCode(1) + "a\r\n"},
+        {"\n\n\n", "\r\n\r\n\r\n"},
+        {"\r\r\n\n", "\r\n\r\n\r\n"},
+        {"a\r\n", "a\r\n"},
+        {" a\n b\r c", indentCode(1) + "a\r\n" + indentCode(1) + "b\r\n" + indentCode(1) + "c\r\n"},
+        {"a \n  \nb", "a \r\n\r\nb\r\n"},
+    };
+    for (const auto& [item, stored] : cases) {
+        QByteArray out = "x";
+        csv::appendStored(out, item);
+        EXPECT_EQ(out, "x" + stored) << item.toHex().constData();
+    }
+}
+
+// A name of one part takes the honorific on a copy of its own; fields built into the same buffers
+// again hold only the new member.
+TEST(CsvMember, OnePartNameWithTheHonorificAndFieldsBuiltAgain) {
+    using namespace csv;
+    const QByteArray name = sj(u"山田"_s), addr = sj(u"東京都"_s);
+    BuiltFields f;
+    buildFields({{NameField, PlainPart, name}, {AddressField, PlainPart, addr}, {CommentField, PlainPart, "m"}},
+                true, f);
+    EXPECT_EQ(f.name, sj(u"山田 様\r\n"_s));
+    EXPECT_EQ(f.addr, sj(u"東京都\r\n"_s));
+    EXPECT_EQ(f.comment, "m\r\n");
+    EXPECT_EQ(name, sj(u"山田"_s));
+    buildFields({{NameField, PlainPart, addr}}, false, f);
+    EXPECT_EQ(f.name, sj(u"東京都\r\n"_s));
+    EXPECT_EQ(f.addr, "");
+    EXPECT_EQ(f.comment, "");
+}
+
 TEST(CsvMember, DuplicatesByNameAndAddressWithoutBlanksWidthsFolded) {
     const QByteArray book = kbtest::recordBytes(0, sj(u"山田 太郎 様"_s),
                                                 sj(u"〒100-0001\r\n東京都千代田区千代田1-1"_s), QByteArray());
@@ -492,6 +556,33 @@ TEST(CsvMember, DuplicatesByNameAndAddressWithoutBlanksWidthsFolded) {
     const QByteArray kept = csv::withoutRecords(records, dups);
     ASSERT_EQ(kept.size(), 4 * kRecordLength);
     EXPECT_EQ(kept.left(kRecordLength), records.mid(kRecordLength, kRecordLength));
+}
+
+// The keys of many members, learnt code by code, are memberKey's for every CP932 code: alone, between
+// kanji, after itself, beside the half-width kana and voiced marks that folding joins to a neighbour,
+// with an indent code in front, split by a line end, and cut in two at the end of the text.
+TEST(CsvMember, KeysOfManyMembersAreEachMembersKeyForEveryCode) {
+    std::vector<QByteArray> codes;
+    for (int b = 0; b < 0x100; ++b) codes.push_back(QByteArray(1, char(b)));
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (lead > 0x9F && lead < 0xE0) continue;
+        for (int trail = 0x00; trail <= 0xFF; ++trail) codes.push_back(QByteArray({char(lead), char(trail)}));
+    }
+    const QByteArray kanji = sj(u"山"_s), ka = sj(u"ｶ"_s), voiced = sj(u"ﾞ"_s), fullKa = sj(u"カ"_s),
+                     fullVoiced = sj(u"゛"_s);
+    csv::MemberKeys keys;
+    int differ = 0;
+    for (const QByteArray& c : codes) {
+        for (const QByteArray& text :
+             {c, kanji + c + kanji, c + c, ka + c, c + voiced, fullKa + c + fullVoiced, QByteArray("\x08\x31") + c,
+              c + "\r\n" + kanji, c + c.left(1)}) {
+            const QByteArray addr = kanji + text;
+            const QString key = csv::memberKey(text, addr);
+            if ((keys.key(text, addr) != key || keys.keptKey(text, addr) != key) && ++differ <= 5)
+                ADD_FAILURE() << "differs for " << text.toHex().constData();
+        }
+    }
+    EXPECT_EQ(differ, 0);
 }
 
 TEST(CsvReader, Utf8WithoutTheMarkIsTakenForUtf8AndShiftJisStaysShiftJis) {

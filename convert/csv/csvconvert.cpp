@@ -17,16 +17,33 @@ ExportResult exportText(QIODevice& data, const ExportProgress& progress) {
     const qint64 size = data.size();
     const int total = int(size / kRecordLength);
     result.text.reserve(qsizetype(total) * 200);
-    // Each record's fields are read in place and written straight into the text, through one scratch
-    // buffer for the list form: no record, item or line is built per member.
-    char rec[kRecordLength];
+    // The records are read a few hundred at a time; each one's fields are read in place and written
+    // straight into the text, through one scratch buffer for the list form: no record, item or line is
+    // built per member.
+    constexpr int kChunk = 256;
+    QByteArray chunk(qsizetype(kChunk) * kRecordLength, Qt::Uninitialized);
+    int inChunk = 0, next = 0;
     QByteArray item;
-    auto field = [&](int offset, int size) { return QByteArrayView(rec + offset, size); };
     for (int n = 1; n <= total; ++n) {
-        if (data.read(rec, kRecordLength) != kRecordLength) {
-            result.status = ExportResult::Failed;
-            return result;
+        if (next == inChunk) {
+            const int want = std::min(kChunk, total - n + 1);
+            const qint64 wantBytes = qint64(want) * kRecordLength;
+            qint64 got = 0;
+            while (got < wantBytes) {
+                const qint64 r = data.read(chunk.data() + got, wantBytes - got);
+                if (r <= 0) break;
+                got += r;
+            }
+            // A read that stops short still gives its whole records; the next read then fails.
+            inChunk = int(got / kRecordLength);
+            if (inChunk == 0) {
+                result.status = ExportResult::Failed;
+                return result;
+            }
+            next = 0;
         }
+        const char* rec = chunk.constData() + qsizetype(next++) * kRecordLength;
+        auto field = [&](int offset, int size) { return QByteArrayView(rec + offset, size); };
         QByteArrayView date = field(2, kDateSize);
         while (!date.isEmpty() && date.back() == ' ') date.chop(1);
         appendQuoted(result.text, date);
@@ -79,6 +96,7 @@ ImportResult importText(QIODevice& text, const ImportSettings& settings, const I
     // A text line is at least a few bytes, so the size bounds the members there can be.
     result.records.reserve(qsizetype(std::min<qint64>(text.size() / 4 + 1, kMaxRecords)) * kRecordLength);
     std::vector<Part> parts;
+    BuiltFields built;
     for (bool first = true;; first = false) {
         const ItemReader::Status status = reader.next();
         result.replaced = reader.replaced();
@@ -110,7 +128,7 @@ ImportResult importText(QIODevice& text, const ImportSettings& settings, const I
             const int role = size_t(c) < settings.roles.size() ? settings.roles[size_t(c)] : PlainPart;
             parts.push_back({field, role, reader.item(c)});
         }
-        const BuiltFields built = buildFields(parts, settings.honorific);
+        buildFields(parts, settings.honorific, built);
         const bool cut = appendBuiltRecord(result.records, blankBytes, built);
         if (cut) ++result.truncated;
         ++result.members;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringDecoder>
 
+#include <cstring>
+
 namespace kb::csv {
 
 namespace {
@@ -122,14 +124,29 @@ inline int ItemReader::get() {
     return uchar(buf_[pos_++]);
 }
 
-void ItemReader::appendUntil(char stop1, char stop2, char stop3) {
+namespace {
+
+// The bytes that end a quoted item's run (its quote, a line end inside it) and an unquoted item.
+struct Stops {
+    bool quoted[256] = {};
+    bool plain[256] = {};
+    constexpr Stops() {
+        quoted[uchar('"')] = quoted[uchar('\r')] = quoted[uchar('\n')] = true;
+        plain[uchar(',')] = plain[uchar('\r')] = plain[uchar('\n')] = true;
+    }
+};
+constexpr Stops kStops;
+
+}  // namespace
+
+void ItemReader::appendUntil(const bool (&stops)[256]) {
     for (;;) {
         if (pos_ >= buf_.size() && !fill()) return;
         const char* p = buf_.constData() + pos_;
         const char* end = buf_.constData() + buf_.size();
         const char* q = p;
-        while (q < end && *q != stop1 && *q != stop2 && *q != stop3) ++q;
-        line_.append(p, q - p);
+        while (q < end && !stops[uchar(*q)]) ++q;
+        line_.append(p, size_t(q - p));
         pos_ += q - p;
         if (q < end) return;
     }
@@ -137,18 +154,18 @@ void ItemReader::appendUntil(char stop1, char stop2, char stop3) {
 
 void ItemReader::endItem(qsizetype start) {
     if (utf8_) {
-        const QByteArrayView raw(line_.constData() + start, line_.size() - start);
+        const QByteArrayView raw(line_.data() + start, qsizetype(line_.size()) - start);
         bool ascii = true;
         for (char c : raw) ascii = ascii && uchar(c) < 0x80;
         if (!ascii) {
             int replaced = 0;
             const QByteArray encoded = cp932::encode(QString::fromUtf8(raw), &replaced);
             replaced_ += replaced;
-            line_.truncate(start);
-            line_ += encoded;
+            line_.resize(size_t(start));
+            line_.append(encoded.constData(), size_t(encoded.size()));
         }
     }
-    spans_.emplace_back(start, line_.size() - start);
+    spans_.emplace_back(start, qsizetype(line_.size()) - start);
 }
 
 ItemReader::Status ItemReader::readLine(QList<QByteArray>& items) {
@@ -161,7 +178,7 @@ ItemReader::Status ItemReader::readLine(QList<QByteArray>& items) {
 }
 
 ItemReader::Status ItemReader::next() {
-    line_.truncate(0);
+    line_.clear();
     spans_.clear();
     // Blank lines before the line.
     for (;;) {
@@ -184,12 +201,12 @@ ItemReader::Status ItemReader::next() {
             get();
             c = peek();
         }
-        const qsizetype start = line_.size();
+        const qsizetype start = qsizetype(line_.size());
         qsizetype trimFrom = start;  // trailing blanks go from here on, never from inside quotes
         if (c == '"') {
             get();
             for (;;) {
-                appendUntil('"', '\r', '\n');
+                appendUntil(kStops.quoted);
                 c = get();
                 if (c < 0) return failed_ ? Failed : Unclosed;
                 if (c == '"') {
@@ -202,14 +219,14 @@ ItemReader::Status ItemReader::next() {
             }
             // Text between the closing quote and the next comma or line end: kept, as every common
             // reader does, but without the blanks before the comma.
-            trimFrom = line_.size();
-            appendUntil(',', '\r', '\n');
+            trimFrom = qsizetype(line_.size());
+            appendUntil(kStops.plain);
         } else {
-            appendUntil(',', '\r', '\n');
+            appendUntil(kStops.plain);
         }
-        qsizetype n = line_.size();
-        while (n > trimFrom && line_[n - 1] == ' ') --n;
-        line_.truncate(n);
+        qsizetype n = qsizetype(line_.size());
+        while (n > trimFrom && line_[size_t(n - 1)] == ' ') --n;
+        line_.resize(size_t(n));
         endItem(start);
         c = get();
         if (c == ',') continue;

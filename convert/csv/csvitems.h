@@ -11,7 +11,7 @@
 #include <QStringDecoder>
 
 #include <optional>
-
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -45,7 +45,7 @@ class ItemReader {
     Status next();
     qsizetype itemCount() const { return qsizetype(spans_.size()); }
     QByteArrayView item(qsizetype i) const {
-        return QByteArrayView(line_.constData() + spans_[size_t(i)].first, spans_[size_t(i)].second);
+        return QByteArrayView(line_.data() + spans_[size_t(i)].first, spans_[size_t(i)].second);
     }
 
     // next(), with the items copied out.
@@ -64,14 +64,14 @@ class ItemReader {
     int peek();
     int get();
     bool fill();
-    // Appends the bytes from pos_ up to the first of the stop bytes (or the end of the file) to line_.
-    void appendUntil(char stop1, char stop2, char stop3);
+    // Appends the bytes from pos_ up to the first byte that stops holds (or the end of the file) to line_.
+    void appendUntil(const bool (&stops)[256]);
     void endItem(qsizetype start);
 
     QIODevice& device_;
     QByteArray buf_;
     // The items of the line read last, one after the other, and where each lies in it.
-    QByteArray line_;
+    std::string line_;
     std::vector<std::pair<qsizetype, qsizetype>> spans_;
     qsizetype pos_ = 0;
     bool atEnd_ = false;

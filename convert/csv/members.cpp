@@ -4,7 +4,9 @@
 #include "data/textforms.h"
 #include "platform/core/cp932.h"
 
+#include <QHashFunctions>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -28,15 +30,26 @@ bool hasText(QByteArrayView v) {
     return false;
 }
 
-// Items joined with one full-width blank, empty ones left out.
-QByteArray joined(const std::vector<QByteArrayView>& items) {
-    QByteArray out;
+// A few parts of one field: a member has one or two of each kind, so they stay on the stack.
+using Views = QVarLengthArray<QByteArrayView, 8>;
+
+// Items joined with one full-width blank, empty ones left out: the one item itself when only one has
+// text, else the items joined in scratch.
+QByteArrayView joined(const Views& items, QByteArray& scratch) {
+    QByteArrayView only;
+    int withText = 0;
     for (QByteArrayView v : items) {
         if (!hasText(v)) continue;
-        if (!out.isEmpty()) out += fullBlank();
-        out.append(v.constData(), v.size());
+        if (++withText == 1) only = v;
     }
-    return out;
+    if (withText <= 1) return only;
+    scratch.truncate(0);
+    for (QByteArrayView v : items) {
+        if (!hasText(v)) continue;
+        if (!scratch.isEmpty()) scratch += fullBlank();
+        scratch.append(v.constData(), v.size());
+    }
+    return scratch;
 }
 
 // Where an address part stands among the lines: prefecture, city, street (and parts without a role, in
@@ -61,26 +74,37 @@ QString folded(const QString& text) {
 }  // namespace
 
 void appendStored(QByteArray& out, QByteArrayView item) {
-    qsizetype i = 0;
+    // The stored form is at most twice as long, and CR LF (a line end that is CR or LF alone, or an
+    // indent code for one blank, grows by a byte): it is written in place and cut to its length.
+    const qsizetype at = out.size();
+    out.resize(at + 2 * item.size() + 2);
+    char* o = out.data() + at;
+    const char* const p = item.constData();
     const qsizetype n = item.size();
+    qsizetype i = 0;
     for (;;) {
         qsizetype end = i;
-        while (end < n && item[end] != '\r' && item[end] != '\n') ++end;
+        while (end < n && p[end] != '\r' && p[end] != '\n') ++end;
         qsizetype blanks = 0;
-        while (i + blanks < end && item[i + blanks] == ' ') ++blanks;
+        while (i + blanks < end && p[i + blanks] == ' ') ++blanks;
+        qsizetype from = i + blanks;
         if (blanks > 0 && i + blanks < end) {
             const int coded = int(std::min<qsizetype>(blanks, kMaxIndent));
-            out += indentCode(coded);
-            out.append(item.constData() + i + coded, end - i - coded);
-        } else {
-            out.append(item.constData() + i + blanks, end - i - blanks);
+            const QByteArray code = indentCode(coded);
+            std::memcpy(o, code.constData(), size_t(code.size()));
+            o += code.size();
+            from = i + coded;
         }
-        out += "\r\n";
-        if (end >= n) return;
+        std::memcpy(o, p + from, size_t(end - from));
+        o += end - from;
+        *o++ = '\r';
+        *o++ = '\n';
+        if (end >= n) break;
         i = end + 1;
-        if (item[end] == '\r' && i < n && item[i] == '\n') ++i;
-        if (i >= n) return;
+        if (p[end] == '\r' && i < n && p[i] == '\n') ++i;
+        if (i >= n) break;
     }
+    out.truncate(o - out.constData());
 }
 
 std::optional<QByteArray> postalLine(QByteArrayView text) {
@@ -97,9 +121,17 @@ std::optional<QByteArray> postalLine(QByteArrayView text) {
 
 BuiltFields buildFields(const std::vector<Part>& parts, bool honorific) {
     BuiltFields out;
+    buildFields(parts, honorific, out);
+    return out;
+}
+
+void buildFields(const std::vector<Part>& parts, bool honorific, BuiltFields& out) {
+    out.addr.truncate(0);
+    out.name.truncate(0);
+    out.comment.truncate(0);
 
     // The name: company and department on a line of their own, then the person, family name first.
-    std::vector<QByteArrayView> org, family, plain, given, middle, full;
+    Views org, family, plain, given, middle, full;
     bool anyAddress = false;
     for (const Part& p : parts) {
         if (p.field == AddressField && p.role != FullAddress && hasText(p.text)) anyAddress = true;
@@ -126,25 +158,32 @@ BuiltFields buildFields(const std::vector<Part>& parts, bool honorific) {
                 break;
         }
     }
-    std::vector<QByteArrayView> person = family;
-    person.insert(person.end(), plain.begin(), plain.end());
-    person.insert(person.end(), given.begin(), given.end());
-    person.insert(person.end(), middle.begin(), middle.end());
-    QByteArray personLine = joined(person);
-    if (personLine.isEmpty()) personLine = joined(full);
-    QByteArray orgLine = joined(org);
+    Views person = family;
+    person.append(plain.constData(), plain.size());
+    person.append(given.constData(), given.size());
+    person.append(middle.constData(), middle.size());
+    QByteArray personScratch, orgScratch;
+    QByteArrayView personLine = joined(person, personScratch);
+    if (personLine.isEmpty()) personLine = joined(full, personScratch);
+    QByteArrayView orgLine = joined(org, orgScratch);
     if (honorific) {
         const QByteArray sama = cp932::encode(QStringLiteral(u" 様"));
+        // The line may be a part itself: it is copied before the honorific goes on.
+        auto withSama = [&](QByteArrayView line, QByteArray& scratch) {
+            if (line.constData() != scratch.constData()) scratch = line.toByteArray();
+            scratch += sama;
+            return QByteArrayView(scratch);
+        };
         if (!personLine.isEmpty())
-            personLine += sama;
+            personLine = withSama(personLine, personScratch);
         else if (!orgLine.isEmpty())
-            orgLine += sama;
+            orgLine = withSama(orgLine, orgScratch);
     }
     if (!orgLine.isEmpty()) appendStored(out.name, orgLine);
     if (!personLine.isEmpty()) appendStored(out.name, personLine);
 
     // The address: the postal code first, then the lines in the order an address is written.
-    std::array<std::vector<QByteArrayView>, 5> ranked;
+    std::array<Views, 5> ranked;
     bool postalDone = false;
     for (const Part& p : parts) {
         if (p.field != AddressField || !hasText(p.text)) continue;
@@ -161,62 +200,265 @@ BuiltFields buildFields(const std::vector<Part>& parts, bool honorific) {
     for (const auto& rank : ranked)
         for (QByteArrayView v : rank) appendStored(out.addr, v);
 
-    std::vector<QByteArrayView> familyReading, givenReading;
+    Views familyReading, givenReading;
     for (const Part& p : parts) {
         if (p.field != CommentField) continue;
         if (p.role == FamilyReading) familyReading.push_back(p.text);
         if (p.role == GivenReading) givenReading.push_back(p.text);
     }
-    familyReading.insert(familyReading.end(), givenReading.begin(), givenReading.end());
+    familyReading.append(givenReading.constData(), givenReading.size());
     bool readingDone = false;
     for (const Part& p : parts) {
         if (p.field != CommentField || !hasText(p.text)) continue;
         if (p.role == FamilyReading || p.role == GivenReading) {
-            if (!readingDone) appendStored(out.comment, joined(familyReading));
+            if (!readingDone) appendStored(out.comment, joined(familyReading, personScratch));
             readingDone = true;
             continue;
         }
         appendStored(out.comment, p.text);
     }
+}
+
+namespace {
+
+// Stored text without its indent codes (08 hex and the count byte after it), which stand for blanks.
+void squeeze(QByteArrayView stored, QByteArray& out) {
+    out.resize(stored.size());
+    char* o = out.data();
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        if (stored[i] == '\x08') {
+            ++i;
+            continue;
+        }
+        *o++ = stored[i];
+    }
+    out.truncate(o - out.constData());
+}
+
+bool droppedFromKey(QChar c) {
+    return c.isSpace() || c.category() == QChar::Other_Control;
+}
+
+// Bytes (indent codes already out) decoded, widths folded, blanks and line ends left out.
+QString slowFold(const QByteArray& bytes) {
+    QString s = folded(cp932::decode(bytes));
+    s.removeIf(droppedFromKey);
+    return s;
+}
+
+QString joinedKey(QString name, const QString& addr) {
+    if (name.endsWith(u'様')) name.chop(1);
+    if (name.isEmpty() && addr.isEmpty()) return {};
+    return name + u'\x1f' + addr;
+}
+
+}  // namespace
+
+QString memberKey(const QByteArray& name, const QByteArray& addr) {
+    QByteArray bytes;
+    squeeze(name, bytes);
+    QString n = slowFold(bytes);
+    squeeze(addr, bytes);
+    return joinedKey(std::move(n), slowFold(bytes));
+}
+
+// What one CP932 code is in a key: Keep, its character as it is (folding leaves it alone, and it never
+// combines with a neighbour); Drop, nothing (a blank or a control character, and so is its folded form);
+// Slow, anything else (memberKey's way for the whole text). Unknown until the code is first met.
+struct MemberKeys::Entry {
+    enum Kind : uchar { Unknown, Keep, Drop, Slow };
+    char16_t ch = 0;
+    Kind kind = Unknown;
+};
+
+namespace {
+
+// The table's rows: the 256 single bytes, then 256 trail bytes for each of the 60 lead bytes.
+constexpr int kLeadRows = 60;
+
+int leadRow(uchar lead) {
+    return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + (0x9F - 0x81 + 1);
+}
+
+bool isTrailByte(uchar c) {
+    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
+}
+
+}  // namespace
+
+MemberKeys::MemberKeys() : table_(size_t(256 * (1 + kLeadRows))) {}
+MemberKeys::~MemberKeys() = default;
+
+const MemberKeys::Entry& MemberKeys::learn(int code, QByteArrayView bytes) {
+    Entry& e = table_[size_t(code)];
+    e.kind = Entry::Slow;
+    const QString s = cp932::decode(bytes.toByteArray());
+    if (s.size() != 1) return e;
+    const QChar c = s[0];
+    const char16_t u = c.unicode();
+    // Scripts whose letters compose with the letter before them without being marks (Indic vowel signs,
+    // Hangul jamo) are left to the normalisation; CP932 holds none of them.
+    if (u == QChar::ReplacementCharacter || c.isSurrogate() || (u >= 0x0900 && u < 0x2000) ||
+        (u >= 0xAC00 && u < 0xD800))
+        return e;
+    const QString f = folded(s);
+    if (droppedFromKey(c)) {
+        if (std::all_of(f.begin(), f.end(), droppedFromKey)) e.kind = Entry::Drop;
+    } else if (f == s && c.combiningClass() == 0) {
+        e.kind = Entry::Keep;
+        e.ch = u;
+    }
+    return e;
+}
+
+char16_t* MemberKeys::foldQuick(QByteArrayView stored, char16_t* out) {
+    if (stored.contains('\x08')) {
+        squeeze(stored, squeezed_);
+        stored = squeezed_;
+    }
+    const auto* p = reinterpret_cast<const uchar*>(stored.constData());
+    const auto* const end = p + stored.size();
+    while (p < end) {
+        int code = *p, length = 1;
+        if (cp932::isLead(*p)) {
+            if (p + 1 >= end || !isTrailByte(p[1])) return nullptr;
+            code = 256 * (1 + leadRow(*p)) + p[1];
+            length = 2;
+        }
+        const Entry* e = &table_[size_t(code)];
+        if (e->kind == Entry::Unknown) e = &learn(code, QByteArrayView(p, length));
+        if (e->kind == Entry::Slow) return nullptr;
+        if (e->kind == Entry::Keep) *out++ = e->ch;
+        p += length;
+    }
     return out;
 }
 
-QString memberKey(const QByteArray& name, const QByteArray& addr) {
-    auto squeeze = [](const QByteArray& stored) {
-        // The indent code (08 hex and a count byte) stands for blanks.
-        QByteArray bytes;
-        bytes.reserve(stored.size());
-        for (qsizetype i = 0; i < stored.size(); ++i) {
-            if (stored[i] == '\x08') {
-                ++i;
-                continue;
-            }
-            bytes += stored[i];
-        }
-        QString s = folded(cp932::decode(bytes));
-        s.removeIf([](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; });
-        return s;
-    };
-    QString n = squeeze(name);
-    if (n.endsWith(u'様')) n.chop(1);
-    const QString a = squeeze(addr);
-    if (n.isEmpty() && a.isEmpty()) return {};
-    return n + u'\x1f' + a;
+char16_t* MemberKeys::writeQuick(QByteArrayView name, QByteArrayView addr, char16_t* const begin) {
+    char16_t* o = foldQuick(name, begin);
+    if (!o) return nullptr;
+    if (o > begin && o[-1] == u'様') --o;
+    const bool noName = o == begin;
+    *o++ = u'\x1f';
+    char16_t* const addrBegin = o;
+    o = foldQuick(addr, o);
+    if (!o) return nullptr;
+    return noName && o == addrBegin ? begin : o;
 }
+
+QString MemberKeys::key(QByteArrayView name, QByteArrayView addr) {
+    // Each byte gives one character at most; the key is written in place, name, 1F, address.
+    QString key(name.size() + 1 + addr.size(), Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(key.data());
+    char16_t* const end = writeQuick(name, addr, begin);
+    if (!end) return memberKey(name.toByteArray(), addr.toByteArray());
+    if (end == begin) return {};
+    key.truncate(end - begin);
+    return key;
+}
+
+char16_t* MemberKeys::room(qsizetype units) {
+    if (keptEnd_ - kept_ < units) {
+        const qsizetype size = std::max<qsizetype>(units, 64 * 1024);
+        blocks_.push_back(std::make_unique<char16_t[]>(size_t(size)));
+        kept_ = blocks_.back().get();
+        keptEnd_ = kept_ + size;
+    }
+    return kept_;
+}
+
+QStringView MemberKeys::keptKey(QByteArrayView name, QByteArrayView addr) {
+    char16_t* const begin = room(name.size() + 1 + addr.size());
+    char16_t* const end = writeQuick(name, addr, begin);
+    if (end) {
+        kept_ = end;
+        return QStringView(begin, end);
+    }
+    const QString slow = memberKey(name.toByteArray(), addr.toByteArray());
+    char16_t* const at = room(slow.size());
+    std::copy(slow.utf16(), slow.utf16() + slow.size(), at);
+    kept_ = at + slow.size();
+    return QStringView(at, slow.size());
+}
+
+namespace {
+
+// A field of a record in place, without its trailing blanks (most of a field is blanks: eight at a time).
+QByteArrayView storedField(const char* record, int offset, int size) {
+    const char* const begin = record + offset;
+    const char* end = begin + size;
+    constexpr quint64 kBlanks = 0x2020202020202020ULL;
+    while (end - begin >= 8) {
+        quint64 w;
+        std::memcpy(&w, end - 8, 8);
+        if (w != kBlanks) break;
+        end -= 8;
+    }
+    while (end > begin && end[-1] == ' ') --end;
+    return QByteArrayView(begin, end - begin);
+}
+
+}  // namespace
 
 std::vector<int> duplicateRecords(const QByteArray& records, const QSet<QString>& known) {
     std::vector<int> out;
-    QSet<QString> seen = known;
     const int n = int(records.size() / kRecordLength);
-    for (int i = 0; i < n; ++i) {
-        const AddressRecord r =
-            AddressRecord::unpack(records.mid(qsizetype(i) * kRecordLength, kRecordLength));
-        const QString key = memberKey(r.trimmed(Field::Name), r.trimmed(Field::Addr));
-        if (key.isEmpty()) continue;
-        if (seen.contains(key))
-            out.push_back(i);
-        else
-            seen.insert(key);
+    // The keys stay in the key maker's blocks. The keys seen so far are found through a table of eight
+    // bytes a slot (part of the key's hash and which key it is), open addressing, at most half full,
+    // small enough to stay in the cache; the keys themselves are compared only when the hashes agree.
+    MemberKeys keys;
+    struct Slot {
+        quint32 tag = 0;
+        quint32 key = 0;  // from 1; 0: free
+    };
+    size_t slotCount = 16;
+    while (slotCount < size_t(n) * 2) slotCount *= 2;
+    std::vector<Slot> table(slotCount);
+    const size_t mask = slotCount - 1;
+    const size_t seed = QHashSeed::globalSeed();
+    std::vector<QStringView> seen;
+    seen.reserve(size_t(n));
+    // Records are keyed a batch at a time, and the slots of the batch asked for before any is read;
+    // the records of the next batch are asked for meanwhile (a full file is larger than the caches).
+    constexpr int kBatch = 16;
+    QStringView batchKeys[kBatch];
+    size_t batchHashes[kBatch];
+    for (int first = 0; first < n; first += kBatch) {
+        const int count = std::min(kBatch, n - first);
+        for (int b = 0; b < count; ++b) {
+            const char* record = records.constData() + qsizetype(first + b) * kRecordLength;
+            if (first + b + kBatch < n) {
+                const char* next = record + kBatch * kRecordLength;
+                for (int at = kNameOffset; at < kAddrOffset + kAddrSize; at += 64) __builtin_prefetch(next + at);
+            }
+            batchKeys[b] = keys.keptKey(storedField(record, kNameOffset, kNameSize),
+                                        storedField(record, kAddrOffset, kAddrSize));
+            batchHashes[b] = qHash(batchKeys[b], seed);
+            __builtin_prefetch(&table[batchHashes[b] & mask]);
+        }
+        for (int b = 0; b < count; ++b) {
+            const QStringView key = batchKeys[b];
+            const int i = first + b;
+            if (key.isEmpty()) continue;
+            if (!known.isEmpty() &&
+                known.contains(QString::fromRawData(reinterpret_cast<const QChar*>(key.utf16()), key.size()))) {
+                out.push_back(i);
+                continue;
+            }
+            const quint32 tag = quint32(batchHashes[b] >> 32) ^ quint32(batchHashes[b]);
+            for (size_t at = batchHashes[b] & mask;; at = (at + 1) & mask) {
+                Slot& slot = table[at];
+                if (slot.key == 0) {
+                    seen.push_back(key);
+                    slot = {tag, quint32(seen.size())};
+                    break;
+                }
+                if (slot.tag == tag && seen[slot.key - 1] == key) {
+                    out.push_back(i);
+                    break;
+                }
+            }
+        }
     }
     return out;
 }

@@ -12,7 +12,9 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringView>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -63,6 +65,8 @@ void appendStored(QByteArray& out, QByteArrayView item);
 // the person's name (to the company line when there is no person). The readings of the family and the
 // given name in the comment make one line, family first, where the first of them stands.
 BuiltFields buildFields(const std::vector<Part>& parts, bool honorific);
+// The same into out, whose buffers are used again.
+void buildFields(const std::vector<Part>& parts, bool honorific, BuiltFields& out);
 
 // "〒NNN-NNNN" when text is a postal code (seven digits, a hyphen or not, half or full width, a leading
 // 〒 or not), else nothing.
@@ -71,6 +75,40 @@ std::optional<QByteArray> postalLine(QByteArrayView text);
 // The key under which members count as the same: name and address (stored forms) without blanks or line
 // ends, widths folded, an honorific "様" at the end of the name dropped. Empty when both are empty.
 QString memberKey(const QByteArray& name, const QByteArray& addr);
+
+// memberKey for many members at a time, with the same result: what each CP932 code folds to is learnt
+// the first time it is met, so text of characters that folding leaves alone (the kanji, the full-width
+// kana, ASCII) is keyed without decoding or normalising it again. Text with any other character (half-
+// width kana, full-width letters, a broken code) takes memberKey's own way.
+class MemberKeys {
+  public:
+    MemberKeys();
+    ~MemberKeys();
+    MemberKeys(const MemberKeys&) = delete;
+    MemberKeys& operator=(const MemberKeys&) = delete;
+    // name and addr as stored, without the field's trailing blanks.
+    QString key(QByteArrayView name, QByteArrayView addr);
+    // The same key, kept by this object (valid as long as it lives) rather than allocated on its own.
+    QStringView keptKey(QByteArrayView name, QByteArrayView addr);
+
+  private:
+    struct Entry;
+    // Writes the folded text of stored from out on and returns where it ends; null when a character
+    // asks for memberKey's way.
+    char16_t* foldQuick(QByteArrayView stored, char16_t* out);
+    // What the code (bytes) is, learnt and kept.
+    const Entry& learn(int code, QByteArrayView bytes);
+    // The key from begin on (room for name.size() + 1 + addr.size() units): its end, begin for an empty
+    // key, null when the text asks for memberKey's way.
+    char16_t* writeQuick(QByteArrayView name, QByteArrayView addr, char16_t* begin);
+    // Where units more of kept keys go.
+    char16_t* room(qsizetype units);
+    std::vector<Entry> table_;
+    QByteArray squeezed_;
+    std::vector<std::unique_ptr<char16_t[]>> blocks_;
+    char16_t* kept_ = nullptr;
+    char16_t* keptEnd_ = nullptr;
+};
 
 // Indices (from 0) of the records (kRecordLength bytes each) whose key is in known or is that of an
 // earlier record of records; members with an empty key are never duplicates.

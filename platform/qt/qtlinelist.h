@@ -21,6 +21,12 @@ class LineListModel final : public QAbstractListModel {
         return parent.isValid() ? 0 : int(lines_.size());
     }
     QVariant data(const QModelIndex& index, int role) const override;
+    // A row's index without the general checks through rowCount and columnCount: the view asks for
+    // the index of every line each time it lays the list out.
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = {}) const override {
+        return column == 0 && row >= 0 && size_t(row) < lines_.size() && !parent.isValid() ? createIndex(row, 0)
+                                                                                            : QModelIndex();
+    }
 
     // Line i, as bytes of its own; i must be a row.
     QByteArray line(int i) const {
