@@ -196,25 +196,51 @@ double PainterPrinter::drawVertical(const QString& text) {
         x += metrics.horizontalAdvance(upright);
         upright.clear();
     };
+    // Turned glyphs waiting to be drawn together. Each is turned about the centre of its own em box; as
+    // the boxes follow one another along the line, one frame turned about the first box's centre holds
+    // them all, each glyph as far along the frame's baseline axis as its box is from the first. One
+    // glyph run in one frame draws the same glyphs in the same places as a frame per glyph, without a
+    // change of the painter's state (and of the PDF's graphics state) for every character.
+    QList<quint32> turnedGlyphs;
+    QList<QPointF> turnedAt;
+    double frameX = 0;
+    auto flushTurned = [&] {
+        if (turnedGlyphs.isEmpty()) return;
+        painter_.save();
+        painter_.translate(frameX + em_ / 2, baseline - centre_);
+        painter_.rotate(-90);
+        QGlyphRun run;
+        run.setRawFont(raw_);
+        run.setGlyphIndexes(turnedGlyphs);
+        run.setPositions(turnedAt);
+        painter_.drawGlyphRun(QPointF(), run);
+        painter_.restore();
+        turnedGlyphs.clear();
+        turnedAt.clear();
+    };
     for (const char32_t c : text.toUcs4()) {
         const QString one = QString::fromUcs4(&c, 1);
         if (vertical::isHalfWidth(c)) {
+            flushTurned();
             upright += one;
             continue;
         }
         flush();
-        const QList<quint32> glyphs = raw_.glyphIndexesForString(one);
-        const bool inFace = glyphs.size() == 1 && glyphs[0] != 0;
-        if (!(inFace && forms.contains(glyphs[0])) && vertical::isSideways(c)) {
+        quint32 glyph = 0;
+        int count = 1;
+        const bool inFace = raw_.glyphIndexesForChars(one.constData(), int(one.size()), &glyph, &count) &&
+                            count == 1 && glyph != 0;
+        if (!(inFace && forms.contains(glyph)) && vertical::isSideways(c)) {
+            flushTurned();
             // Unturned along the line, centred in its em: on the card a quarter turn clockwise, as
             // sideways characters are set in vertical text (the hyphen stands along the column).
             if (inFace) {
-                const QList<QPointF> advances = raw_.advancesForGlyphIndexes(glyphs);
-                const double advance = advances.isEmpty() ? em_ : advances[0].x();
+                QPointF advance(em_, 0);
+                raw_.advancesForGlyphIndexes(&glyph, &advance, 1, QRawFont::SeparateAdvances);
                 QGlyphRun run;
                 run.setRawFont(raw_);
-                run.setGlyphIndexes(glyphs);
-                run.setPositions({QPointF(x + (em_ - advance) / 2, baseline)});
+                run.setGlyphIndexes({glyph});
+                run.setPositions({QPointF(x + (em_ - advance.x()) / 2, baseline)});
                 painter_.drawGlyphRun(QPointF(), run);
             } else {
                 painter_.drawText(QPointF(x + (em_ - metrics.horizontalAdvance(one)) / 2, baseline), one);
@@ -223,25 +249,25 @@ double PainterPrinter::drawVertical(const QString& text) {
             continue;
         }
         // About the centre of the em box, with the glyph's advance centred on it.
-        painter_.save();
-        painter_.translate(x + em_ / 2, baseline - centre_);
-        painter_.rotate(-90);
         if (inFace) {
-            const quint32 glyph = forms.value(glyphs[0], glyphs[0]);
-            const QList<QPointF> advances = raw_.advancesForGlyphIndexes(QList<quint32>{glyph});
-            const double advance = advances.isEmpty() ? em_ : advances[0].x();
-            QGlyphRun run;
-            run.setRawFont(raw_);
-            run.setGlyphIndexes({glyph});
-            run.setPositions({QPointF(-advance / 2, centre_)});
-            painter_.drawGlyphRun(QPointF(), run);
+            glyph = forms.value(glyph, glyph);
+            QPointF advance(em_, 0);
+            raw_.advancesForGlyphIndexes(&glyph, &advance, 1, QRawFont::SeparateAdvances);
+            if (turnedGlyphs.isEmpty()) frameX = x;
+            turnedGlyphs.append(glyph);
+            turnedAt.append(QPointF(-advance.x() / 2, centre_ + (x - frameX)));
         } else {
             // Not in the face: drawn through the font's fallback, turned all the same.
+            flushTurned();
+            painter_.save();
+            painter_.translate(x + em_ / 2, baseline - centre_);
+            painter_.rotate(-90);
             painter_.drawText(QPointF(-metrics.horizontalAdvance(one) / 2, centre_), one);
+            painter_.restore();
         }
-        painter_.restore();
         x += em_;
     }
+    flushTurned();
     flush();
     return x - x_;
 }
