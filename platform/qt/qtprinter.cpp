@@ -37,22 +37,22 @@ PainterPrinter::PainterPrinter() {
 PainterPrinter::~PainterPrinter() = default;
 
 bool PainterPrinter::setFont(const QString& face, double points) {
-    const bool vertical = face.startsWith(u'@');
-    const QString family = vertical ? face.mid(1) : face;
     if (!(points > 0) || !std::isfinite(points)) {
         setError(QStringLiteral(u"フォントの大きさ %1 では印刷できません").arg(points));
         return false;
     }
-    const QString key = face + u'/' + QString::number(points, 'g', 17);
+    // The face and size in use already (a run sets the same few for every card): nothing changes.
+    if (points == points_ && face == face_ && !face_.isEmpty()) return true;
+    const bool vertical = face.startsWith(u'@');
+    const std::pair<QString, double> key(face, points);
     if (const auto known = resolved_.constFind(key); known != resolved_.cend()) {
         face_ = face;
         points_ = points;
         vertical_ = vertical;
-        font_ = known->font;
-        raw_ = known->raw;
-        applyFont();
+        applyFont(*known);
         return true;
     }
+    const QString family = vertical ? face.mid(1) : face;
     // By any of the family's names (QFontDatabase::hasFamily misses another-language name on its first
     // call, before the database has read every family).
     QString printed = family;
@@ -80,13 +80,19 @@ bool PainterPrinter::setFont(const QString& face, double points) {
         setError(QStringLiteral(u"フォント「%1」で縦書きできません").arg(face));
         return false;
     }
-    resolved_.insert(key, {font, raw});
+    const QFontMetricsF metrics(font);
+    const double em = font.pixelSize();
+    const ResolvedFace resolved{font,
+                                raw,
+                                metrics.ascent(),
+                                metrics.lineSpacing(),
+                                em,
+                                raw.isValid() ? vertical::emBoxCentre(raw) * em : 0.38 * em};
+    resolved_.insert(key, resolved);
     face_ = face;
     points_ = points;
     vertical_ = vertical;
-    font_ = font;
-    raw_ = raw;
-    applyFont();
+    applyFont(resolved);
     return true;
 }
 
@@ -94,12 +100,13 @@ QString PainterPrinter::takeNotice() {
     return std::exchange(notice_, QString());
 }
 
-void PainterPrinter::applyFont() {
-    const QFontMetricsF metrics(font_);
-    ascent_ = metrics.ascent();
-    lineHeight_ = metrics.lineSpacing();
-    em_ = font_.pixelSize();
-    centre_ = raw_.isValid() ? vertical::emBoxCentre(raw_) * em_ : 0.38 * em_;
+void PainterPrinter::applyFont(const ResolvedFace& face) {
+    font_ = face.font;
+    raw_ = face.raw;
+    ascent_ = face.ascent;
+    lineHeight_ = face.lineHeight;
+    em_ = face.em;
+    centre_ = face.centre;
     if (painter_.isActive()) painter_.setFont(font_);
 }
 
@@ -145,6 +152,9 @@ bool PainterPrinter::openDocument() {
 }
 
 void PainterPrinter::setCardTurned(bool turned) {
+    // The page is turned as asked already: set again, its transform would only make the PDF start a
+    // new graphics state before the next text.
+    if (turned == turned_) return;
     turned_ = turned;
     if (painter_.isActive()) applyPageTransform();
 }
@@ -408,15 +418,6 @@ QString reason(int err) {
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
-// Whether a PDF file was written to its end: its last bytes hold the end-of-file marker. A disk that
-// filled up while the writer ran leaves a file that stops short.
-bool pdfComplete(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() < 5) return false;
-    f.seek(std::max<qint64>(0, f.size() - 64));
-    return f.readAll().contains("%%EOF");
-}
-
 }  // namespace
 
 QPaintDevice* PdfCardPrinter::beginDocument() {
@@ -476,13 +477,17 @@ QSizeF roundedCardPoints() {
     return QPageSize(QSizeF(kCardWidthMm, kCardHeightMm), QPageSize::Millimeter).sizePoints();
 }
 
-// Qt writes each page's media box in whole points, "/MediaBox [0 0 284.000000 419.000000]" for the
-// card. Written over with the exact size in text of the same length, the offsets of the file's
-// cross-reference table stay right. False when the file cannot be read or written.
-bool giveExactMediaBoxes(const QString& file) {
+// Whether the PDF file was written to its end, and its pages given the card's exact size; false when
+// it stops short or cannot be read or written. A disk that filled up while the writer ran leaves a file
+// without the end-of-file marker in its last bytes. Qt writes each page's media box in whole points,
+// "/MediaBox [0 0 284.000000 419.000000]" for the card: written over with the exact size in text of the
+// same length, the offsets of the file's cross-reference table stay right. The file is read once and
+// the changed stretch written back at once (not a seek and a write per page).
+bool finishPdfFile(const QString& file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadWrite)) return false;
-    const QByteArray bytes = f.readAll();
+    QByteArray bytes = f.readAll();
+    if (bytes.size() < 5 || !bytes.right(64).contains("%%EOF")) return false;
     const auto number = [](double v, int length) {
         const QByteArray whole = QByteArray::number(qint64(v));
         return QByteArray::number(v, 'f', std::max(0, length - int(whole.size()) - 1));
@@ -494,9 +499,15 @@ bool giveExactMediaBoxes(const QString& file) {
     const QByteArray to = "/MediaBox [0 0 " + number(exact.width(), int(w.size())) + ' ' +
                           number(exact.height(), int(h.size())) + ']';
     if (to.size() != from.size()) return true;  // no same-length text: the page stays as Qt made it
-    for (qsizetype at = bytes.indexOf(from); at >= 0; at = bytes.indexOf(from, at + from.size()))
-        if (!f.seek(at) || f.write(to) != to.size()) return false;
-    return f.flush();
+    qsizetype first = -1, end = -1;
+    for (qsizetype at = bytes.indexOf(from); at >= 0; at = bytes.indexOf(from, at + from.size())) {
+        bytes.replace(at, to.size(), to);
+        if (first < 0) first = at;
+        end = at + to.size();
+    }
+    if (first < 0) return true;
+    const qsizetype length = end - first;
+    return f.seek(first) && f.write(bytes.constData() + first, length) == length && f.flush();
 }
 
 }  // namespace
@@ -510,7 +521,7 @@ QPointF PdfCardPrinter::cardCorner() const {
 
 bool PdfCardPrinter::finishDocument(bool painted) {
     writer_.reset();
-    const bool ok = painted && pdfComplete(file_) && giveExactMediaBoxes(file_);
+    const bool ok = painted && finishPdfFile(file_);
     if (!ok) {
         setError(QStringLiteral(u"PDFファイル %1 を書けませんでした").arg(QDir::toNativeSeparators(file_)));
         QFile::remove(file_);
