@@ -546,6 +546,39 @@ TEST(PainterPrinter, ALineOfTurnedCharactersIsTheSameCardAsItsCharactersOneByOne
     EXPECT_GT(ink.bottom - ink.top, 300);
 }
 
+// The cards of a run, each a page of one file that carries the page's state on from the card before, are
+// the cards printed each as a file of its own, as Poppler renders them: horizontal, turned, and
+// horizontal again after a turned one.
+TEST(PdfCardPrinter, ARunsPagesAreTheCardsPrintedAlone) {
+    auto card = [](kb::PainterPrinter& p, int n) {
+        p.setCardTurned(n == 1);
+        EXPECT_TRUE(p.setFont(n == 1 ? VMincho : Mincho, 12));
+        p.setOrigin(1200);
+        p.setPosition(1200, 1500);
+        EXPECT_TRUE(p.print(QStringLiteral(u"東京都港区芝公園４－２－%1").arg(n) + Crlf +
+                            QStringLiteral(u"山田 太郎 様") + Crlf));
+        EXPECT_TRUE(p.setFont(QStringLiteral("IPAGothic"), 9));
+        p.setPosition(300, 5000);
+        EXPECT_TRUE(p.print(QStringLiteral(u"差出 人 AB") + Crlf));
+        EXPECT_TRUE(p.endDoc()) << p.errorText();
+    };
+    kbtest::TempDir dir;
+    kb::PdfCardPrinter run(dir.path() + QStringLiteral("/run")), alone(dir.path() + QStringLiteral("/alone"));
+    run.beginRun(QStringLiteral("RUN"));
+    std::vector<QString> files;
+    for (int n = 0; n < 3; ++n) {
+        card(run, n);
+        card(alone, n);
+        files.push_back(alone.lastFile());
+    }
+    ASSERT_TRUE(run.endRun()) << run.errorText();
+    for (int n = 0; n < 3; ++n) {
+        const QImage page = kbtest::pdfPage(run.lastFile(), n + 1, 200);
+        if (page.isNull()) GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";
+        EXPECT_TRUE(page == kbtest::pdfPage(files[size_t(n)], 1, 200)) << "card " << n;
+    }
+}
+
 // Ink of a grey page picture inside a rectangle of pixels.
 InkBox inkBoxIn(const QImage& page, const QRect& r) {
     return inkBox(page, r.left(), r.top(), r.right() + 1, r.bottom() + 1);

@@ -12,6 +12,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSet>
+#include <QTransform>
 
 #include <cerrno>
 #include <cmath>
@@ -146,6 +147,11 @@ bool PainterPrinter::openDocument() {
     }
     painter_.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     applyPageTransform();
+    // A horizontal card's texts all share the page's transform: with a pen the PDF device has taken up
+    // (set through another, since black is the painter's default pen) the device writes that transform
+    // once for the page instead of once for every text drawn. A turned card changes the transform for
+    // every run of turned characters, where the per-text form is the shorter.
+    if (!turned_) painter_.setPen(Qt::NoPen);
     painter_.setPen(Qt::black);
     painter_.setFont(font_);
     return true;
@@ -161,13 +167,17 @@ void PainterPrinter::setCardTurned(bool turned) {
 
 void PainterPrinter::applyPageTransform() {
     const QPaintDevice* device = painter_.device();
-    painter_.resetTransform();
-    painter_.scale(device->logicalDpiX() / 1440.0, device->logicalDpiY() / 1440.0);
-    painter_.translate(cardCorner());
-    if (!turned_) return;
-    // Layout (x, y) lands at (right − y, x): x runs down the card, y leftwards from its right edge.
-    painter_.translate(kCardWidthMm / 25.4 * 1440, 0);
-    painter_.rotate(90);
+    QTransform page;
+    page.scale(device->logicalDpiX() / 1440.0, device->logicalDpiY() / 1440.0);
+    page.translate(cardCorner().x(), cardCorner().y());
+    if (turned_) {
+        // Layout (x, y) lands at (right − y, x): x runs down the card, y leftwards from its right edge.
+        page.translate(kCardWidthMm / 25.4 * 1440, 0);
+        page.rotate(90);
+    }
+    // The page a run's next card begins keeps the transform the last one ended with: set again, it
+    // would only make the PDF start a new graphics state before the next text.
+    if (painter_.worldTransform() != page) painter_.setWorldTransform(page);
 }
 
 bool PainterPrinter::print(const QString& text) {
