@@ -34,8 +34,17 @@ void appendLineEnd(QByteArray& out, int previousStart, int previousLength, int s
 // Each line of r (split after every CR LF) loses leading blanks while it is wider than box with one
 // blank more, so an indent made for a wider box or a smaller font never makes the line wrap.
 QByteArray fitToBox(const QByteArray& r, const TextBox& box) {
-    const int blank = box.textWidth(" ");
-    const int width = box.boxWidth();
+    // Measured only for a text with a line that begins with a blank: no other line loses anything.
+    int blank = 0, width = 0;
+    bool measured = false;
+    auto tooWide = [&](const QByteArray& rest) {
+        if (!measured) {
+            blank = box.textWidth(" ");
+            width = box.boxWidth();
+            measured = true;
+        }
+        return box.textWidth(rest) + blank > width;
+    };
     QByteArray out;
     qsizetype from = 0;
     while (from <= r.size()) {
@@ -44,8 +53,7 @@ QByteArray fitToBox(const QByteArray& r, const TextBox& box) {
         if (last) end = r.size();
         QByteArray line = r.mid(from, end - from);
         qsizetype skip = 0;
-        while (skip < line.size() && line[skip] == ' ' && box.textWidth(line.mid(skip)) + blank > width)
-            ++skip;
+        while (skip < line.size() && line[skip] == ' ' && tooWide(line.mid(skip))) ++skip;
         out += line.mid(skip);
         if (last) break;
         out += "\r\n";

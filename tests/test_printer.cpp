@@ -500,6 +500,85 @@ TEST(PdfCardPrinter, TurnedCardPrintsUprightColumnsTopToBottomRightToLeft) {
     EXPECT_NEAR(w->yMin * 20, 2088, 20);
 }
 
+// A vertical line printed at once draws its turned characters together; printed a piece at a time
+// (each full-width character alone, half-width runs whole) each is drawn in a frame of its own. Both
+// give the same card, in the preview's picture and in the PDF as Poppler renders it, whatever lies
+// between the turned characters (a vertical form, a sideways character, half-width letters, a glyph
+// the face lacks).
+TEST(PainterPrinter, ALineOfTurnedCharactersIsTheSameCardAsItsCharactersOneByOne) {
+    const QString line = QStringLiteral(u"東京都、港区「芝」ー１－２AB三丁目\u0E01館");
+    std::vector<QString> pieces;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i].unicode() < 0x80 && !pieces.empty() && pieces.back()[0].unicode() < 0x80)
+            pieces.back() += line[i];
+        else
+            pieces.emplace_back(line[i]);
+    }
+    auto print = [&](kb::PainterPrinter& p, bool oneByOne) {
+        p.setCardTurned(true);
+        EXPECT_TRUE(p.setFont(VMincho, 14));
+        p.setOrigin(1700);
+        p.setPosition(1700, 900);
+        if (oneByOne) {
+            for (const QString& piece : pieces) EXPECT_TRUE(p.print(piece));
+        } else {
+            EXPECT_TRUE(p.print(line));
+        }
+        EXPECT_TRUE(p.print(Crlf + QStringLiteral(u"次の行")));
+        EXPECT_TRUE(p.endDoc()) << p.errorText();
+    };
+    kb::ImageCardPrinter image(300);
+    print(image, false);
+    print(image, true);
+    ASSERT_EQ(image.cards().size(), 2u);
+    EXPECT_TRUE(image.cards()[0] == image.cards()[1]);
+
+    kbtest::TempDir dir;
+    kb::PdfCardPrinter pdf(dir.path());
+    print(pdf, false);
+    const QString atOnce = pdf.lastFile();
+    print(pdf, true);
+    const QImage whole = kbtest::pdfPage(atOnce, 1, 300), pieced = kbtest::pdfPage(pdf.lastFile(), 1, 300);
+    if (whole.isNull()) GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";
+    EXPECT_TRUE(whole == pieced);
+    // Something was drawn: the column holds ink.
+    const InkBox ink = inkBox(whole, 0, 0, whole.width(), whole.height());
+    EXPECT_GT(ink.bottom - ink.top, 300);
+}
+
+// The cards of a run, each a page of one file that carries the page's state on from the card before, are
+// the cards printed each as a file of its own, as Poppler renders them: horizontal, turned, and
+// horizontal again after a turned one.
+TEST(PdfCardPrinter, ARunsPagesAreTheCardsPrintedAlone) {
+    auto card = [](kb::PainterPrinter& p, int n) {
+        p.setCardTurned(n == 1);
+        EXPECT_TRUE(p.setFont(n == 1 ? VMincho : Mincho, 12));
+        p.setOrigin(1200);
+        p.setPosition(1200, 1500);
+        EXPECT_TRUE(p.print(QStringLiteral(u"東京都港区芝公園４－２－%1").arg(n) + Crlf +
+                            QStringLiteral(u"山田 太郎 様") + Crlf));
+        EXPECT_TRUE(p.setFont(QStringLiteral("IPAGothic"), 9));
+        p.setPosition(300, 5000);
+        EXPECT_TRUE(p.print(QStringLiteral(u"差出 人 AB") + Crlf));
+        EXPECT_TRUE(p.endDoc()) << p.errorText();
+    };
+    kbtest::TempDir dir;
+    kb::PdfCardPrinter run(dir.path() + QStringLiteral("/run")), alone(dir.path() + QStringLiteral("/alone"));
+    run.beginRun(QStringLiteral("RUN"));
+    std::vector<QString> files;
+    for (int n = 0; n < 3; ++n) {
+        card(run, n);
+        card(alone, n);
+        files.push_back(alone.lastFile());
+    }
+    ASSERT_TRUE(run.endRun()) << run.errorText();
+    for (int n = 0; n < 3; ++n) {
+        const QImage page = kbtest::pdfPage(run.lastFile(), n + 1, 200);
+        if (page.isNull()) GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";
+        EXPECT_TRUE(page == kbtest::pdfPage(files[size_t(n)], 1, 200)) << "card " << n;
+    }
+}
+
 // Ink of a grey page picture inside a rectangle of pixels.
 InkBox inkBoxIn(const QImage& page, const QRect& r) {
     return inkBox(page, r.left(), r.top(), r.right() + 1, r.bottom() + 1);

@@ -409,6 +409,25 @@ TEST(QtTextBox, CharactersCp932CannotHoldCountAsTheGetaMark) {
     EXPECT_EQ(s.box.text(), expected + sj(QStringLiteral(u"表")));
 }
 
+// A character of several units that CP932 holds (a half-width kana with its voiced mark) is one
+// character of the box in two bytes, among characters of one unit each: offsets inside it go to its start.
+TEST(QtTextBox, ACharacterOfSeveralUnitsKeepsItsBytesTogether) {
+    ShownBox s(20);
+    s.edit.setPlainText(QStringLiteral(u"ｶﾞ表A\u00E9"));
+    const QByteArray expected = sj(QStringLiteral(u"ｶﾞ表A")) + cp932::geta();
+    ASSERT_EQ(expected.size(), 7);
+    EXPECT_EQ(s.box.text(), expected);
+    const int bytesOf[] = {0, 0, 2, 4, 5, 7};  // document positions 0 to 5
+    for (int position = 0; position < 6; ++position)
+        EXPECT_EQ(s.box.byteOfPosition(position), bytesOf[position]) << position;
+    const int positionsOf[] = {0, 0, 2, 2, 3, 4, 4, 5};  // byte offsets 0 to 7
+    for (int byte = 0; byte < 8; ++byte) EXPECT_EQ(s.box.positionOfByte(byte), positionsOf[byte]) << byte;
+    s.edit.setPlainText(QStringLiteral(u"ｶﾞ表A"));
+    EXPECT_EQ(s.box.text(), sj(QStringLiteral(u"ｶﾞ表A")));
+    EXPECT_EQ(s.box.byteOfPosition(1), 0);
+    EXPECT_EQ(s.box.positionOfByte(5), 4);
+}
+
 TEST(QtTextBox, EveryKindOfLineEndStartsALine) {
     ShownBox s(20);
     s.box.setText("a\nb\r\nc\rd");

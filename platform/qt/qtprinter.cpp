@@ -12,6 +12,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSet>
+#include <QTransform>
 
 #include <cerrno>
 #include <cmath>
@@ -37,22 +38,22 @@ PainterPrinter::PainterPrinter() {
 PainterPrinter::~PainterPrinter() = default;
 
 bool PainterPrinter::setFont(const QString& face, double points) {
-    const bool vertical = face.startsWith(u'@');
-    const QString family = vertical ? face.mid(1) : face;
     if (!(points > 0) || !std::isfinite(points)) {
         setError(QStringLiteral(u"フォントの大きさ %1 では印刷できません").arg(points));
         return false;
     }
-    const QString key = face + u'/' + QString::number(points, 'g', 17);
+    // The face and size in use already (a run sets the same few for every card): nothing changes.
+    if (points == points_ && face == face_ && !face_.isEmpty()) return true;
+    const bool vertical = face.startsWith(u'@');
+    const std::pair<QString, double> key(face, points);
     if (const auto known = resolved_.constFind(key); known != resolved_.cend()) {
         face_ = face;
         points_ = points;
         vertical_ = vertical;
-        font_ = known->font;
-        raw_ = known->raw;
-        applyFont();
+        applyFont(*known);
         return true;
     }
+    const QString family = vertical ? face.mid(1) : face;
     // By any of the family's names (QFontDatabase::hasFamily misses another-language name on its first
     // call, before the database has read every family).
     QString printed = family;
@@ -80,13 +81,19 @@ bool PainterPrinter::setFont(const QString& face, double points) {
         setError(QStringLiteral(u"フォント「%1」で縦書きできません").arg(face));
         return false;
     }
-    resolved_.insert(key, {font, raw});
+    const QFontMetricsF metrics(font);
+    const double em = font.pixelSize();
+    const ResolvedFace resolved{font,
+                                raw,
+                                metrics.ascent(),
+                                metrics.lineSpacing(),
+                                em,
+                                raw.isValid() ? vertical::emBoxCentre(raw) * em : 0.38 * em};
+    resolved_.insert(key, resolved);
     face_ = face;
     points_ = points;
     vertical_ = vertical;
-    font_ = font;
-    raw_ = raw;
-    applyFont();
+    applyFont(resolved);
     return true;
 }
 
@@ -94,12 +101,13 @@ QString PainterPrinter::takeNotice() {
     return std::exchange(notice_, QString());
 }
 
-void PainterPrinter::applyFont() {
-    const QFontMetricsF metrics(font_);
-    ascent_ = metrics.ascent();
-    lineHeight_ = metrics.lineSpacing();
-    em_ = font_.pixelSize();
-    centre_ = raw_.isValid() ? vertical::emBoxCentre(raw_) * em_ : 0.38 * em_;
+void PainterPrinter::applyFont(const ResolvedFace& face) {
+    font_ = face.font;
+    raw_ = face.raw;
+    ascent_ = face.ascent;
+    lineHeight_ = face.lineHeight;
+    em_ = face.em;
+    centre_ = face.centre;
     if (painter_.isActive()) painter_.setFont(font_);
 }
 
@@ -139,25 +147,37 @@ bool PainterPrinter::openDocument() {
     }
     painter_.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     applyPageTransform();
+    // A horizontal card's texts all share the page's transform: with a pen the PDF device has taken up
+    // (set through another, since black is the painter's default pen) the device writes that transform
+    // once for the page instead of once for every text drawn. A turned card changes the transform for
+    // every run of turned characters, where the per-text form is the shorter.
+    if (!turned_) painter_.setPen(Qt::NoPen);
     painter_.setPen(Qt::black);
     painter_.setFont(font_);
     return true;
 }
 
 void PainterPrinter::setCardTurned(bool turned) {
+    // The page is turned as asked already: set again, its transform would only make the PDF start a
+    // new graphics state before the next text.
+    if (turned == turned_) return;
     turned_ = turned;
     if (painter_.isActive()) applyPageTransform();
 }
 
 void PainterPrinter::applyPageTransform() {
     const QPaintDevice* device = painter_.device();
-    painter_.resetTransform();
-    painter_.scale(device->logicalDpiX() / 1440.0, device->logicalDpiY() / 1440.0);
-    painter_.translate(cardCorner());
-    if (!turned_) return;
-    // Layout (x, y) lands at (right − y, x): x runs down the card, y leftwards from its right edge.
-    painter_.translate(kCardWidthMm / 25.4 * 1440, 0);
-    painter_.rotate(90);
+    QTransform page;
+    page.scale(device->logicalDpiX() / 1440.0, device->logicalDpiY() / 1440.0);
+    page.translate(cardCorner().x(), cardCorner().y());
+    if (turned_) {
+        // Layout (x, y) lands at (right − y, x): x runs down the card, y leftwards from its right edge.
+        page.translate(kCardWidthMm / 25.4 * 1440, 0);
+        page.rotate(90);
+    }
+    // The page a run's next card begins keeps the transform the last one ended with: set again, it
+    // would only make the PDF start a new graphics state before the next text.
+    if (painter_.worldTransform() != page) painter_.setWorldTransform(page);
 }
 
 bool PainterPrinter::print(const QString& text) {
@@ -196,25 +216,51 @@ double PainterPrinter::drawVertical(const QString& text) {
         x += metrics.horizontalAdvance(upright);
         upright.clear();
     };
+    // Turned glyphs waiting to be drawn together. Each is turned about the centre of its own em box; as
+    // the boxes follow one another along the line, one frame turned about the first box's centre holds
+    // them all, each glyph as far along the frame's baseline axis as its box is from the first. One
+    // glyph run in one frame draws the same glyphs in the same places as a frame per glyph, without a
+    // change of the painter's state (and of the PDF's graphics state) for every character.
+    QList<quint32> turnedGlyphs;
+    QList<QPointF> turnedAt;
+    double frameX = 0;
+    auto flushTurned = [&] {
+        if (turnedGlyphs.isEmpty()) return;
+        painter_.save();
+        painter_.translate(frameX + em_ / 2, baseline - centre_);
+        painter_.rotate(-90);
+        QGlyphRun run;
+        run.setRawFont(raw_);
+        run.setGlyphIndexes(turnedGlyphs);
+        run.setPositions(turnedAt);
+        painter_.drawGlyphRun(QPointF(), run);
+        painter_.restore();
+        turnedGlyphs.clear();
+        turnedAt.clear();
+    };
     for (const char32_t c : text.toUcs4()) {
         const QString one = QString::fromUcs4(&c, 1);
         if (vertical::isHalfWidth(c)) {
+            flushTurned();
             upright += one;
             continue;
         }
         flush();
-        const QList<quint32> glyphs = raw_.glyphIndexesForString(one);
-        const bool inFace = glyphs.size() == 1 && glyphs[0] != 0;
-        if (!(inFace && forms.contains(glyphs[0])) && vertical::isSideways(c)) {
+        quint32 glyph = 0;
+        int count = 1;
+        const bool inFace = raw_.glyphIndexesForChars(one.constData(), int(one.size()), &glyph, &count) &&
+                            count == 1 && glyph != 0;
+        if (!(inFace && forms.contains(glyph)) && vertical::isSideways(c)) {
+            flushTurned();
             // Unturned along the line, centred in its em: on the card a quarter turn clockwise, as
             // sideways characters are set in vertical text (the hyphen stands along the column).
             if (inFace) {
-                const QList<QPointF> advances = raw_.advancesForGlyphIndexes(glyphs);
-                const double advance = advances.isEmpty() ? em_ : advances[0].x();
+                QPointF advance(em_, 0);
+                raw_.advancesForGlyphIndexes(&glyph, &advance, 1, QRawFont::SeparateAdvances);
                 QGlyphRun run;
                 run.setRawFont(raw_);
-                run.setGlyphIndexes(glyphs);
-                run.setPositions({QPointF(x + (em_ - advance) / 2, baseline)});
+                run.setGlyphIndexes({glyph});
+                run.setPositions({QPointF(x + (em_ - advance.x()) / 2, baseline)});
                 painter_.drawGlyphRun(QPointF(), run);
             } else {
                 painter_.drawText(QPointF(x + (em_ - metrics.horizontalAdvance(one)) / 2, baseline), one);
@@ -223,25 +269,25 @@ double PainterPrinter::drawVertical(const QString& text) {
             continue;
         }
         // About the centre of the em box, with the glyph's advance centred on it.
-        painter_.save();
-        painter_.translate(x + em_ / 2, baseline - centre_);
-        painter_.rotate(-90);
         if (inFace) {
-            const quint32 glyph = forms.value(glyphs[0], glyphs[0]);
-            const QList<QPointF> advances = raw_.advancesForGlyphIndexes(QList<quint32>{glyph});
-            const double advance = advances.isEmpty() ? em_ : advances[0].x();
-            QGlyphRun run;
-            run.setRawFont(raw_);
-            run.setGlyphIndexes({glyph});
-            run.setPositions({QPointF(-advance / 2, centre_)});
-            painter_.drawGlyphRun(QPointF(), run);
+            glyph = forms.value(glyph, glyph);
+            QPointF advance(em_, 0);
+            raw_.advancesForGlyphIndexes(&glyph, &advance, 1, QRawFont::SeparateAdvances);
+            if (turnedGlyphs.isEmpty()) frameX = x;
+            turnedGlyphs.append(glyph);
+            turnedAt.append(QPointF(-advance.x() / 2, centre_ + (x - frameX)));
         } else {
             // Not in the face: drawn through the font's fallback, turned all the same.
+            flushTurned();
+            painter_.save();
+            painter_.translate(x + em_ / 2, baseline - centre_);
+            painter_.rotate(-90);
             painter_.drawText(QPointF(-metrics.horizontalAdvance(one) / 2, centre_), one);
+            painter_.restore();
         }
-        painter_.restore();
         x += em_;
     }
+    flushTurned();
     flush();
     return x - x_;
 }
@@ -382,15 +428,6 @@ QString reason(int err) {
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
-// Whether a PDF file was written to its end: its last bytes hold the end-of-file marker. A disk that
-// filled up while the writer ran leaves a file that stops short.
-bool pdfComplete(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() < 5) return false;
-    f.seek(std::max<qint64>(0, f.size() - 64));
-    return f.readAll().contains("%%EOF");
-}
-
 }  // namespace
 
 QPaintDevice* PdfCardPrinter::beginDocument() {
@@ -450,13 +487,17 @@ QSizeF roundedCardPoints() {
     return QPageSize(QSizeF(kCardWidthMm, kCardHeightMm), QPageSize::Millimeter).sizePoints();
 }
 
-// Qt writes each page's media box in whole points, "/MediaBox [0 0 284.000000 419.000000]" for the
-// card. Written over with the exact size in text of the same length, the offsets of the file's
-// cross-reference table stay right. False when the file cannot be read or written.
-bool giveExactMediaBoxes(const QString& file) {
+// Whether the PDF file was written to its end, and its pages given the card's exact size; false when
+// it stops short or cannot be read or written. A disk that filled up while the writer ran leaves a file
+// without the end-of-file marker in its last bytes. Qt writes each page's media box in whole points,
+// "/MediaBox [0 0 284.000000 419.000000]" for the card: written over with the exact size in text of the
+// same length, the offsets of the file's cross-reference table stay right. The file is read once and
+// the changed stretch written back at once (not a seek and a write per page).
+bool finishPdfFile(const QString& file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadWrite)) return false;
-    const QByteArray bytes = f.readAll();
+    QByteArray bytes = f.readAll();
+    if (bytes.size() < 5 || !bytes.right(64).contains("%%EOF")) return false;
     const auto number = [](double v, int length) {
         const QByteArray whole = QByteArray::number(qint64(v));
         return QByteArray::number(v, 'f', std::max(0, length - int(whole.size()) - 1));
@@ -468,9 +509,15 @@ bool giveExactMediaBoxes(const QString& file) {
     const QByteArray to = "/MediaBox [0 0 " + number(exact.width(), int(w.size())) + ' ' +
                           number(exact.height(), int(h.size())) + ']';
     if (to.size() != from.size()) return true;  // no same-length text: the page stays as Qt made it
-    for (qsizetype at = bytes.indexOf(from); at >= 0; at = bytes.indexOf(from, at + from.size()))
-        if (!f.seek(at) || f.write(to) != to.size()) return false;
-    return f.flush();
+    qsizetype first = -1, end = -1;
+    for (qsizetype at = bytes.indexOf(from); at >= 0; at = bytes.indexOf(from, at + from.size())) {
+        bytes.replace(at, to.size(), to);
+        if (first < 0) first = at;
+        end = at + to.size();
+    }
+    if (first < 0) return true;
+    const qsizetype length = end - first;
+    return f.seek(first) && f.write(bytes.constData() + first, length) == length && f.flush();
 }
 
 }  // namespace
@@ -484,7 +531,7 @@ QPointF PdfCardPrinter::cardCorner() const {
 
 bool PdfCardPrinter::finishDocument(bool painted) {
     writer_.reset();
-    const bool ok = painted && pdfComplete(file_) && giveExactMediaBoxes(file_);
+    const bool ok = painted && finishPdfFile(file_);
     if (!ok) {
         setError(QStringLiteral(u"PDFファイル %1 を書けませんでした").arg(QDir::toNativeSeparators(file_)));
         QFile::remove(file_);

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QPdfWriter;
@@ -109,8 +110,14 @@ class PainterPrinter : public Printer {
     void closeDocument();
 
   private:
+    // A face and size as resolved once, with the metrics the drawing takes from it.
+    struct ResolvedFace {
+        QFont font;
+        QRawFont raw;
+        double ascent, lineHeight, em, centre;
+    };
     bool openDocument();
-    void applyFont();
+    void applyFont(const ResolvedFace& face);
     void applyPageTransform();
     // Draws text at the position; returns its advance when asked for, else 0.
     double drawHorizontal(const QString& text, bool advance = true);
@@ -127,11 +134,7 @@ class PainterPrinter : public Printer {
     double origin_ = 0, x_ = 0, y_ = 0;
     QHash<QString, QHash<quint32, quint32>> verticalForms_;
     // Every face and size set so far, resolved once: a run sets the same few for every card.
-    struct ResolvedFace {
-        QFont font;
-        QRawFont raw;
-    };
-    QHash<QString, ResolvedFace> resolved_;
+    QHash<std::pair<QString, double>, ResolvedFace> resolved_;
     QString error_;
     QString notice_;
     bool inRun_ = false, pageEnded_ = false;

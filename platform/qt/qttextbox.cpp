@@ -39,6 +39,31 @@ size_t lastAtMost(const V& v, T x) {
     return it == v.begin() ? 0 : size_t(it - v.begin() - 1);
 }
 
+// The text encoded at once into bytes, and the byte offset of each of its UTF-16 units' characters
+// (and of the end) when every unit is one CP932 character, encoded as encodeCharacter encodes it alone;
+// else nothing (and bytes as they came out). Line separators and no-break spaces, which the box's
+// characters encode in a way of their own, and surrogates are never taken.
+std::vector<int> unitBytes(const QString& text, QByteArray& bytes) {
+    for (const QChar c : text)
+        if (c == QChar(kLineSeparator) || c == QChar::Nbsp || c.isSurrogate()) return {};
+    int replaced = 0;
+    bytes = cp932::encode(text, &replaced);
+    if (replaced != 0) return {};
+    std::vector<int> at;
+    at.reserve(size_t(text.size()) + 1);
+    int pos = 0;
+    for (const QChar c : text) {
+        if (pos >= bytes.size()) return {};
+        const int length = cp932::charLength(bytes, pos);
+        if (c.unicode() < 0x80 && (length != 1 || uchar(bytes[pos]) != c.unicode())) return {};
+        at.push_back(pos);
+        pos += length;
+    }
+    if (pos != bytes.size()) return {};
+    at.push_back(pos);
+    return at;
+}
+
 }  // namespace
 
 QtTextBox::QtTextBox(QPlainTextEdit* edit, QString tag) : edit_(edit), tag_(std::move(tag)) {
@@ -75,16 +100,32 @@ QtTextBox::Block QtTextBox::blockOf(QString text, int position, int byteStart) {
     // Characters are grapheme clusters, the units the cursor and the line breaks move by; each is
     // encoded alone, so a byte offset always falls on a character of the document.
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, b.text);
-    int from = 0;
-    while (from < b.text.size()) {
-        int to = int(finder.toNextBoundary());
-        if (to <= from) to = int(b.text.size());
+    for (int from = 0; from < b.text.size();) {
         b.chars.push_back(from);
-        b.charBytes.push_back(int(b.bytes.size()));
-        b.bytes += encodeCharacter(QStringView(b.text).mid(from, to - from));
-        from = to;
+        const int to = int(finder.toNextBoundary());
+        from = to <= from ? int(b.text.size()) : to;
     }
     b.chars.push_back(int(b.text.size()));
+    // Text whose every unit is a CP932 character of its own (all text read from CP932 bytes) is encoded
+    // in one go: a character's bytes are then its units' characters, as encoding it alone gives them
+    // (checked for the rare character of several units).
+    const std::vector<int> units = unitBytes(b.text, b.bytes);
+    bool whole = !units.empty();
+    for (size_t k = 0; whole && k + 1 < b.chars.size(); ++k) {
+        const int from = b.chars[k], to = b.chars[k + 1];
+        if (to - from > 1)
+            whole = b.bytes.mid(units[size_t(from)], units[size_t(to)] - units[size_t(from)]) ==
+                    encodeCharacter(QStringView(b.text).mid(from, to - from));
+    }
+    if (whole) {
+        for (const int c : b.chars) b.charBytes.push_back(units[size_t(c)]);
+        return b;
+    }
+    b.bytes.clear();
+    for (size_t k = 0; k + 1 < b.chars.size(); ++k) {
+        b.charBytes.push_back(int(b.bytes.size()));
+        b.bytes += encodeCharacter(QStringView(b.text).mid(b.chars[k], b.chars[k + 1] - b.chars[k]));
+    }
     b.charBytes.push_back(int(b.bytes.size()));
     return b;
 }
