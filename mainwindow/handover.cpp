@@ -151,7 +151,10 @@ class HandoverServer::Connection : public QObject {
         // A peer that never finishes its request does not keep the connection for ever.
         QTimer::singleShot(kIdleMs, this, [this] { drop(); });
     }
-    ~Connection() override { ::close(fd_); }
+    ~Connection() override {
+        notifier_.setEnabled(false);  // no longer watched before its descriptor is closed
+        ::close(fd_);
+    }
     int fd() const { return fd_; }
     QByteArray buffer;
     // Ends the connection once control is back in the event loop (this may be inside its own signal).
