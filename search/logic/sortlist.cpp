@@ -69,11 +69,18 @@ bool sortlist(AddressBook& ab, ListBox& list, int key, int mode, const ListHooks
     // Each record is read once, for its key and its entry text, and only the fields those need; an
     // unreadable one keeps its old text.
     const bool wholeRecord = key == KeyDate, withAddr = key == KeyAddress || !mainList;
-    std::vector<Entry> entries;
-    entries.reserve(size_t(n));
+    // The records are read in the order they lie in the file (a record number's entries in list order),
+    // which reads the file front to back rather than jumping about in it; each entry keeps its place.
+    const auto slot = [&ab](int i) { return size_t(std::clamp<int>(ab.orderbuf[size_t(i)], 0, kMaxRecords)); };
+    std::vector<int> firstOf(size_t(kMaxRecords) + 2, 0);
+    for (int i = 0; i < n; ++i) ++firstOf[slot(i) + 1];
+    for (size_t r = 1; r < firstOf.size(); ++r) firstOf[r] += firstOf[r - 1];
+    std::vector<int> readOrder(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) readOrder[size_t(firstOf[slot(i)]++)] = i;
+    std::vector<Entry> entries(static_cast<size_t>(n));
     AddressRecord rec;
-    for (int i = 0; i < n; ++i) {
-        Entry e;
+    for (const int i : readOrder) {
+        Entry& e = entries[size_t(i)];
         e.item.record = ab.orderbuf[size_t(i)];
         if (wholeRecord ? ab.readRecord(e.item.record, rec) : ab.readEntryFields(e.item.record, rec, withAddr)) {
             if (!byRecord) e.item.key = sortkey(rec, key);
@@ -83,7 +90,6 @@ bool sortlist(AddressBook& ab, ListBox& list, int key, int mode, const ListHooks
             const int16_t r = e.item.record;
             e.text = r >= 1 ? list.text(listIndex[size_t(r)]) : list.text(i);
         }
-        entries.push_back(std::move(e));
     }
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return comparemembers(b.item, a.item); });
