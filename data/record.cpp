@@ -40,9 +40,20 @@ int fieldSize(Field f) {
 }  // namespace
 
 QByteArray rtrimBlanks(const QByteArray& text) {
+    return text.left(withoutTrailingBlanks(text).size());
+}
+
+QByteArrayView withoutTrailingBlanks(QByteArrayView text) {
     qsizetype n = text.size();
+    constexpr quint64 kBlanks = 0x2020202020202020ULL;
+    while (n >= 8) {
+        quint64 w;
+        std::memcpy(&w, text.constData() + n - 8, 8);
+        if (w != kBlanks) break;
+        n -= 8;
+    }
     while (n > 0 && text[n - 1] == ' ') --n;
-    return text.left(n);
+    return text.first(n);
 }
 
 void AddressRecord::set(Field f, const QByteArray& text) {

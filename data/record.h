@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 
@@ -50,5 +51,8 @@ QByteArray dateText(const QDate& d);
 
 // The text with trailing blanks removed.
 QByteArray rtrimBlanks(const QByteArray& text);
+// The same as a view of text. A stored field is mostly the blanks that pad it: they are passed over
+// eight at a time.
+QByteArrayView withoutTrailingBlanks(QByteArrayView text);
 
 }  // namespace kb

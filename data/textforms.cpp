@@ -8,7 +8,6 @@
 #include "postal/core/postalcode.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace kb {
 
@@ -140,17 +139,7 @@ namespace {
 // in list form without indent codes and control characters, else with the codes' blanks and each line
 // end as CR LF.
 void appendDisplayed(QByteArray& r, QByteArrayView text, bool list) {
-    // A stored field is mostly the blanks that pad it: eight are passed over at a time.
-    qsizetype used = text.size();
-    constexpr quint64 kBlanks = 0x2020202020202020ULL;
-    while (used >= 8) {
-        quint64 w;
-        std::memcpy(&w, text.constData() + used - 8, 8);
-        if (w != kBlanks) break;
-        used -= 8;
-    }
-    while (used > 0 && text[used - 1] == ' ') --used;
-    const QByteArrayView s = text.first(used);
+    const QByteArrayView s = withoutTrailingBlanks(text);
     // Ordinary characters are copied a run at a time; only the indent code and the control characters
     // are looked at one by one.
     int run = 0;

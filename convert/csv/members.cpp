@@ -383,19 +383,9 @@ QStringView MemberKeys::keptKey(QByteArrayView name, QByteArrayView addr) {
 
 namespace {
 
-// A field of a record in place, without its trailing blanks (most of a field is blanks: eight at a time).
+// A field of a record in place, without its trailing blanks.
 QByteArrayView storedField(const char* record, int offset, int size) {
-    const char* const begin = record + offset;
-    const char* end = begin + size;
-    constexpr quint64 kBlanks = 0x2020202020202020ULL;
-    while (end - begin >= 8) {
-        quint64 w;
-        std::memcpy(&w, end - 8, 8);
-        if (w != kBlanks) break;
-        end -= 8;
-    }
-    while (end > begin && end[-1] == ' ') --end;
-    return QByteArrayView(begin, end - begin);
+    return withoutTrailingBlanks(QByteArrayView(record + offset, size));
 }
 
 }  // namespace
