@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cmath>
 #include <optional>
 
@@ -253,6 +255,36 @@ TEST(FontNames, AFaceAnswersToEveryOneOfItsNames) {
     }
     EXPECT_EQ(kb::fontnames::installedFamily(QStringLiteral("NoSuchFace")), QString());
     EXPECT_EQ(kb::fontnames::installedFamily(QString()), QString());
+}
+
+// Every other name an installed font goes by leads to the family the font engine loads for that name, and
+// to nothing where the engine's family is not a listed one.
+TEST(FontNames, EveryOtherNameOfAFontLeadsWhereTheFontEngineGoes) {
+    const QStringList families = QFontDatabase::families();
+    FcPattern* all = FcPatternCreate();
+    FcObjectSet* wanted = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, all, wanted);
+    ASSERT_NE(fonts, nullptr);
+    QStringList names;
+    for (int i = 0; i < fonts->nfont; ++i) {
+        FcChar8* name = nullptr;
+        for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &name) == FcResultMatch; ++n) {
+            const QString family = QString::fromUtf8(reinterpret_cast<const char*>(name));
+            if (!families.contains(family) && !names.contains(family)) names << family;
+        }
+    }
+    FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(wanted);
+    FcPatternDestroy(all);
+    ASSERT_FALSE(names.isEmpty()) << "no installed font goes by a second name";
+    for (const QString& name : names) {
+        QFont font(name);
+        font.setStyleStrategy(QFont::NoFontMerging);
+        const QString loaded = QFontInfo(font).family();
+        const QString expected =
+            QFontDatabase::hasFamily(name) && families.contains(loaded) ? loaded : QString();
+        EXPECT_EQ(kb::fontnames::installedFamily(name), expected) << name;
+    }
 }
 
 TEST(PainterPrinter, OffersTheJapaneseFamiliesAndTheirVerticalVariantsOnly) {

@@ -9,6 +9,36 @@
 
 namespace kb::fontnames {
 
+namespace {
+
+// The one listed family that the fonts carrying the name also go by (IPAMincho is listed as "IPA明朝" under
+// a Japanese locale), read from fontconfig's list without loading a face; empty when no font carries the
+// name or its fonts go by more than one listed family.
+QString listedNameOfFonts(const QString& name, const QStringList& families) {
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return {};
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.toUtf8().constData()));
+    FcObjectSet* wanted = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fonts = wanted ? FcFontList(nullptr, pattern, wanted) : nullptr;
+    QString found;
+    bool several = false;
+    for (int i = 0; fonts && i < fonts->nfont && !several; ++i) {
+        FcChar8* alias = nullptr;
+        for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &alias) == FcResultMatch; ++n) {
+            const QString family = QString::fromUtf8(reinterpret_cast<const char*>(alias));
+            if (!families.contains(family) || family == found) continue;
+            several = !found.isEmpty();
+            found = family;
+        }
+    }
+    if (fonts) FcFontSetDestroy(fonts);
+    if (wanted) FcObjectSetDestroy(wanted);
+    FcPatternDestroy(pattern);
+    return several ? QString() : found;
+}
+
+}  // namespace
+
 QString installedFamily(const QString& name) {
     if (name.isEmpty()) return {};
     const QStringList families = QFontDatabase::families();
@@ -19,6 +49,7 @@ QString installedFamily(const QString& name) {
     // the family it stands for. A name the database does not know is never matched by the font engine's
     // fallback face.
     if (!QFontDatabase::hasFamily(name)) return {};
+    if (const QString listed = listedNameOfFonts(name, families); !listed.isEmpty()) return listed;
     QFont font(name);
     font.setStyleStrategy(QFont::NoFontMerging);
     const QString resolved = QFontInfo(font).family();
