@@ -247,3 +247,35 @@ TEST(Cp932, EveryLeadByteAndNoOtherBeginsAPair) {
         EXPECT_EQ(replaced, 0);
     }
 }
+
+// Decoding code by code from the learnt table gives what the codec gives over the whole text: every byte
+// alone, every pair, a pair between other bytes, and random texts heavy with lead and trail bytes.
+TEST(Cp932, DecodingByTableEqualsTheCodec) {
+    const auto same = [](const QByteArray& bytes) {
+        const QString byTable = cp932::decode(bytes), byCodec = cp932::decodeByCodec(bytes);
+        if (byTable == byCodec) return true;
+        ADD_FAILURE() << bytes.toHex().constData() << ": " << byTable.toStdString() << " against " << byCodec.toStdString();
+        return false;
+    };
+    int failures = 0;
+    for (int a = 0; a < 256 && failures < 5; ++a) {
+        failures += !same(QByteArray(1, char(a)));
+        for (int b = 0; b < 256 && failures < 5; ++b) {
+            const QByteArray pair{char(a), char(b)};
+            failures += !same(pair);
+            failures += !same("x" + pair + "\x82\xa0" + char(b));
+        }
+    }
+    const unsigned char pool[] = {0x00, 0x0a, 0x0d, 0x20, 0x41, 0x5c, 0x7e, 0x7f, 0x80, 0x81, 0x82, 0x85, 0x87,
+                                  0x88, 0x9f, 0xa0, 0xa1, 0xdf, 0xe0, 0xea, 0xed, 0xee, 0xef, 0xf0, 0xf9, 0xfa,
+                                  0xfc, 0xfd, 0xff, 0x40, 0xfc, 0x9e, 0xae, 0xe3};
+    uint32_t seed = 12345;
+    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int text = 0; text < 20000 && failures < 5; ++text) {
+        QByteArray bytes;
+        for (uint32_t len = next() % 24; len > 0; --len)
+            bytes += char(next() % 3 == 0 ? next() % 256 : pool[next() % sizeof pool]);
+        failures += !same(bytes);
+    }
+    EXPECT_EQ(failures, 0);
+}

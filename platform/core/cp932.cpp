@@ -3,6 +3,8 @@
 #include "cp932.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 
 #include <iconv.h>
 
@@ -163,7 +165,7 @@ bool encodesBack(const QString& decoded, const QByteArray& bytes) {
     return quick || encode(decoded) == bytes;
 }
 
-QString decode(const QByteArray& bytes) {
+QString decodeByCodec(const QByteArray& bytes) {
     Converters& c = converters();
     const int n = int(bytes.size());
     // iconv writes straight into the result. Every CP932 character becomes one UTF-16 unit and takes at
@@ -200,6 +202,116 @@ QString decode(const QByteArray& bytes) {
         }
     }
     out.truncate(qsizetype(used / 2));
+    return out;
+}
+
+namespace {
+
+constexpr char16_t kNoChar = 0xFFFF;  // no character: the codec refuses the code (U+FFFF is none of its)
+
+// What the codec makes of each code, learnt from it on first use: every byte on its own at once, the
+// pairs one lead byte's row at a time (a book's names use a few dozen rows). The codec keeps no state
+// from one character to the next, so a text decodes character by character exactly as in one run.
+class CodeTable {
+  public:
+    CodeTable() {
+        const iconv_t cd = converters().fromCp932;
+        if (cd == reinterpret_cast<iconv_t>(-1)) return;
+        for (int b = 0; b < 256; ++b) {
+            const char byte = char(b);
+            const Result r = convert(cd, &byte, 1);
+            if (r.kind == Result::Unusable) return;
+            lead_[b] = r.kind == Result::Incomplete;
+            single_[b] = r.kind == Result::Char ? r.unit : kNoChar;
+        }
+        usable_ = true;
+    }
+    bool usable() const { return usable_; }
+    bool lead(unsigned char b) const { return lead_[b]; }
+    char16_t single(unsigned char b) const { return single_[b]; }
+    // The character of lead byte l followed by t, or kNoChar.
+    char16_t pair(unsigned char l, unsigned char t) {
+        std::unique_ptr<char16_t[]>& row = rows_[l];
+        if (!row) row = learnRow(l);
+        return row[t];
+    }
+
+  private:
+    struct Result {
+        enum Kind { Char, Incomplete, Refused, Unusable } kind;
+        char16_t unit = 0;
+    };
+    // The codec's answer for one code of n bytes: its one UTF-16 unit, or why there is none. Anything
+    // else (no unit, several, a code only partly read) is no answer a table can hold.
+    static Result convert(iconv_t cd, const char* code, size_t n) {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char16_t out[4];
+        char* in = const_cast<char*>(code);
+        size_t inLeft = n;
+        char* o = reinterpret_cast<char*>(out);
+        size_t outLeft = sizeof out;
+        const size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
+        const size_t units = (sizeof out - outLeft) / 2;
+        if (r == size_t(-1)) {
+            if (units != 0) return {Result::Unusable};
+            return {errno == EINVAL ? Result::Incomplete : Result::Refused};
+        }
+        if (inLeft != 0 || units != 1) return {Result::Unusable};
+        return {Result::Char, out[0]};
+    }
+    static std::unique_ptr<char16_t[]> learnRow(unsigned char l) {
+        auto row = std::make_unique<char16_t[]>(256);
+        const iconv_t cd = converters().fromCp932;
+        for (int t = 0; t < 256; ++t) {
+            const char code[2] = {char(l), char(t)};
+            const Result r = convert(cd, code, 2);
+            row[size_t(t)] = r.kind == Result::Char ? r.unit : kNoChar;
+        }
+        return row;
+    }
+
+    bool usable_ = false;
+    bool lead_[256] = {};
+    char16_t single_[256] = {};
+    std::array<std::unique_ptr<char16_t[]>, 256> rows_;
+};
+
+CodeTable& codeTable() {
+    thread_local CodeTable table;
+    return table;
+}
+
+}  // namespace
+
+QString decode(const QByteArray& bytes) {
+    CodeTable& table = codeTable();
+    if (!table.usable()) return decodeByCodec(bytes);
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const int n = int(bytes.size());
+    // Every code is one UTF-16 unit and at least one byte.
+    QString out(n, Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
+    char16_t* o = begin;
+    for (int i = 0; i < n;) {
+        const unsigned char b = p[i];
+        char16_t c = kNoChar;
+        int length = 1;
+        if (!table.lead(b)) {
+            c = table.single(b);
+        } else if (i + 1 < n) {
+            c = table.pair(b, p[i + 1]);
+            length = 2;
+        }
+        if (c == kNoChar) {
+            // As the codec's run ends there: an unknown pair is one character; a lead byte followed by a
+            // byte that cannot be a trail byte (a line end, say) stands alone, so the byte after it is kept.
+            c = QChar::ReplacementCharacter;
+            length = (charLength(bytes, i) == 2 && isTrail(p[i + 1])) ? 2 : 1;
+        }
+        *o++ = c;
+        i += length;
+    }
+    out.truncate(qsizetype(o - begin));
     return out;
 }
 

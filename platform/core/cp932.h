@@ -13,6 +13,9 @@ QByteArray encode(const QString& text, int* replaced = nullptr);
 
 // Decodes CP932 bytes. A byte sequence that is not CP932 decodes to U+FFFD for that byte; never fails.
 QString decode(const QByteArray& bytes);
+// The same through the codec itself, in runs; decode() reads each code's character from a table the codec
+// filled, and must give what this gives.
+QString decodeByCodec(const QByteArray& bytes);
 
 // Whether encode(decoded) gives bytes back, decoded being decode(bytes). Quick for text of ASCII,
 // half-width kana and the JIS X 0208 rows (which come back unchanged whenever they decode to a character);
