@@ -3,6 +3,7 @@
 #include "data/booklock.h"
 #include "data/fileops.h"
 #include "mainwindow/displayscale.h"
+#include "mainwindow/pictures.h"
 #include "platform/core/paths.h"
 
 #include <QApplication>
@@ -34,6 +35,10 @@ bool Application::start(bool showWindow) {
     // The lock file is made, and flushed to the disk, while the window is built; whether it was taken
     // is settled before anything is read or written.
     std::future<bool> locking = std::async(std::launch::async, [lock = instance_.get()] { return lock->tryLock(); });
+    // The window's pictures are painted first: its first text waits for the font database, which is
+    // still being read on another thread.
+    const QDate today = seams_.clock ? seams_.clock->today() : QDate::currentDate();
+    pictures::paintForFirstWindow(pictures::seasonOfMonth(today.month()));
     window_ = std::make_unique<MainWindow>(ab_);
     window_->onShutdown = [this] { shutdown(); };
     locking.wait();
@@ -53,7 +58,7 @@ bool Application::start(bool showWindow) {
     settings_ = readRegularFile(settingsPath(inidir_), &ini) ? inifileread(ini, defaults) : defaults;
     applySettings();
     addDisplayScaleMenu(window_->helpMenu, window_->helpabout, settings_, seams_.msg);
-    window_->initrireki(seams_.clock ? seams_.clock->today() : QDate::currentDate());
+    window_->initrireki(today);
 
     if (!chooseSenderFile()) return false;
     // The data directory becomes the working directory; a failure here changes nothing else.

@@ -12,7 +12,7 @@ namespace kb {
 
 void MainWindow::initrireki(const QDate& today) {
     const int m = today.month();
-    const int season = (m >= 3 && m <= 5) ? 1 : (m >= 6 && m <= 8) ? 2 : (m >= 9 && m <= 11) ? 3 : 4;
+    const int season = pictures::seasonOfMonth(m);
     for (int s = 1; s <= 4; ++s) {
         QLabel* picture = stamp[size_t(s)];
         // Each season's picture is painted the first time it is shown.

@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -590,7 +591,9 @@ QIcon programIcon() {
     return icon;
 }
 
-QPixmap toolbar(int which) {
+namespace {
+
+QPixmap paintToolbar(int which) {
     switch (which) {
         case AlignRight:
             return painted(kToolbarSize, [](QPainter& p) { alignmentLines(p, Qt::AlignRight); });
@@ -609,7 +612,7 @@ QPixmap toolbar(int which) {
     }
 }
 
-QPixmap season(int season) {
+QPixmap paintSeason(int season) {
     switch (season) {
         case 1:
             return painted(kSeasonSize, spring);
@@ -622,6 +625,42 @@ QPixmap season(int season) {
         default:
             return {};
     }
+}
+
+// The pictures painted for the first window, handed out from then on.
+struct FirstWindow {
+    std::array<QPixmap, PrintPreview + 1> toolbar;
+    int season = 0;
+    QPixmap stamp;
+};
+
+std::optional<FirstWindow>& firstWindow() {
+    static std::optional<FirstWindow> pictures;
+    return pictures;
+}
+
+}  // namespace
+
+void paintForFirstWindow(int season) {
+    FirstWindow& w = firstWindow().emplace();
+    for (int i = 0; i < int(w.toolbar.size()); ++i) w.toolbar[size_t(i)] = paintToolbar(i);
+    w.season = season;
+    w.stamp = paintSeason(season);
+}
+
+int seasonOfMonth(int month) {
+    return (month >= 3 && month <= 5) ? 1 : (month >= 6 && month <= 8) ? 2 : (month >= 9 && month <= 11) ? 3 : 4;
+}
+
+QPixmap toolbar(int which) {
+    const std::optional<FirstWindow>& w = firstWindow();
+    if (w && which >= 0 && which < int(w->toolbar.size())) return w->toolbar[size_t(which)];
+    return paintToolbar(which);
+}
+
+QPixmap season(int season) {
+    const std::optional<FirstWindow>& w = firstWindow();
+    return w && w->season == season ? w->stamp : paintSeason(season);
 }
 
 QPixmap dragIcon(DragPicture which) {

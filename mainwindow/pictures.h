@@ -24,6 +24,15 @@ inline constexpr QSize kDragSize{32, 32};
 // 256 px so the small sizes keep only what still reads.
 QIcon programIcon();
 
+// Paints the pictures the first window shows, the toolbar and the stamp of the given season, which
+// toolbar() and season() hand out from then on. Start-up paints them before the window is built, while the
+// font database the window's first text waits for is still being read on another thread.
+void paintForFirstWindow(int season);
+
+// The season of a month as season() numbers them: March to May spring, June to August summer, September
+// to November autumn, December to February winter.
+int seasonOfMonth(int month);
+
 // One toolbar button picture (a ToolbarPicture); a null pixmap for any other value.
 QPixmap toolbar(int which);
 

@@ -60,4 +60,22 @@ TEST(Pictures, IndexOutsideAFamilyGivesNoPicture) {
     EXPECT_TRUE(season(5).isNull());
 }
 
+// The pictures painted for the first window are the ones painted on the spot, each in its place; a season
+// other than the one painted for it is painted as before.
+TEST(Pictures, PaintedForTheFirstWindowTheyAreTheSame) {
+    std::vector<QImage> bar, seasons;
+    for (int i = AlignRight; i <= PrintPreview; ++i) bar.push_back(toolbar(i).toImage());
+    for (int s = 1; s <= 4; ++s) seasons.push_back(season(s).toImage());
+    paintForFirstWindow(seasonOfMonth(7));
+    for (int i = AlignRight; i <= PrintPreview; ++i) EXPECT_EQ(toolbar(i).toImage(), bar[size_t(i)]) << i;
+    for (int s = 1; s <= 4; ++s) EXPECT_EQ(season(s).toImage(), seasons[size_t(s - 1)]) << s;
+    EXPECT_TRUE(toolbar(PrintPreview + 1).isNull());
+    EXPECT_TRUE(season(0).isNull());
+}
+
+TEST(Pictures, EachMonthHasItsSeason) {
+    const int expected[] = {4, 4, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4};
+    for (int m = 1; m <= 12; ++m) EXPECT_EQ(seasonOfMonth(m), expected[m - 1]) << m;
+}
+
 }  // namespace
