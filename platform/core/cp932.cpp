@@ -207,7 +207,7 @@ QString decodeByCodec(const QByteArray& bytes) {
 
 namespace {
 
-constexpr char16_t kNoChar = 0xFFFF;  // no character: the codec refuses the code (U+FFFF is none of its)
+constexpr char16_t kNoChar = 0xFFFF;  // the codec refuses the code (it never gives U+FFFF, a noncharacter)
 
 // What the codec makes of each code, learnt from it on first use: every byte on its own at once, the
 // pairs one lead byte's row at a time (a book's names use a few dozen rows). The codec keeps no state
