@@ -280,10 +280,6 @@ int leadRow(uchar lead) {
     return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + (0x9F - 0x81 + 1);
 }
 
-bool isTrailByte(uchar c) {
-    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
-}
-
 }  // namespace
 
 MemberKeys::MemberKeys() : table_(size_t(256 * (1 + kLeadRows))) {}
@@ -321,7 +317,7 @@ char16_t* MemberKeys::foldQuick(QByteArrayView stored, char16_t* out) {
     while (p < end) {
         int code = *p, length = 1;
         if (cp932::isLead(*p)) {
-            if (p + 1 >= end || !isTrailByte(p[1])) return nullptr;
+            if (p + 1 >= end || !cp932::isTrail(p[1])) return nullptr;
             code = 256 * (1 + leadRow(*p)) + p[1];
             length = 2;
         }

@@ -43,10 +43,6 @@ QByteArray encodeUnit(iconv_t cd, const char16_t* units, int count) {
     return out;
 }
 
-bool isTrail(unsigned char c) {
-    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
-}
-
 // Length in UTF-16 units of the code point at i: 2 for a surrogate pair, else 1.
 int codePointLength(const char16_t* u, int i, int n) {
     return (QChar::isHighSurrogate(u[i]) && i + 1 < n && QChar::isLowSurrogate(u[i + 1])) ? 2 : 1;

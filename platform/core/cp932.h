@@ -29,6 +29,11 @@ inline bool isLead(unsigned char c) {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
+// Whether c can be the second byte of a double-byte character.
+inline bool isTrail(unsigned char c) {
+    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
+}
+
 // Byte length of the character that starts at pos: 2 for a lead byte followed by any byte, else 1.
 // A lead byte at the very end of the text counts as one byte.
 int charLength(const QByteArray& text, int pos);
