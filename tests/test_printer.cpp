@@ -445,7 +445,10 @@ TEST(PdfCardPrinter, HorizontalLinesLandWhereThePositionAndOriginSay) {
     p.setOrigin(1224);
     p.setPosition(1224, 2088);
     ASSERT_TRUE(p.print(QStringLiteral(u"東京都港区") + Crlf + QStringLiteral(u"芝")));
+    // The text moved the position on in the size it was printed in, whatever the font is now.
+    ASSERT_TRUE(p.setFont(Mincho, 24));
     EXPECT_NEAR(p.currentX(), 1224 + 240, 1);
+    ASSERT_TRUE(p.setFont(Mincho, 12));
     ASSERT_TRUE(p.print(QStringLiteral(u"公園") + Crlf));
     const double second = 2088 + p.lineHeight();
     EXPECT_NEAR(p.currentY(), 2088 + 2 * p.lineHeight(), 0.01);

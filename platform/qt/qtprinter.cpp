@@ -182,6 +182,8 @@ void PainterPrinter::applyPageTransform() {
 
 bool PainterPrinter::print(const QString& text) {
     if (!openDocument()) return false;
+    x_ = lineX();
+    unmeasured_.clear();
     QString line;
     for (const QChar c : text) {
         if (c == u'\r') continue;
@@ -190,18 +192,28 @@ bool PainterPrinter::print(const QString& text) {
             continue;
         }
         // Only the last line's advance is wanted: the next line starts at the origin again.
-        if (!line.isEmpty()) vertical_ ? drawVertical(line) : drawHorizontal(line, false);
+        if (!line.isEmpty()) vertical_ ? void(drawVertical(line)) : drawHorizontal(line);
         line.clear();
         x_ = origin_;
         y_ += lineHeight_;
     }
-    if (!line.isEmpty()) x_ += vertical_ ? drawVertical(line) : drawHorizontal(line);
+    if (line.isEmpty()) return true;
+    if (vertical_) {
+        x_ += drawVertical(line);
+    } else {
+        drawHorizontal(line);
+        unmeasured_ = line;
+        unmeasuredFont_ = font_;
+    }
     return true;
 }
 
-double PainterPrinter::drawHorizontal(const QString& text, bool advance) {
+double PainterPrinter::lineX() const {
+    return unmeasured_.isEmpty() ? x_ : x_ + QFontMetricsF(unmeasuredFont_).horizontalAdvance(unmeasured_);
+}
+
+void PainterPrinter::drawHorizontal(const QString& text) {
     painter_.drawText(QPointF(x_, y_ + ascent_), text);
-    return advance ? QFontMetricsF(font_).horizontalAdvance(text) : 0;
 }
 
 double PainterPrinter::drawVertical(const QString& text) {
@@ -294,6 +306,7 @@ double PainterPrinter::drawVertical(const QString& text) {
 
 bool PainterPrinter::endDoc() {
     origin_ = x_ = y_ = 0;
+    unmeasured_.clear();
     if (!painter_.isActive()) return true;
     if (inRun_) {
         pageEnded_ = true;

@@ -65,8 +65,9 @@ class PainterPrinter : public Printer {
     void setPosition(double x, double y) override {
         x_ = x;
         y_ = y;
+        unmeasured_.clear();
     }
-    double currentX() const override { return x_; }
+    double currentX() const override { return lineX(); }
     double currentY() const override { return y_; }
     // Lines end in CR LF or a lone LF; a lone CR is dropped. Text after the last line end moves the
     // position along the line by its length.
@@ -119,9 +120,12 @@ class PainterPrinter : public Printer {
     bool openDocument();
     void applyFont(const ResolvedFace& face);
     void applyPageTransform();
-    // Draws text at the position; returns its advance when asked for, else 0.
-    double drawHorizontal(const QString& text, bool advance = true);
+    void drawHorizontal(const QString& text);
+    // Draws text at the position; returns its advance.
     double drawVertical(const QString& text);
+    // The position along the line: x_ and the advance of the horizontal text printed last, which is
+    // measured only when something asks for it (most texts are followed by a new position).
+    double lineX() const;
 
     QPainter painter_;
     QString face_;
@@ -132,6 +136,8 @@ class PainterPrinter : public Printer {
     QRawFont raw_;
     double ascent_ = 0, lineHeight_ = 0, em_ = 0, centre_ = 0;
     double origin_ = 0, x_ = 0, y_ = 0;
+    QString unmeasured_;
+    QFont unmeasuredFont_;
     QHash<QString, QHash<quint32, quint32>> verticalForms_;
     // Every face and size set so far, resolved once: a run sets the same few for every card.
     QHash<std::pair<QString, double>, ResolvedFace> resolved_;
