@@ -16,6 +16,7 @@
 
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -97,10 +98,11 @@ struct PrintRunTest : ::testing::Test {
 
 // A run learns each card's lines without setting the card's boxes: the text wrapped as the box would
 // wrap it gives the same printed lines as the box itself, for wrapping and unwrapped texts, blank
-// lines, spaces and tabs at the wrap, long half-width runs, bytes the codec cannot decode, in several
-// faces and sizes and in both writings.
+// lines, spaces and tabs at the wrap, long half-width runs, bytes the codec cannot decode, texts of
+// every length from one character to past the box's width, in several faces and sizes and in both
+// writings.
 TEST_F(PrintRunTest, LinesLearntWithoutTheBoxesAreTheBoxesOwn) {
-    const QByteArray texts[] = {
+    std::vector<QByteArray> texts = {
         QByteArray(),
         "\r\n",
         "\r\n\r\n\r\n",
@@ -115,6 +117,8 @@ TEST_F(PrintRunTest, LinesLearntWithoutTheBoxesAreTheBoxesOwn) {
         QByteArray("\x81\r\x80 \xA0\xFD\xFE\xFF a lone lead byte at the end \x88"),
         sj(u"end with blanks                                                                          "_s),
     };
+    const QString mixed = u"東京都港区芝公園4-2-8 Shiba Park ﾀﾜｰ 一二三 ＡＢＣ（株）様 Wide MMMWWW 九十"_s;
+    for (qsizetype length = 1; length <= mixed.size(); ++length) texts.push_back(sj(mixed.left(length)));
     const FontSpec faces[] = {{u"IPAGothic"_s, 12, false}, {u"IPAMincho"_s, 11, false},
                               {u"IPAPMincho"_s, 16, true}, {u"IPAGothic"_s, 9, false}};
     int compared = 0;

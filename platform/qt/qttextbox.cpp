@@ -150,6 +150,12 @@ QByteArray QtTextBox::wrapped(const QByteArray& text) const {
     bool firstLine = true;
     for (const QString& blockText : t.split(u'\n')) {
         const Block b = blockOf(blockText, 0, 0);
+        if (surelyOneLine(b.text, font, width)) {
+            if (!firstLine) out += "\r\n";
+            firstLine = false;
+            out += b.bytes;
+            continue;
+        }
         QTextLayout layout(b.text, font);
         layout.setTextOption(option);
         layout.beginLayout();
@@ -173,6 +179,33 @@ QByteArray QtTextBox::wrapped(const QByteArray& text) const {
         }
     }
     return out;
+}
+
+bool QtTextBox::surelyOneLine(const QString& text, const QFont& font, qreal width) const {
+    // A line breaks only where its glyphs' advances, and the last glyph's overhang past its advance,
+    // pass the width. Without laying the text out that is sure not to happen when the font draws every
+    // character itself (no fallback face with advances of its own), none is a tab, a control or a line
+    // end, the font adds no spacing of its own, and the glyphs' own advances (a pixel more each for
+    // rounding and kerning, an em more for the overhang) stay within the width.
+    if (font.letterSpacing() != 0 || font.wordSpacing() != 0 || font.capitalization() != QFont::MixedCase)
+        return false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0xAD || u == kLineSeparator || u == 0x2029 ||
+            u == 0xFFFC || (c.isSurrogate() && !QStringView(text).isValidUtf16()))
+            return false;
+    }
+    if (!widest_.raw.isValid() || widest_.font != font) {
+        widest_.font = font;
+        widest_.raw = QRawFont::fromFont(font);
+    }
+    const QRawFont& raw = widest_.raw;
+    if (!raw.isValid()) return false;
+    const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+    if (std::find(glyphs.begin(), glyphs.end(), 0u) != glyphs.end()) return false;
+    qreal total = raw.pixelSize();
+    for (const QPointF& advance : raw.advancesForGlyphIndexes(glyphs)) total += std::abs(advance.x()) + 1;
+    return total <= width;
 }
 
 QByteArray QtTextBox::text() const {

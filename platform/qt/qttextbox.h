@@ -5,7 +5,9 @@
 
 #include "platform/core/textbox.h"
 
+#include <QFont>
 #include <QPlainTextEdit>
+#include <QRawFont>
 
 #include <vector>
 
@@ -70,6 +72,8 @@ class QtTextBox final : public TextBox {
     const std::vector<Block>& blocks() const;
     // The block of text (no line ends) at document position position, its bytes from byteStart.
     static Block blockOf(QString text, int position, int byteStart);
+    // Whether the text is sure to lie on one line of the width in the font, told without laying it out.
+    bool surelyOneLine(const QString& text, const QFont& font, qreal width) const;
     std::vector<Line> lines() const;
     int lineIndex(const std::vector<Line>& all, int offset) const;
 
@@ -80,6 +84,12 @@ class QtTextBox final : public TextBox {
     mutable QString raw_;
     mutable std::vector<Block> blocks_;
     mutable QByteArray text_;
+    // The font surelyOneLine measured last, and its face.
+    struct Widest {
+        QFont font;
+        QRawFont raw;
+    };
+    mutable Widest widest_;
 };
 
 }  // namespace kb
