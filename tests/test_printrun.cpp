@@ -99,8 +99,8 @@ struct PrintRunTest : ::testing::Test {
 // A run learns each card's lines without setting the card's boxes: the text wrapped as the box would
 // wrap it gives the same printed lines as the box itself, for wrapping and unwrapped texts, blank
 // lines, spaces and tabs at the wrap, long half-width runs, bytes the codec cannot decode, texts of
-// every length from one character to past the box's width, in several faces and sizes and in both
-// writings.
+// every length from one character to past the box's width, in several faces and sizes (and a face
+// that is not installed) and in both writings.
 TEST_F(PrintRunTest, LinesLearntWithoutTheBoxesAreTheBoxesOwn) {
     std::vector<QByteArray> texts = {
         QByteArray(),
@@ -119,8 +119,10 @@ TEST_F(PrintRunTest, LinesLearntWithoutTheBoxesAreTheBoxesOwn) {
     };
     const QString mixed = u"東京都港区芝公園4-2-8 Shiba Park ﾀﾜｰ 一二三 ＡＢＣ（株）様 Wide MMMWWW 九十"_s;
     for (qsizetype length = 1; length <= mixed.size(); ++length) texts.push_back(sj(mixed.left(length)));
+    // The last face is not installed: the box shows another in its place.
     const FontSpec faces[] = {{u"IPAGothic"_s, 12, false}, {u"IPAMincho"_s, 11, false},
-                              {u"IPAPMincho"_s, 16, true}, {u"IPAGothic"_s, 9, false}};
+                              {u"IPAPMincho"_s, 16, true}, {u"IPAGothic"_s, 9, false},
+                              {u"No Such Face"_s, 12, false}};
     int compared = 0;
     for (const bool vertical : {false, true}) {
         win->ivchk->setChecked(vertical);
