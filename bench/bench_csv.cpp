@@ -1,7 +1,8 @@
 // CSV conversion of a 32767-record data file both ways, through the real windows, each beside a baseline
 // measured in the same run that shares none of the program's code. Export's baseline reads the same data
 // file with POSIX calls and writes the same text (list form, quoted) to a file; import's baselines read
-// the exported text and split it into items, and then also store them in dated records and write those.
+// the exported text and split it into items, and then also store them in dated records, leave out the
+// rows met before (name and address) and write those.
 #include "benchdata.h"
 #include "convert/fconv.h"
 #include "data/record.h"
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -173,8 +175,9 @@ void BM_Baseline_ReadCsvAndSplitItems(benchmark::State& state) {
 BENCHMARK(BM_Baseline_ReadCsvAndSplitItems)->Apply([](auto* b) { kbbench::repeatedRuns(b, 9); });
 
 // The same, then each item put into its field in the stored form (followed by CR LF, the blanks a line
-// begins with as the indent code) of a blank 462-byte record dated today, and the records written to a
-// file put into place by a rename: the import's useful work with plain means.
+// begins with as the indent code) of a blank 462-byte record dated today, a row whose name and address
+// (their bytes without blanks, half- or full-width) were met before left out as a duplicate, and the
+// records written to a file put into place by a rename: the import's useful work with plain means.
 void appendPlainStored(std::string& field, std::string_view item) {
     size_t blanks = 0;
     while (blanks < item.size() && item[blanks] == ' ') ++blanks;
@@ -189,6 +192,21 @@ void appendPlainStored(std::string& field, std::string_view item) {
     field += "\r\n";
 }
 
+// The bytes of an item without its blanks (a lead byte 81-9F or E0-FC keeps the byte after it), appended
+// to key.
+void appendWithoutBlanks(std::string& key, std::string_view item) {
+    for (size_t i = 0; i < item.size();) {
+        const unsigned char c = static_cast<unsigned char>(item[i]);
+        if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < item.size()) {
+            if (!(c == 0x81 && item[i + 1] == '\x40')) key.append(item.data() + i, 2);
+            i += 2;
+            continue;
+        }
+        if (c != ' ') key += char(c);
+        ++i;
+    }
+}
+
 void BM_Baseline_ReadCsvSplitAndWriteRecords(benchmark::State& state) {
     const QString path = files().path("ADDR.CSV");
     const QString target = files().path("BASE.DAD");
@@ -196,9 +214,17 @@ void BM_Baseline_ReadCsvSplitAndWriteRecords(benchmark::State& state) {
         const std::string text = readWhole(path);
         const std::vector<std::string_view> items = splitCsv(text);
         std::string records(items.size() / 4 * kRec, ' ');
-        std::string field;
+        std::unordered_set<std::string> seen;
+        seen.reserve(items.size() / 4);
+        std::string field, key;
+        size_t kept = 0;
         for (size_t i = 0; i + 3 < items.size(); i += 4) {
-            char* r = records.data() + i / 4 * kRec;
+            key.clear();
+            appendWithoutBlanks(key, items[i + 1]);
+            key += '\0';
+            appendWithoutBlanks(key, items[i + 2]);
+            if (key.size() > 1 && !seen.insert(key).second) continue;
+            char* r = records.data() + kept++ * kRec;
             r[0] = r[1] = 0;
             memcpy(r + kDateAt, "2026-12-20", kDateLen);
             for (size_t c = 0; c < 3; ++c) {
@@ -207,6 +233,7 @@ void BM_Baseline_ReadCsvSplitAndWriteRecords(benchmark::State& state) {
                 memcpy(r + kFields[c][0], field.data(), std::min(field.size(), kFields[c][1]));
             }
         }
+        records.resize(kept * kRec);
         if (!writeReplacing(target, records)) state.SkipWithError("write failed");
     }
 }
