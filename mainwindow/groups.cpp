@@ -251,7 +251,7 @@ void GroupCommands::deleteMembers() {
     records.reserve(selected.size());
     for (auto i = selected.rbegin(); i != selected.rend(); ++i) records.push_back(list.data(*i));
     win_.addentries(target, records, -1);
-    for (auto i = selected.rbegin(); i != selected.rend(); ++i) list.remove(*i);
+    list.removeMany(selected);
     win_.readselection(list);
     win_.showmember();
 }
@@ -276,7 +276,7 @@ bool GroupCommands::dropOnMemberList(const QMimeData* mime) {
     std::vector<int16_t> records;
     if (source == listdrag::MainList) {
         for (int idx : ab_.selidx) records.push_back(list.data(idx));
-        for (auto i = ab_.selidx.rbegin(); i != ab_.selidx.rend(); ++i) list.remove(*i);
+        list.removeMany(ab_.selidx);
     } else {
         list.setAllSelected(false);
         for (int idx : ab_.selidx) records.push_back(dragged.data(idx));

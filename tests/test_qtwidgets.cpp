@@ -13,6 +13,11 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include <algorithm>
+#include <functional>
+#include <tuple>
+#include <vector>
+
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -243,6 +248,50 @@ TEST(QtListBox, ManyInsertedBeforeAnEntryAndARangeSelectedAsPlainListBoxDoes) {
         EXPECT_EQ(box->data(7), 9);
         EXPECT_EQ(box->currentIndex(), 5);
         EXPECT_EQ(box->selectedIndices(), (std::vector<int>{0, 1, 6, 7}));
+    }
+}
+
+// Many entries removed at once end as when removed one at a time from the highest down: the same
+// entries, data and selection stay, and the same entry is current (the one below a removed current entry,
+// else the new last one), also with the indices out of order, repeated or of no entry.
+TEST(QtListBox, ManyRemovedAtOnceEndAsOneAtATime) {
+    struct Case {
+        std::vector<int> indices;
+        int current;
+    };
+    const Case cases[] = {
+        {{}, 2},           {{0}, 0},           {{4}, 4},        {{1, 2, 3}, 2},   {{0, 1, 2, 3, 4}, 1},
+        {{3, 1}, 3},       {{1, 1, 9, -1}, 1}, {{0, 2, 4}, 3},  {{2, 3, 4}, 3},   {{0, 1}, -1},
+        {{1, 3}, 4},       {{0, 1, 3, 4}, 2},  {{3, 4}, 0},
+    };
+    auto state = [](const ListBox& box) {
+        QByteArray texts;
+        std::vector<int16_t> data;
+        for (int i = 0; i < box.count(); ++i) {
+            texts += box.text(i);
+            data.push_back(box.data(i));
+        }
+        return std::tuple(texts, data, box.currentIndex(), box.selectedIndices());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "current " << c.current << ", " << testing::PrintToString(c.indices));
+        FiveEntries many, single;
+        PlainListBox plain;
+        for (int i = 0; i < 5; ++i) plain.append(QByteArray(1, char('a' + i)), int16_t(i + 1));
+        for (ListBox* box : {static_cast<ListBox*>(&many.box), static_cast<ListBox*>(&single.box),
+                             static_cast<ListBox*>(&plain)}) {
+            box->setCurrentIndex(c.current);
+            box->setSelected(1, true);
+            box->setSelected(3, true);
+        }
+        many.box.removeMany(c.indices);
+        std::vector<int> descending = c.indices;
+        std::sort(descending.begin(), descending.end(), std::greater<>());
+        descending.erase(std::unique(descending.begin(), descending.end()), descending.end());
+        for (const int i : descending) single.box.remove(i);
+        plain.removeMany(c.indices);
+        EXPECT_EQ(state(many.box), state(single.box));
+        EXPECT_EQ(state(many.box), state(plain));
     }
 }
 

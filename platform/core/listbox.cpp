@@ -1,5 +1,8 @@
 #include "listbox.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace kb {
 
 int ListBox::indexOfData(int16_t value) const {
@@ -12,6 +15,12 @@ int ListBox::indexOfData(int16_t value) const {
 void ListBox::insertMany(int i, const std::vector<ListEntry>& entries) {
     int at = (i < 0 || i >= count()) ? count() : i;
     for (const ListEntry& e : entries) insert(at++, e.text, e.data);
+}
+
+void ListBox::removeMany(std::vector<int> indices) {
+    std::sort(indices.begin(), indices.end(), std::greater<>());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    for (const int i : indices) remove(i);
 }
 
 void ListBox::setRangeSelected(int first, int last, bool on) {

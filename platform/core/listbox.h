@@ -50,6 +50,10 @@ class ListBox {
     // change of the list where the list can do that.
     virtual void insertMany(int i, const std::vector<ListEntry>& entries);
     void appendMany(const std::vector<ListEntry>& entries) { insertMany(-1, entries); }
+    // Removes the entries at the indices (in any order; repeats and indices of no entry are left out)
+    // as removing them one at a time from the highest down would, in as few changes of the list as the
+    // list can make: the same entries stay, and the same one ends current.
+    virtual void removeMany(std::vector<int> indices);
     // Index of the first entry whose data is value, -1 when none.
     int indexOfData(int16_t value) const;
 };

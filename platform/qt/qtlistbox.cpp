@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <functional>
 
 namespace kb {
 
@@ -93,6 +94,34 @@ void QtListBox::remove(int i) {
         current = i < count() ? i : count() - 1;
     else if (current > i)
         --current;
+    setCurrentIndex(current);
+}
+
+void QtListBox::removeMany(std::vector<int> indices) {
+    const int n = count();
+    std::sort(indices.begin(), indices.end(), std::greater<>());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    indices.erase(std::remove_if(indices.begin(), indices.end(), [n](int i) { return i < 0 || i >= n; }),
+                  indices.end());
+    if (indices.empty()) return;
+    // Where remove, taking the entries one at a time from the highest down, would leave the current entry.
+    int current = widget_->currentRow();
+    int left = n;
+    for (const int i : indices) {
+        --left;
+        if (current == i)
+            current = i < left ? i : left - 1;
+        else if (current > i)
+            --current;
+    }
+    // Removing the highest run first leaves the indices of the lower ones as they were.
+    QAbstractItemModel* model = widget_->model();
+    for (size_t k = 0; k < indices.size();) {
+        size_t end = k + 1;
+        while (end < indices.size() && indices[end] == indices[end - 1] - 1) ++end;
+        model->removeRows(indices[end - 1], int(end - k));
+        k = end;
+    }
     setCurrentIndex(current);
 }
 

@@ -29,6 +29,8 @@ class QtListBox final : public ListBox {
     // All the entries in one insert of the widget's model.
     void insertMany(int i, const std::vector<ListEntry>& entries) override;
     void remove(int i) override;
+    // Each run of neighbouring entries in one removal from the widget's model.
+    void removeMany(std::vector<int> indices) override;
     void setText(int i, const QByteArray& text) override;
     void clear() override { widget_->clear(); }
     int currentIndex() const override { return widget_->currentRow(); }
