@@ -15,7 +15,7 @@ namespace kbbench {
 namespace {
 
 // The record layout, written out again here so that the baseline knows nothing of the program.
-constexpr int kRecLen = 462, kNameAt = 12, kNameLen = 100;
+constexpr int kRecLen = 462, kNameAt = 12, kNameLen = 100, kAddrAt = 112, kAddrLen = 150;
 
 // The whole file in one read; empty when it cannot be read.
 std::string readWholeFile(const std::string& path) {
@@ -50,6 +50,27 @@ QString decodeName(iconv_t cd, const char* rec) {
     return QString(reinterpret_cast<const QChar*>(out), qsizetype((sizeof out - outLeft) / 2));
 }
 
+// A text field in list form, appended to out: trailing blanks dropped, the indent code (08 and its count
+// byte) and CR, LF and TAB left out (a lead byte 81-9F or E0-FC keeps the byte after it), and the blanks
+// that then end it dropped too.
+void appendListForm(std::string& out, const char* p, size_t n) {
+    while (n > 0 && p[n - 1] == ' ') --n;
+    const size_t start = out.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < n) {
+            out.append(p + i, 2);
+            i += 2;
+        } else if (c == 0x08) {
+            i += i + 1 < n ? 2 : 1;
+        } else {
+            if (c != '\r' && c != '\n' && c != '\t') out += char(c);
+            ++i;
+        }
+    }
+    while (out.size() > start && out.back() == ' ') out.pop_back();
+}
+
 struct Entries {
     QStringList names;
     std::vector<int> numbers;
@@ -63,6 +84,21 @@ void fillList(QListWidget& list, const Entries& e) {
 }
 
 }  // namespace
+
+QString plainSideText(iconv_t cd, const char* record) {
+    std::string bytes;
+    appendListForm(bytes, record + kNameAt, kNameLen);
+    bytes += "/ ";
+    appendListForm(bytes, record + kAddrAt, kAddrLen);
+    char16_t out[kNameLen + kAddrLen + 2];
+    char* in = bytes.data();
+    size_t inLeft = bytes.size();
+    char* outp = reinterpret_cast<char*>(out);
+    size_t outLeft = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    iconv(cd, &in, &inLeft, &outp, &outLeft);
+    return QString(reinterpret_cast<const QChar*>(out), qsizetype((sizeof out - outLeft) / 2));
+}
 
 void plainLoad(const std::string& dataPath, QListWidget& mainList, QListWidget& deletedList) {
     const std::string data = readWholeFile(dataPath);
