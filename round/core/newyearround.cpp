@@ -17,19 +17,27 @@ bool asciiDigits(QStringView s) {
 
 // The month of an abbreviated month name as the platform's date formatting writes it for "MMM" in an
 // English or the Japanese locale; 0 for any other text.
+// The value of ASCII digits (asciiDigits holds).
+int digitsValue(QStringView s) {
+    int v = 0;
+    for (QChar c : s) v = v * 10 + (c.unicode() - u'0');
+    return v;
+}
+
 int monthOf(QStringView name) {
-    static const char16_t* const english[] = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
-                                              u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
-    for (int m = 0; m < 12; ++m)
-        if (name == QStringView(english[m])) return m + 1;
-    if (name == u"Sept") return 9;
     // "1月" to "12月": ASCII digits without a leading zero.
     if (name.size() >= 2 && name.size() <= 3 && name.endsWith(u'月')) {
         const QStringView digits = name.chopped(1);
         if (!asciiDigits(digits) || digits.front() == u'0') return 0;
-        const int m = digits.toInt();
+        const int m = digitsValue(digits);
         return m >= 1 && m <= 12 ? m : 0;
     }
+    static constexpr QStringView english[] = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
+                                              u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
+    if (name.size() == 3)
+        for (int m = 0; m < 12; ++m)
+            if (name == english[m]) return m + 1;
+    if (name == u"Sept") return 9;
     return 0;
 }
 
@@ -69,47 +77,85 @@ QByteArray withoutCr(QByteArray line) {
 
 }  // namespace
 
-std::optional<QDate> readHistoryDate(const QString& text) {
-    const QList<QStringView> parts = QStringView(text).split(u'-');
-    if (parts.size() != 3) return std::nullopt;
-    const QStringView day = parts[0], month = parts[1], year = parts[2];
+namespace {
+
+// A history line read in place: its kind is a view of the line's text.
+struct HistoryView {
+    bool sent = false;
+    QStringView kind;
+    QDate date;
+};
+
+std::optional<QDate> dateOf(QStringView text) {
+    // Exactly two hyphens: day, month and year.
+    const qsizetype first = text.indexOf(u'-');
+    const qsizetype second = first < 0 ? -1 : text.indexOf(u'-', first + 1);
+    if (second < 0 || text.indexOf(u'-', second + 1) >= 0) return std::nullopt;
+    const QStringView day = text.first(first), month = text.sliced(first + 1, second - first - 1),
+                      year = text.sliced(second + 1);
     if (day.size() > 2 || !asciiDigits(day) || year.size() != 2 || !asciiDigits(year)) return std::nullopt;
     const int m = monthOf(month);
     if (m == 0) return std::nullopt;
-    const int yy = year.toInt();
-    const QDate d(yy < 80 ? 2000 + yy : 1900 + yy, m, day.toInt());
+    const int yy = digitsValue(year);
+    const QDate d(yy < 80 ? 2000 + yy : 1900 + yy, m, digitsValue(day));
     if (!d.isValid()) return std::nullopt;
     return d;
 }
 
-std::optional<HistoryEntry> readHistoryLine(const QString& lineArg) {
-    QStringView line(lineArg);
+std::optional<HistoryView> historyLineOf(QStringView line) {
     while (line.endsWith(u' ')) line.chop(1);
     const qsizetype colon = line.indexOf(u':');
     const qsizetype slash = line.lastIndexOf(u'/');
     if (colon != 2 || slash <= colon + 1) return std::nullopt;
     const QStringView direction = line.first(2);
-    HistoryEntry e;
+    HistoryView e;
     if (direction == sentCaption())
         e.sent = true;
     else if (direction != receivedCaption())
         return std::nullopt;
-    e.kind = line.mid(colon + 1, slash - colon - 1).toString();
+    e.kind = line.sliced(colon + 1, slash - colon - 1);
     if (e.kind.contains(u':') || e.kind.contains(u'/') || e.kind.contains(u' ')) return std::nullopt;
-    const auto date = readHistoryDate(line.mid(slash + 1).toString());
+    const auto date = dateOf(line.sliced(slash + 1));
     if (!date) return std::nullopt;
     e.date = *date;
     return e;
 }
 
+// Calls take(HistoryView) for each history line of a stored comment, in order. The lines are walked in
+// place; only those that begin as a history line are decoded (most comment lines are the user's notes),
+// and a line's view lives as long as the call.
+template <typename Take>
+void forEachHistoryLine(const QByteArray& comment, Take take) {
+    const QByteArrayView all = withoutTrailingBlanks(comment);
+    // CR and LF are never trail bytes of CP932, so a line end cannot cut a character.
+    for (qsizetype at = 0; at <= all.size();) {
+        qsizetype end = all.indexOf('\n', at);
+        if (end < 0) end = all.size();
+        QByteArrayView line = all.sliced(at, end - at);
+        at = end + 1;
+        if (line.endsWith('\r')) line.chop(1);
+        if (!line.startsWith(sentPrefix()) && !line.startsWith(receivedPrefix())) continue;
+        const QString text = cp932::decode(QByteArray::fromRawData(line.data(), line.size()));
+        if (const auto e = historyLineOf(text)) take(*e);
+    }
+}
+
+}  // namespace
+
+std::optional<QDate> readHistoryDate(const QString& text) {
+    return dateOf(text);
+}
+
+std::optional<HistoryEntry> readHistoryLine(const QString& line) {
+    const auto e = historyLineOf(line);
+    if (!e) return std::nullopt;
+    return HistoryEntry{e->sent, e->kind.toString(), e->date};
+}
+
 std::vector<HistoryEntry> historyOf(const QByteArray& comment) {
     std::vector<HistoryEntry> out;
-    for (const QByteArray& line : linesOf(comment)) {
-        // Only lines that begin as a history line are decoded: most comment lines are the user's notes.
-        const QByteArray bytes = withoutCr(line);
-        if (!bytes.startsWith(sentPrefix()) && !bytes.startsWith(receivedPrefix())) continue;
-        if (auto e = readHistoryLine(cp932::decode(bytes))) out.push_back(std::move(*e));
-    }
+    forEachHistoryLine(comment,
+                       [&](const HistoryView& e) { out.push_back({e.sent, e.kind.toString(), e.date}); });
     return out;
 }
 
@@ -134,16 +180,16 @@ QDate notArrivedFrom(int year) {
 }
 
 MemberRound memberRound(const QByteArray& comment, int year) {
-    static const QString card = QStringLiteral(u"年賀状");
-    static const QString mourning = QStringLiteral(u"喪中");
+    const QDate cardsStart = cardsFrom(year), cardsEnd = cardsTo(year);
+    const QDate mourningStart = mourningFrom(year), mourningEnd = mourningTo(year);
     MemberRound r;
-    for (const HistoryEntry& e : historyOf(comment)) {
-        if (e.kind == card && inSpan(e.date, cardsFrom(year), cardsTo(year))) {
+    forEachHistoryLine(comment, [&](const HistoryView& e) {
+        if (e.kind == QStringView(u"年賀状") && inSpan(e.date, cardsStart, cardsEnd)) {
             (e.sent ? r.sent : r.received) = true;
-        } else if (e.kind == mourning && inSpan(e.date, mourningFrom(year), mourningTo(year))) {
+        } else if (e.kind == QStringView(u"喪中") && inSpan(e.date, mourningStart, mourningEnd)) {
             r.mourning = true;
         }
-    }
+    });
     return r;
 }
 
