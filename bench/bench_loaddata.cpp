@@ -1,7 +1,7 @@
 // Opening a data file of 32767 records (every 97th deleted) into the member lists, beside a baseline in
 // the same run that shares none of the program's code: it reads the data and order files with plain
 // POSIX calls, decodes each name with iconv and puts the names, with their record numbers, into
-// uniform-size QListWidgets of which the main one is shown. Two order files: one naming 10000 of the
+// uniform-size QListWidgets of which the main one is shown, its first entry current. Two order files: one naming 10000 of the
 // records, and one naming all of them, shuffled.
 #include "benchdata.h"
 #include "data/datafiles.h"
@@ -47,6 +47,8 @@ void BM_Baseline_PosixIconvQListWidget(benchmark::State& state) {
     mainList.show();
     for (auto _ : state) {
         kbbench::plainLoad(path, mainList, deletedList);
+        // The first entry current, as an open leaves the member list (the shown list lays itself out).
+        mainList.setCurrentRow(0);
         benchmark::DoNotOptimize(mainList.count());
         state.PauseTiming();
         if (mainList.count() + deletedList.count() != kb::kMaxRecords) state.SkipWithError("lists short");
