@@ -15,8 +15,6 @@ bool asciiDigits(QStringView s) {
     return !s.isEmpty();
 }
 
-// The month of an abbreviated month name as the platform's date formatting writes it for "MMM" in an
-// English or the Japanese locale; 0 for any other text.
 // The value of ASCII digits (asciiDigits holds).
 int digitsValue(QStringView s) {
     int v = 0;
@@ -24,6 +22,8 @@ int digitsValue(QStringView s) {
     return v;
 }
 
+// The month of an abbreviated month name as the platform's date formatting writes it for "MMM" in an
+// English or the Japanese locale; 0 for any other text.
 int monthOf(QStringView name) {
     // "1月" to "12月": ASCII digits without a leading zero.
     if (name.size() >= 2 && name.size() <= 3 && name.endsWith(u'月')) {
@@ -74,10 +74,6 @@ QByteArray withoutCr(QByteArray line) {
     if (line.endsWith('\r')) line.chop(1);
     return line;
 }
-
-}  // namespace
-
-namespace {
 
 // A history line read in place: its kind is a view of the line's text.
 struct HistoryView {
