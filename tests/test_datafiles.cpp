@@ -327,6 +327,20 @@ TEST_F(LoadData, GroupNamingRecordsBeyondTheEndOrTwiceIsToldOnce) {
     EXPECT_EQ(scripted.msg.shown[0].style, mb::Exclamation);
 }
 
+// Each member is listed once, at its first place in the order; a number beyond the file or named again
+// after it was listed is told, while a marked member named twice goes to the deleted list unsaid.
+TEST_F(LoadData, AnOrderNamingMembersTwiceOrBeyondTheEndListsEachAtItsFirstPlace) {
+    put(u"ADDR.DAD"_s, dataFile(6, {2, 5}));
+    put(u"ADDR.pnt"_s, words({6, 2, 9, 6, 2, 3, 0, 1, 3}));
+    ASSERT_TRUE(loaddata(ab, file(u"ADDR.DAD"_s), 0));
+    EXPECT_EQ(entries(main), (std::vector<int>{6, 3, 1, 4}));
+    EXPECT_EQ(main.text(1), "M3");
+    EXPECT_EQ(entries(*ab.deletedlist), (std::vector<int>{2, 5}));
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_TRUE(scripted.msg.shown[0].text.contains(u"順序ファイル"_s));
+    EXPECT_TRUE(scripted.msg.shown[0].text.contains(u"の4件"_s)) << scripted.msg.shown[0].text.toStdString();
+}
+
 TEST_F(LoadData, OrderFileLargerThanTheListLimitStillLoads) {
     put(u"ADDR.DAD"_s, dataFile(3));
     QByteArray order;
