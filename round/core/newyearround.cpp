@@ -64,10 +64,21 @@ const QByteArray& receivedPrefix() {
     return s;
 }
 
-// The lines of a stored comment without their line ends.
-QList<QByteArray> linesOf(const QByteArray& comment) {
-    // CR and LF are never trail bytes of CP932, so the split cannot cut a character.
-    return rtrimBlanks(comment).split('\n');
+// Calls take(line) for each line of a stored comment (its trailing blanks left out), in order and without
+// its line end, in place, until take returns true; whether it did.
+template <typename Take>
+bool forEachLine(const QByteArray& comment, Take take) {
+    const QByteArrayView all = withoutTrailingBlanks(comment);
+    // CR and LF are never trail bytes of CP932, so a line end cannot cut a character.
+    for (qsizetype at = 0; at <= all.size();) {
+        qsizetype end = all.indexOf('\n', at);
+        if (end < 0) end = all.size();
+        QByteArrayView line = all.sliced(at, end - at);
+        at = end + 1;
+        if (line.endsWith('\r')) line.chop(1);
+        if (take(line)) return true;
+    }
+    return false;
 }
 
 QByteArray withoutCr(QByteArray line) {
@@ -117,23 +128,17 @@ std::optional<HistoryView> historyLineOf(QStringView line) {
     return e;
 }
 
-// Calls take(HistoryView) for each history line of a stored comment, in order. The lines are walked in
-// place; only those that begin as a history line are decoded (most comment lines are the user's notes),
-// and a line's view lives as long as the call.
+// Calls take(HistoryView) for each history line of a stored comment, in order. Only the lines that begin
+// as a history line are decoded (most comment lines are the user's notes), and a line's view lives as
+// long as the call.
 template <typename Take>
 void forEachHistoryLine(const QByteArray& comment, Take take) {
-    const QByteArrayView all = withoutTrailingBlanks(comment);
-    // CR and LF are never trail bytes of CP932, so a line end cannot cut a character.
-    for (qsizetype at = 0; at <= all.size();) {
-        qsizetype end = all.indexOf('\n', at);
-        if (end < 0) end = all.size();
-        QByteArrayView line = all.sliced(at, end - at);
-        at = end + 1;
-        if (line.endsWith('\r')) line.chop(1);
-        if (!line.startsWith(sentPrefix()) && !line.startsWith(receivedPrefix())) continue;
+    forEachLine(comment, [&](QByteArrayView line) {
+        if (!line.startsWith(sentPrefix()) && !line.startsWith(receivedPrefix())) return false;
         const QString text = cp932::decode(QByteArray::fromRawData(line.data(), line.size()));
         if (const auto e = historyLineOf(text)) take(*e);
-    }
+        return false;
+    });
 }
 
 }  // namespace
@@ -213,9 +218,7 @@ RoundLists roundlists(AddressBook& ab, int year, const QDate& today) {
 bool hasLine(const QByteArray& comment, const QByteArray& line) {
     const QByteArray wanted = withoutCr(line.endsWith('\n') ? line.chopped(1) : line);
     if (wanted.isEmpty()) return false;
-    for (const QByteArray& l : linesOf(comment))
-        if (withoutCr(l) == wanted) return true;
-    return false;
+    return forEachLine(comment, [&](QByteArrayView l) { return l == wanted; });
 }
 
 HistoryAppend appendHistory(const QByteArray& comment, const QByteArray& line) {
