@@ -2,7 +2,10 @@
 // until its main window is mapped on the X display, then reads the program's peak memory when it is
 // ended. The program is started on a data file of 32767 records, 10000 of them named in its order file,
 // beside a baseline started the same way on the same file: a trivial Qt program showing a main window
-// with that list filled (startup_baseline). Without a DISPLAY the driver starts an Xvfb of its own.
+// with that list filled (startup_baseline). With no file, the program's empty window is started beside the
+// same bare window, and beside a reference that is not a baseline: that window with the least text of the
+// kinds the program's empty window shows (startup_reference). Without a DISPLAY the driver starts an Xvfb
+// of its own.
 #include "benchdata.h"
 #include "data/senderfile.h"
 #include "platform/core/cp932.h"
@@ -233,6 +236,13 @@ void BM_Baseline_BareMainWindow(benchmark::State& state) {
     runStarts(state, "baseline, no file", STARTUP_BASELINE_EXE, false);
 }
 BENCHMARK(BM_Baseline_BareMainWindow)->Apply([](auto* b) { kbbench::repeatedRuns(b->UseManualTime()); });
+
+// Not a baseline: the bare window with the least text of the kinds the program's empty window shows
+// (startup_reference), to tell the toolkit's own font set-up for Japanese text from the program's start.
+void BM_Reference_WindowWithJapaneseText(benchmark::State& state) {
+    runStarts(state, "reference, no file", STARTUP_REFERENCE_EXE, false);
+}
+BENCHMARK(BM_Reference_WindowWithJapaneseText)->Apply([](auto* b) { kbbench::repeatedRuns(b->UseManualTime()); });
 
 void BM_KaedeboxStartupNoFile(benchmark::State& state) {
     runStarts(state, "program, no file", (programDir().path() + QStringLiteral("kaedebox")).toStdString(),
