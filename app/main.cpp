@@ -3,6 +3,7 @@
 #include "convert/newfile.h"
 #include "mainwindow/application.h"
 #include "mainwindow/displayscale.h"
+#include "platform/core/allocator.h"
 #include "platform/core/appdirs.h"
 #include "platform/core/startoptions.h"
 #include "platform/qt/afterpaint.h"
@@ -28,6 +29,8 @@
 #include <thread>
 
 int main(int argc, char** argv) {
+    // Before the first allocation of any size: freed memory is kept for reuse from the start.
+    kb::keepFreedMemoryForReuse();
     QStringList rawArgs;
     for (int i = 1; i < argc; ++i) rawArgs << QString::fromLocal8Bit(argv[i]);
     const kb::StartOptions options = kb::parseStartOptions(rawArgs);

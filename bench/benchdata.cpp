@@ -1,6 +1,7 @@
 #include "benchdata.h"
 
 #include "data/record.h"
+#include "platform/core/allocator.h"
 #include "platform/core/cp932.h"
 #include "platform/core/recordfile.h"
 
@@ -62,6 +63,9 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 }
 
 int runBenchmarks(int argc, char** argv, void (*before)()) {
+    // The process keeps freed memory as the program's own start does, for the program's runs and the
+    // baselines' alike.
+    kb::keepFreedMemoryForReuse();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
