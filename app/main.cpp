@@ -29,7 +29,7 @@
 #include <thread>
 
 int main(int argc, char** argv) {
-    // Before the first allocation of any size: freed memory is kept for reuse from the start.
+    // First of all: freed memory is kept for reuse from here on.
     kb::keepFreedMemoryForReuse();
     QStringList rawArgs;
     for (int i = 1; i < argc; ++i) rawArgs << QString::fromLocal8Bit(argv[i]);

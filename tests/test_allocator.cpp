@@ -66,7 +66,7 @@ TEST(Allocator, FreedBuffersAreTakenAgainWithoutPageFaultsAndLargeBlocksGoBack) 
     takeAndFreeCompressionBuffers();
     const long before = faultsOfThisThread();
     for (int round = 0; round < 100; ++round) takeAndFreeCompressionBuffers();
-    // Given back each time, the 256 KiB would fault 64 pages a round (6400 in all).
+    // Given back to the system each time, they are faulted in again every round: thousands of faults.
     EXPECT_LT(faultsOfThisThread() - before, 64);
 
     const long held = residentKiB();
