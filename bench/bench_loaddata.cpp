@@ -1,8 +1,8 @@
 // Opening a data file of 32767 records (every 97th deleted) into the member lists, beside a baseline in
 // the same run that shares none of the program's code: it reads the data and order files with plain
 // POSIX calls, decodes each name with iconv and puts the names, with their record numbers, into
-// uniform-size QListWidgets of which the main one is shown, its first entry current. Two order files: one naming 10000 of the
-// records, and one naming all of them, shuffled.
+// uniform-size QListWidgets of which the main one is shown, its first entry current. Two order files:
+// one naming 10000 of the records, and one naming all of them, shuffled.
 #include "benchdata.h"
 #include "data/datafiles.h"
 #include "plainload.h"
