@@ -102,8 +102,10 @@ bool RecordFile::writeThrough(qint64 offset, const QByteArray& bytes) {
         // A failed append is cut back to the old length; an unknown part of a failed write in place may
         // be on disk: the file says how long it now is, and the memory copy is read again when needed.
         unmap();
-        drop(offset + bytes.size() > size_ ? size_ : -1);
-        size_ = file_->size();
+        const qint64 cutTo = offset + bytes.size() > size_ ? size_ : -1;
+        // Where the part that did reach the disk cannot be cut off again, it is not counted: the next
+        // append goes over it.
+        size_ = drop(cutTo) || cutTo < 0 ? file_->size() : std::min(file_->size(), cutTo);
         return false;
     }
     reportFileOp(FileOp::Write, file_->fileName());
@@ -141,15 +143,19 @@ bool RecordFile::write(qint64 n, const QByteArray& data) {
     return writeThrough((n - 1) * length_, rec);
 }
 
-void RecordFile::drop(qint64 cutTo) {
+bool RecordFile::drop(qint64 cutTo) {
     // QFile keeps what the disk did not take and would write it with some later record, at the wrong
     // place: closing forgets it, and the file is opened again by its name.
     const QString name = file_->fileName();
     file_->close();
     file_ = std::make_unique<QFile>(name);
-    if (!file_->open(QIODevice::ReadWrite) && !file_->open(QIODevice::ReadOnly)) return;
+    if (!file_->open(QIODevice::ReadWrite) && !file_->open(QIODevice::ReadOnly)) return false;
     // What the disk took of an append is cut off again, so the file is as it was.
-    if (cutTo >= 0 && file_->size() > cutTo) ::ftruncate(file_->handle(), cutTo);
+    if (cutTo < 0 || file_->size() <= cutTo) return true;
+    int r;
+    do r = ::ftruncate(file_->handle(), cutTo);
+    while (r != 0 && errno == EINTR);
+    return r == 0;
 }
 
 bool RecordFile::writeAt(qint64 n, int offset, const QByteArray& data) {

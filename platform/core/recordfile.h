@@ -85,7 +85,8 @@ class RecordFile {
   private:
     bool failed();
     // After a failed write: forgets what was not written and cuts the file to cutTo bytes (-1: as it is).
-    void drop(qint64 cutTo);
+    // False when the file could not be opened again or not be cut.
+    bool drop(qint64 cutTo);
 
     // Reads length bytes at offset from the file into out; false unless all of them were read.
     bool readAt(qint64 offset, qint64 length, char* out);
