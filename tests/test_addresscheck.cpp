@@ -207,7 +207,7 @@ TEST(PostalCheck, TheProblemMessages) {
 
 TEST(PostalCheck, TheShippedDictionary) {
     QFile f(QStringLiteral(KB_SHIPPED_YUBIN));
-    if (!f.open(QIODevice::ReadOnly)) GTEST_SKIP() << "the set-up could not build yubin.dat";
+    if (!f.open(QIODevice::ReadOnly)) KB_NO_SHIPPED_DICTIONARY("no yubin.dat was built (the set-up could not fetch the data set)");
     const Dictionary d(f.readAll());
     ASSERT_GT(d.entries().size(), 100000u);
     expectAll(

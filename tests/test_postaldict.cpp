@@ -223,7 +223,7 @@ TEST(PostalDictionary, TheConverterWritesTheUtf8FileAndKeepsTheDictionaryOnARefu
 // fetch it (the program then says the postal data is missing).
 TEST(PostalDictionary, ShippedDictionary) {
     QFile f(QStringLiteral(KB_SHIPPED_YUBIN));
-    if (!f.exists()) GTEST_SKIP() << "no yubin.dat was built (the set-up could not fetch the data set)";
+    if (!f.exists()) KB_NO_SHIPPED_DICTIONARY("no yubin.dat was built (the set-up could not fetch the data set)");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray all = f.readAll();
     ASSERT_TRUE(all.endsWith("\r\n"));

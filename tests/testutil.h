@@ -31,6 +31,14 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 }
 QT_END_NAMESPACE
 
+// For a test of the postal dictionary the set-up builds (yubin.dat) where there is none: skipped, or,
+// in the build of the test command (which always makes the dictionary), failed.
+#ifdef KB_SHIPPED_DICTIONARY_REQUIRED
+#define KB_NO_SHIPPED_DICTIONARY(why) FAIL() << why << " (the test command builds it: see its output)"
+#else
+#define KB_NO_SHIPPED_DICTIONARY(why) GTEST_SKIP() << why
+#endif
+
 namespace kbtest {
 
 // CP932 bytes of a literal.
