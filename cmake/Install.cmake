@@ -72,12 +72,13 @@ set(CPACK_STRIP_FILES ON)
 # Japanese faces are loaded at run time and named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # A Mincho face is needed for the cards; without the IPA faces the program prints with the desktop's
-# own Japanese face of the kind asked for (fontconfig's choice) and says so.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-ipafont-mincho | fonts-japanese-mincho")
+# own Japanese face of the kind asked for (fontconfig's choice) and says so. Noto's CJK faces (serif
+# and sans in one package) are such a face, and provide neither virtual package.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-ipafont-mincho | fonts-japanese-mincho | fonts-noto-cjk")
 # Typing Japanese into the card boxes needs an input method: fcitx5 with mozc and its Qt 6 module, or
 # ibus with mozc (Qt's ibus module comes with Qt). Read as a whole the two lines say
 # (fcitx5-mozc and fcitx5-frontend-qt6) or ibus-mozc.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "fonts-ipafont-gothic | fonts-japanese-gothic, fcitx5-mozc | ibus-mozc, fcitx5-frontend-qt6 | ibus-mozc")
+    "fonts-ipafont-gothic | fonts-japanese-gothic | fonts-noto-cjk, fcitx5-mozc | ibus-mozc, fcitx5-frontend-qt6 | ibus-mozc")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups")
 include(CPack)
