@@ -199,12 +199,15 @@ void Run::go() {
         if (n > 1)
             c_.printer->beginRun(
                 open.left(open.lastIndexOf(u'.') < 0 ? open.size() : open.lastIndexOf(u'.')));
+        // The question between cards is for a printer fed card by card: a run kept in one file (the
+        // PDF writer's) asks nothing until it is written.
+        const bool askBetween = confirm && !c_.printer->holdsRun();
         // Each card's texts are wrapped as the boxes would wrap them, with their width and font, and
         // printed from stand-ins holding those lines; the boxes themselves take each card's text only
         // where the run stops to ask between cards, which shows the card.
         PlainTextBox address(INT_MAX), namae(INT_MAX);
         CardSource cards = source();
-        if (!confirm) {
+        if (!askBetween) {
             address.setFont(w_.addressBox().font());
             namae.setFont(w_.namaeBox().font());
             cards.address = &address;
@@ -218,7 +221,7 @@ void Run::go() {
             if (!ab_.readRecord(record)) continue;
             const QByteArray addr = displayform(ab_.recbuf.addr, AddressBox, ab_.boxes);
             const QByteArray name = displayform(ab_.recbuf.name, NameBox, ab_.boxes);
-            if (confirm) {
+            if (askBetween) {
                 // The boxes take the member's text and wrap it with their own width and font.
                 w_.addressBox().setText(addr);
                 w_.namaeBox().setText(name);
@@ -240,7 +243,7 @@ void Run::go() {
                 held.push_back(record);
             else
                 history(record);
-            if (confirm && k + 1 < n &&
+            if (askBetween && k + 1 < n &&
                 seams.msg->msgbox(QStringLiteral(u"印刷準備できましたか？"), mb::OkCancel + mb::Question,
                                   QStringLiteral(u"印刷")) != mb::Ok)
                 break;
