@@ -25,6 +25,15 @@ std::vector<int> groupPrintRecords(const MainWindow& w, const AddressBook& ab) {
 
 namespace {
 
+// The card's name for the printer: the member's name as typed, its lines without their outer blanks,
+// joined by "・" (山田　太郎・花子).
+QString documentName(const QByteArray& storedName) {
+    QStringList lines = cp932::decode(displayform(storedName, Unfitted)).split(QStringLiteral("\r\n"));
+    for (QString& line : lines) line = line.trimmed();
+    lines.removeAll(QString());
+    return lines.join(u'・');
+}
+
 class Run {
   public:
     explicit Run(const PrintRunContext& c) : c_(c), w_(*c.window), ab_(*c.book) {}
@@ -175,6 +184,7 @@ void Run::go() {
     if (w_.iopt[0]->isChecked()) {
         // The card as the boxes show it, unsaved edits included; the record gets only the history line.
         // Only a card the printer finished gets its history line.
+        c_.printer->setDocumentName(documentName(storedform(w_.namaeBox())));
         const bool drawn = printcard(*c_.printer, positions_, sender_, source(), seams);
         if (endDoc() && drawn) {
             const int current = list.currentIndex();
@@ -233,6 +243,7 @@ void Run::go() {
                 address.setText(w_.addressBox().wrapped(addr));
                 namae.setText(w_.namaeBox().wrapped(name));
             }
+            c_.printer->setDocumentName(documentName(ab_.recbuf.name));
             if (!printcard(*c_.printer, positions_, sender_, cards, seams)) {
                 endDoc();
                 break;

@@ -12,6 +12,7 @@
 #include "smalldisk.h"
 #include "testutil.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <climits>
@@ -394,6 +395,29 @@ TEST_F(PrintRunTest, CardThroughThePdfWriterLandsWhereTheLayoutSays) {
                 EXPECT_TRUE(printed.contains(ch)) << QString(ch).toStdString();
             }
     }
+}
+
+// A card printed to a PDF file of its own is named after its member, so that it can be found among the
+// others: the card shown as its name box holds it, a group of one as stored.
+TEST_F(PrintRunTest, ACardInAFileOfItsOwnIsNamedAfterItsMember) {
+    const QString folder = tmp.file(u"print/"_s);
+    const auto printed = [&] {
+        PdfCardPrinter pdf(folder);
+        PrintRunContext job = context(u" 0, 0,off,s"_s, &pdf);
+        printrun(job);
+        EXPECT_FALSE(pdf.lastFile().isEmpty()) << pdf.errorText().toStdString();
+        return QFileInfo(pdf.lastFile()).fileName();
+    };
+    const QRegularExpression stamp(u"^\\d{8}-\\d{6}-\\d{3}-"_s);
+    ASSERT_TRUE(win->openPath(tmp.file(u"ADDR.DAD"_s), 0));
+    win->namaeEdit->setPlainText(u"山田　太郎\n　花子"_s);
+    EXPECT_EQ(printed().remove(stamp), u"山田太郎・花子.pdf"_s);
+
+    kbtest::writeBytes(tmp.file(u"ONE.GAD"_s), groupFileBytes(u"ADDR.DAD"_s, {2}));
+    ASSERT_TRUE(win->openPath(tmp.file(u"ONE.GAD"_s), 0));
+    win->iopt[1]->setChecked(true);
+    select({});
+    EXPECT_EQ(printed().remove(stamp), u"二郎.pdf"_s);
 }
 
 // A group of 100 members to PDF: one file named after the group and the day, a page per member in list
