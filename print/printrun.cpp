@@ -181,7 +181,7 @@ void Run::go() {
     }
 
     ListBox& list = w_.mainlist();
-    if (w_.iopt[0]->isChecked()) {
+    if (c_.records.empty() && w_.iopt[0]->isChecked()) {
         // The card as the boxes show it, unsaved edits included; the record gets only the history line.
         // Only a card the printer finished gets its history line.
         c_.printer->setDocumentName(documentName(storedform(w_.namaeBox())));
@@ -191,12 +191,8 @@ void Run::go() {
             if (current >= 0) history(list.data(current));
             w_.commentsBox().setText(displayform(ab_.recbuf.comment, CommentBox, ab_.boxes));
         }
-    } else if (ab_.groupmode || ab_.selcount() > 1) {
-        const std::vector<int> selected = ab_.selidx;
-        const bool onlySelected = selected.size() > 1;
-        std::vector<int> records;
-        for (int k = 0, all = onlySelected ? int(selected.size()) : list.count(); k < all; ++k)
-            records.push_back(list.data(onlySelected ? selected[size_t(k)] : k));
+    } else if (!c_.records.empty() || ab_.groupmode || ab_.selcount() > 1) {
+        std::vector<int> records = c_.records.empty() ? groupPrintRecords(w_, ab_) : c_.records;
         if (!leaveOutMourning(records)) {
             w_.insatsu->setEnabled(true);
             return;
