@@ -91,8 +91,10 @@ int main(int argc, char** argv) {
             postalCheck = std::make_unique<kb::PostalCheckWindow>(program.window(), program.book(), program.inidir());
         return postalCheck.get();
     };
-    printing.beforeGroupPrint = [&makePostalCheck](const std::vector<int>& records) {
-        return makePostalCheck()->askBeforePrint(records);
+    // A print the user stops to check the codes waits for the check window to be closed.
+    printing.beforeGroupPrint = [&makePostalCheck](const std::vector<int>& records,
+                                                   std::function<void()> resume) {
+        return makePostalCheck()->askBeforePrint(records, std::move(resume));
     };
     // The parent-list window takes over what the first load put into the stand-in lists.
     const auto side = kb::attachSideWindows(program.window(), program.book(), program.inidir());

@@ -50,8 +50,11 @@ bool Application::start(bool showWindow) {
 
     Settings defaults;
     defaults.optstr = {};
-    // A new user's cards are laid out automatically; a file that never had the key keeps its layout.
+    // A new user's cards are laid out automatically, with the postal codes in the card's boxes (the
+    // layout leaves the code out of the address and keeps clear of the boxes); a file that never had the
+    // keys keeps its layout.
     defaults.autoLayout = created;
+    defaults.postalBoxes = created;
     // A settings file made in this start has the postal-code check before group prints switched on.
     defaults.checkPostal = created;
     QByteArray ini;

@@ -74,7 +74,8 @@ struct Settings {
     // [option] 4: the vertical-writing switch.
     bool ivchk = false;
     // [option] 5: print the postal codes in the card's red boxes ("5=on"; written only when on, so a file
-    // that never had it keeps its bytes).
+    // that never had it keeps its bytes). A settings file made at the first start gets it on, with the
+    // automatic layout.
     bool postalBoxes = false;
     // [option] 6 and 7: in vertical writing, digits as kanji numerals and half-width katakana as
     // full-width ("6=on", "7=on"; written only when on).

@@ -7,12 +7,15 @@
 #include "platform/qt/twips.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace kb {
 
@@ -104,7 +107,7 @@ PostalCheckWindow::PostalCheckWindow(MainWindow& win, AddressBook& ab, QString i
     for (QPushButton* b : {mendButton, undoButton, closeButton}) b->setAutoDefault(false);
     connect(mendButton, &QPushButton::clicked, this, &PostalCheckWindow::mend);
     connect(undoButton, &QPushButton::clicked, this, &PostalCheckWindow::undoMend);
-    connect(closeButton, &QPushButton::clicked, this, &QWidget::hide);
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(summary, 1);
@@ -377,17 +380,58 @@ bool PostalCheckWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-bool PostalCheckWindow::askBeforePrint(const std::vector<int>& records) {
+bool PostalCheckWindow::askBeforePrint(const std::vector<int>& records, std::function<void()> resume) {
+    // A new print replaces one that waits.
+    waiting_ = {};
     if (!loadDictionary(true)) return true;  // told; the print goes on as it did without the check
     runCheck(records);
     if (rows_.empty()) return true;
-    const QString question =
-        QStringLiteral(u"%1 人の郵便番号に問題があります。確認しますか?").arg(rows_.size());
+    QString question = QStringLiteral(u"%1 人の郵便番号に問題があります。確認しますか?").arg(rows_.size());
+    if (resume) question += kCrlf + QStringLiteral(u"確認する場合は、確認の画面を閉じるまで印刷を待ちます。");
     if (!ab_.seams.msg ||
         ab_.seams.msg->msgbox(question, mb::YesNo + mb::Question, QStringLiteral(u"印刷")) != mb::Yes)
         return true;
+    if (resume) waiting_ = {records, checkedFile_, std::move(resume)};
     showWindow();
     return false;
+}
+
+int PostalCheckWindow::problemCount(const std::vector<int>& records) {
+    int problems = 0;
+    AddressRecord rec;
+    for (int record : records)
+        if (ab_.readRecord(record, rec) &&
+            postal::checkAddress(*dictionary_, cp932::decode(displayform(rec.addr, Unfitted))).problem !=
+                postal::Problem::None)
+            ++problems;
+    return problems;
+}
+
+void PostalCheckWindow::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (!event->isAccepted() || !waiting_.resume) return;
+    // The question comes with the window gone, so that it stands over the card.
+    hide();
+    offerWaitingPrint();
+}
+
+void PostalCheckWindow::offerWaitingPrint() {
+    Waiting waiting = std::exchange(waiting_, {});
+    if (!ab_.seams.msg || !dictionary_) return;
+    const QString title = QStringLiteral(u"印刷");
+    if (openFile() != waiting.file) {
+        ab_.seams.msg->msgbox(
+            QStringLiteral(u"確認のあいだに開いているファイルが変わったので、印刷を取りやめました。"),
+            mb::Information, title);
+        return;
+    }
+    // A code typed on the card since is saved as moving to another member would save it, and counts.
+    win_.savemember();
+    const int left = problemCount(waiting.records);
+    const QString question =
+        left == 0 ? QStringLiteral(u"郵便番号の問題はなくなりました。印刷を続けますか?")
+                  : QStringLiteral(u"まだ %1 人の郵便番号に問題があります。このまま印刷しますか?").arg(left);
+    if (ab_.seams.msg->msgbox(question, mb::YesNo + mb::Question, title) == mb::Yes) waiting.resume();
 }
 
 }  // namespace kb

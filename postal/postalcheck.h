@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -34,8 +35,12 @@ class PostalCheckWindow : public QWidget {
     // dictionary cannot be read (the user is told).
     bool checkMembers(const std::vector<int>& records);
     // Before a group print of these members: when some have a problem, the question; Yes shows them
-    // here (and the print does not start), No prints as is. True when the print goes on.
-    bool askBeforePrint(const std::vector<int>& records);
+    // here and the print waits for the window to be closed, No prints as is. True when the print goes
+    // on at once. A print that waits is offered again when the window is closed (see closeEvent):
+    // resume then prints it.
+    bool askBeforePrint(const std::vector<int>& records, std::function<void()> resume = {});
+    // Whether a print waits for the window to be closed.
+    bool printWaiting() const { return bool(waiting_.resume); }
 
     // "修正": the suggested code into the address of each selected row that has one suggestion.
     void mend();
@@ -63,6 +68,10 @@ class PostalCheckWindow : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // "閉じる" and the window's own close: a print that waits is offered, after the card's edits are
+    // saved and its members checked again. Without problems left the question is whether to print
+    // now; with some left, whether to print them as they are.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     // Each row's code into its member's address, through the card's save; one "修正" for 元に戻す.
@@ -96,6 +105,17 @@ class PostalCheckWindow : public QWidget {
         QByteArray before, after;
     };
     std::vector<Mended> lastMend_;
+    // The print that waits for the window to be closed: its members, the file they are records of, and
+    // how it goes on.
+    struct Waiting {
+        std::vector<int> records;
+        QString file;
+        std::function<void()> resume;
+    };
+    Waiting waiting_;
+    void offerWaitingPrint();
+    // How many of these members have a problem now.
+    int problemCount(const std::vector<int>& records);
 };
 
 }  // namespace kb

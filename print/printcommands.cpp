@@ -161,11 +161,33 @@ PrintCommands::Destination PrintCommands::askDestinationBox() {
 void PrintCommands::print() {
     if (beforeGroupPrint && app_.settings().checkPostal) {
         const std::vector<int> records = groupPrintRecords(app_.window(), app_.book());
-        if (!records.empty() && !beforeGroupPrint(records)) return;
+        if (!records.empty() && !beforeGroupPrint(records, [this, records] { printMembers(records); }))
+            return;
     }
+    startRun({});
+}
+
+void PrintCommands::printMembers(const std::vector<int>& records) {
+    const AddressBook& ab = app_.book();
+    std::vector<int> kept;
+    if (ab.isOpen() && !ab.busy && ab.mainlist)
+        for (const int record : records)
+            if (ab.mainlist->indexOfData(int16_t(record)) >= 0) kept.push_back(record);
+    if (kept.empty()) {
+        ab.seams.beep();
+        return;
+    }
+    startRun(kept);
+}
+
+void PrintCommands::startRun(const std::vector<int>& records) {
+    const auto run = [&records](PrintRunContext c) {
+        c.records = records;
+        printrun(c);
+    };
     if (makePrinter) {
         const std::unique_ptr<Printer> printer = makePrinter();
-        printrun(runContext(printer.get()));
+        run(runContext(printer.get()));
         return;
     }
     const bool printerThere =
@@ -174,7 +196,7 @@ void PrintCommands::print() {
     if (!printerThere || !ab.isOpen() || ab.busy) {
         // No printer: the PDF writer, the run's own question (and its beep when nothing is open).
         const std::unique_ptr<Printer> printer = defaultPrinter();
-        printrun(runContext(printer.get()));
+        run(runContext(printer.get()));
         return;
     }
     // With a printer, the question offers the PDF writer too; the run then asks nothing more first.
@@ -186,7 +208,7 @@ void PrintCommands::print() {
     const std::unique_ptr<Printer> printer = to == Destination::Pdf ? pdfPrinter() : defaultPrinter();
     PrintRunContext c = runContext(printer.get());
     c.asked = true;
-    printrun(c);
+    run(c);
 }
 
 std::vector<QImage> PrintCommands::printImages(double dpi, bool guides) {

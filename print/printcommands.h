@@ -32,6 +32,10 @@ class PrintCommands {
     // The print run, on the printer makePrinter gives (by default the system's printer, or the PDF
     // writer into the data directory's "print" folder when there is none).
     void print();
+    // The group print of these members (record numbers, in print order) that print() stopped for the
+    // postal-code check, resumed: the same run, with its questions, without the check again. Members
+    // no longer in the list are left out; when none is left, only a beep.
+    void printMembers(const std::vector<int>& records);
     void showMargins();
     void showPreview();
     // "印刷イメージ": the cards the print run would print, drawn by the same run onto pictures.
@@ -54,9 +58,10 @@ class PrintCommands {
     std::function<bool()> hasSystemPrinter;
 
     // Asked before a group print, with the members it will print, when the settings ask for the
-    // postal-code check: false stops the print before its first question. Unset, nothing is asked
-    // (and the margin window offers no such check).
-    std::function<bool(const std::vector<int>& records)> beforeGroupPrint;
+    // postal-code check: false stops the print before its first question. resume prints those members
+    // later (printMembers), for a check that lets the print wait until the user is done with it. Unset,
+    // nothing is asked (and the margin window offers no such check).
+    std::function<bool(const std::vector<int>& records, std::function<void()> resume)> beforeGroupPrint;
 
     // The margin window's "プリンター...": the system's print dialog on a printer set up from the stored
     // choice; when it is accepted, its printer and paper become the stored choice.
@@ -76,6 +81,9 @@ class PrintCommands {
     Destination askDestinationBox();
     // The run's context on printer, as 印刷 would start it.
     PrintRunContext runContext(Printer* printer);
+    // The run on its printer, after the postal-code check: of these members, or (empty) of what the
+    // window shows.
+    void startRun(const std::vector<int>& records);
 
     struct Windows {
         std::unique_ptr<Printer> faces;  // the face list the font window offers

@@ -25,6 +25,15 @@ std::vector<int> groupPrintRecords(const MainWindow& w, const AddressBook& ab) {
 
 namespace {
 
+// The card's name for the printer: the member's name as typed, its lines without their outer blanks,
+// joined by "・" (山田　太郎・花子).
+QString documentName(const QByteArray& storedName) {
+    QStringList lines = cp932::decode(displayform(storedName, Unfitted)).split(QStringLiteral("\r\n"));
+    for (QString& line : lines) line = line.trimmed();
+    lines.removeAll(QString());
+    return lines.join(u'・');
+}
+
 class Run {
   public:
     explicit Run(const PrintRunContext& c) : c_(c), w_(*c.window), ab_(*c.book) {}
@@ -172,21 +181,18 @@ void Run::go() {
     }
 
     ListBox& list = w_.mainlist();
-    if (w_.iopt[0]->isChecked()) {
+    if (c_.records.empty() && w_.iopt[0]->isChecked()) {
         // The card as the boxes show it, unsaved edits included; the record gets only the history line.
         // Only a card the printer finished gets its history line.
+        c_.printer->setDocumentName(documentName(storedform(w_.namaeBox())));
         const bool drawn = printcard(*c_.printer, positions_, sender_, source(), seams);
         if (endDoc() && drawn) {
             const int current = list.currentIndex();
             if (current >= 0) history(list.data(current));
             w_.commentsBox().setText(displayform(ab_.recbuf.comment, CommentBox, ab_.boxes));
         }
-    } else if (ab_.groupmode || ab_.selcount() > 1) {
-        const std::vector<int> selected = ab_.selidx;
-        const bool onlySelected = selected.size() > 1;
-        std::vector<int> records;
-        for (int k = 0, all = onlySelected ? int(selected.size()) : list.count(); k < all; ++k)
-            records.push_back(list.data(onlySelected ? selected[size_t(k)] : k));
+    } else if (!c_.records.empty() || ab_.groupmode || ab_.selcount() > 1) {
+        std::vector<int> records = c_.records.empty() ? groupPrintRecords(w_, ab_) : c_.records;
         if (!leaveOutMourning(records)) {
             w_.insatsu->setEnabled(true);
             return;
@@ -199,12 +205,15 @@ void Run::go() {
         if (n > 1)
             c_.printer->beginRun(
                 open.left(open.lastIndexOf(u'.') < 0 ? open.size() : open.lastIndexOf(u'.')));
+        // The question between cards is for a printer fed card by card: a run kept in one file (the
+        // PDF writer's) asks nothing until it is written.
+        const bool askBetween = confirm && !c_.printer->holdsRun();
         // Each card's texts are wrapped as the boxes would wrap them, with their width and font, and
         // printed from stand-ins holding those lines; the boxes themselves take each card's text only
         // where the run stops to ask between cards, which shows the card.
         PlainTextBox address(INT_MAX), namae(INT_MAX);
         CardSource cards = source();
-        if (!confirm) {
+        if (!askBetween) {
             address.setFont(w_.addressBox().font());
             namae.setFont(w_.namaeBox().font());
             cards.address = &address;
@@ -218,7 +227,7 @@ void Run::go() {
             if (!ab_.readRecord(record)) continue;
             const QByteArray addr = displayform(ab_.recbuf.addr, AddressBox, ab_.boxes);
             const QByteArray name = displayform(ab_.recbuf.name, NameBox, ab_.boxes);
-            if (confirm) {
+            if (askBetween) {
                 // The boxes take the member's text and wrap it with their own width and font.
                 w_.addressBox().setText(addr);
                 w_.namaeBox().setText(name);
@@ -230,6 +239,7 @@ void Run::go() {
                 address.setText(w_.addressBox().wrapped(addr));
                 namae.setText(w_.namaeBox().wrapped(name));
             }
+            c_.printer->setDocumentName(documentName(ab_.recbuf.name));
             if (!printcard(*c_.printer, positions_, sender_, cards, seams)) {
                 endDoc();
                 break;
@@ -240,7 +250,7 @@ void Run::go() {
                 held.push_back(record);
             else
                 history(record);
-            if (confirm && k + 1 < n &&
+            if (askBetween && k + 1 < n &&
                 seams.msg->msgbox(QStringLiteral(u"印刷準備できましたか？"), mb::OkCancel + mb::Question,
                                   QStringLiteral(u"印刷")) != mb::Ok)
                 break;

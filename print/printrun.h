@@ -7,6 +7,7 @@
 #include "print/printlayout.h"
 
 #include <functional>
+#include <vector>
 
 namespace kb {
 
@@ -35,6 +36,10 @@ struct PrintRunContext {
     bool preview = false;
     // The printer question was asked already (with the choice of the PDF writer): the run starts at once.
     bool asked = false;
+    // The members of a group print asked for earlier and resumed now (record numbers, in print order),
+    // printed whatever the list and the print option show now. Empty: the card shown, the selection or
+    // the group, as the window has them.
+    std::vector<int> records;
 };
 
 // The members (record numbers, in print order) a group print would print now; empty when 印刷 would

@@ -78,8 +78,10 @@ TEST_F(StartupTest, FirstStartCreatesTheSettingsAndAsksForTheSenderFile) {
     EXPECT_TRUE(written.startsWith("[position]\r\n")) << written.toStdString();
     EXPECT_TRUE(written.contains(cp932::encode(u"[myaddress]\r\n"_s + tmp.path() + u"HOME.MYD, 1\r\n"_s)));
     EXPECT_TRUE(written.contains("[option]\r\n1=\r\n2=\r\n3=\r\n4=off"));
-    // A new user's cards are laid out automatically, and a group print checks the postal codes first.
-    EXPECT_TRUE(written.endsWith("4=off\r\nautolayout=on\r\npostalcheck=on\r\n")) << written.toStdString();
+    // A new user's cards are laid out automatically with the codes in their boxes, and a group print
+    // checks the postal codes first.
+    EXPECT_TRUE(written.endsWith("4=off\r\n5=on\r\nautolayout=on\r\npostalcheck=on\r\n"))
+        << written.toStdString();
 }
 
 TEST_F(StartupTest, AnExistingSettingsFileWithoutTheLayoutKeyKeepsTheFixedLayout) {
@@ -88,6 +90,7 @@ TEST_F(StartupTest, AnExistingSettingsFileWithoutTheLayoutKeyKeepsTheFixedLayout
     auto app = make();
     ASSERT_TRUE(app->start(false));
     EXPECT_FALSE(app->settings().autoLayout);
+    EXPECT_FALSE(app->settings().postalBoxes);
     EXPECT_TRUE(app->settings().honorific);
     app->shutdown();
     EXPECT_TRUE(bytes(u"SUMIKADO.INI"_s).endsWith("4=on\r\n"));

@@ -96,7 +96,9 @@ struct PostalCheckTest : ::testing::Test {
         printing = std::make_unique<PrintCommands>(*app);
         printing->makePrinter = [this] { return std::unique_ptr<Printer>(new ForwardingPrinter(recorder)); };
         check = std::make_unique<PostalCheckWindow>(app->window(), app->book(), tmp.path());
-        printing->beforeGroupPrint = [this](const std::vector<int>& r) { return check->askBeforePrint(r); };
+        printing->beforeGroupPrint = [this](const std::vector<int>& r, std::function<void()> resume) {
+            return check->askBeforePrint(r, std::move(resume));
+        };
     }
     void TearDown() override {
         check.reset();
@@ -309,7 +311,9 @@ TEST_F(PostalCheckTest, AGroupPrintAsksFirstWhenSomeCodesHaveAProblem) {
     scripted.msg.answers = {mb::Yes};
     w.insatsu->click();
     ASSERT_EQ(scripted.msg.shown.size(), 1u);
-    EXPECT_EQ(scripted.msg.shown[0].text, u"2 人の郵便番号に問題があります。確認しますか?"_s);
+    EXPECT_EQ(scripted.msg.shown[0].text,
+              u"2 人の郵便番号に問題があります。確認しますか?\r\n"
+              u"確認する場合は、確認の画面を閉じるまで印刷を待ちます。"_s);
     EXPECT_EQ(scripted.msg.shown[0].style, mb::YesNo + mb::Question);
     EXPECT_EQ(recorder.documents, 0);
     EXPECT_TRUE(check->isVisible());
@@ -342,6 +346,97 @@ TEST_F(PostalCheckTest, AGroupPrintAsksFirstWhenSomeCodesHaveAProblem) {
     w.insatsu->click();
     ASSERT_EQ(scripted.msg.shown.size(), 1u);
     EXPECT_EQ(recorder.documents, 6);
+}
+
+// A print stopped for the check waits for the window: closed with no problem left, the same run is
+// offered (whatever the list shows by then); with problems left, printing them as they are is offered;
+// after another file was opened, the print is called off and told.
+TEST_F(PostalCheckTest, APrintThatWaitsForTheCheckIsOfferedWhenTheWindowIsClosed) {
+    MainWindow& w = win();
+    w.iopt[1]->setChecked(true);
+    QtListBox& list = w.mainlist();
+    const auto selectMembers = [&](std::initializer_list<int> indexes) {
+        list.setAllSelected(false);
+        for (int i : indexes) list.setSelected(i, true);
+        w.readselection(list);
+    };
+    const auto texts = [&] {
+        QStringList out;
+        for (const auto& m : scripted.msg.shown) out << m.text;
+        scripted.msg.shown.clear();
+        return out;
+    };
+
+    // Mended, and the list moved to one member meanwhile: the three members asked for print.
+    selectMembers({0, 1, 2});
+    scripted.msg.answers = {mb::Yes};
+    w.insatsu->click();
+    ASSERT_TRUE(check->isVisible());
+    EXPECT_TRUE(check->printWaiting());
+    Q_EMIT check->table->cellDoubleClicked(0, 0);
+    EXPECT_EQ(list.selectedIndices(), (std::vector<int>{1}));
+    selectRows({0, 1});
+    check->mend();
+    texts();
+    scripted.msg.answers = {mb::Yes, mb::Ok};
+    check->closeButton->click();
+    EXPECT_FALSE(check->isVisible());
+    EXPECT_EQ(texts(), (QStringList{u"郵便番号の問題はなくなりました。印刷を続けますか?"_s,
+                                    u"プリンターの準備は完了しましたか?"_s}));
+    EXPECT_EQ(recorder.documents, 3);
+    EXPECT_FALSE(check->printWaiting());
+
+    // A code typed on the card counts; the one left is told, and No prints nothing.
+    selectMembers({0, 3, 4});
+    scripted.msg.answers = {mb::Yes};
+    w.insatsu->click();
+    ASSERT_EQ(rowRecords(), (std::vector<int>{4, 5}));
+    Q_EMIT check->table->cellDoubleClicked(1, 0);
+    w.addressEdit->setPlainText(u"〒231-0023\n横浜市中区山下町1"_s);
+    texts();
+    scripted.msg.answers = {mb::No};
+    check->close();
+    EXPECT_EQ(texts(), QStringList{u"まだ 1 人の郵便番号に問題があります。このまま印刷しますか?"_s});
+    EXPECT_EQ(recorder.documents, 3);
+    EXPECT_TRUE(record(5).contains(sj(u"〒231-0023"_s))) << "the card's edit was saved";
+    // Yes prints them as they are.
+    selectMembers({0, 3, 4});
+    scripted.msg.answers = {mb::Yes, mb::Yes, mb::Ok};
+    w.insatsu->click();
+    check->close();
+    EXPECT_EQ(recorder.documents, 6);
+
+    // Closed with nothing waiting: nothing is asked.
+    texts();
+    check->checkList();
+    check->close();
+    EXPECT_TRUE(texts().isEmpty());
+
+    // Another file opened meanwhile: nothing is printed from it.
+    kbtest::writeBytes(tmp.file(u"OTHER.DAD"_s), dataBytes());
+    selectMembers({0, 3});
+    scripted.msg.answers = {mb::Yes};
+    w.insatsu->click();
+    ASSERT_TRUE(check->printWaiting());
+    ASSERT_TRUE(w.openPath(tmp.file(u"OTHER.DAD"_s), 0));
+    texts();
+    check->close();
+    EXPECT_EQ(texts(),
+              QStringList{u"確認のあいだに開いているファイルが変わったので、印刷を取りやめました。"_s});
+    EXPECT_EQ(recorder.documents, 6);
+
+    // A resumed print leaves out a member no longer in the list, and prints the others in their order.
+    const int beeps = scripted.beeper.count;
+    printing->printMembers({99});
+    EXPECT_EQ(scripted.beeper.count, beeps + 1);
+    EXPECT_TRUE(texts().isEmpty());
+    recorder.log.clear();
+    scripted.msg.answers = {mb::Ok};
+    printing->printMembers({3, 99, 1});
+    EXPECT_EQ(recorder.documents, 8);
+    const QString log = recorder.log.join(u'\n');
+    ASSERT_GE(log.indexOf(u"合わない"_s), 0) << log.toStdString();
+    EXPECT_LT(log.indexOf(u"合わない"_s), log.indexOf(u"正しい一"_s)) << log.toStdString();
 }
 
 TEST_F(PostalCheckTest, TheMarginWindowsCheckBoxSwitchesTheQuestionAndTheSettingsKey) {

@@ -772,6 +772,65 @@ TEST(PdfCardPrinter, ARunIsOneFileWithAPagePerCardNamedAfterTheRunAndTheDay) {
     EXPECT_EQ(p.lastFile(), folder + QStringLiteral("20261220-031500-001.pdf"));
 }
 
+// A card printed alone carries its document name in its file's name, made safe for every file system
+// and short enough for one file-name component (255 bytes); a run keeps its own name.
+TEST(PdfCardPrinter, ACardPrintedAloneIsNamedAfterItsDocumentName) {
+    const QString long150 = QString(150, QChar(u'山'));       // 450 bytes of UTF-8
+    const QString clover = QString::fromUcs4(U"\U00020BB7");  // 𠮷: four bytes, two UTF-16 units
+    const struct {
+        QString name, file;
+    } cases[] = {
+        {QStringLiteral(u"山田　太郎"), QStringLiteral(u"20261220-031500-001-山田太郎.pdf")},
+        {QStringLiteral(u"山田　太郎・花子"), QStringLiteral(u"20261220-031500-001-山田太郎・花子.pdf")},
+        {QStringLiteral(u"John  Smith Jr."), QStringLiteral(u"20261220-031500-001-John_Smith_Jr.pdf")},
+        {QStringLiteral(u"a/b\\c:d*e?f\"g<h>i|j"),
+         QStringLiteral(u"20261220-031500-001-a_b_c_d_e_f_g_h_i_j.pdf")},
+        {QStringLiteral(u"..\t.hidden\x01\x7f\u200b"), QStringLiteral(u"20261220-031500-001-hidden.pdf")},
+        {QStringLiteral(u"../../etc/passwd"), QStringLiteral(u"20261220-031500-001-_.._etc_passwd.pdf")},
+        {QStringLiteral(u"（株）さくら物産　御中"),
+         QStringLiteral(u"20261220-031500-001-（株）さくら物産御中.pdf")},
+        {QString(QChar(0xD800)) + QStringLiteral(u"様"), QStringLiteral(u"20261220-031500-001-様.pdf")},
+        {QStringLiteral(u" \u3000\r\n"), QStringLiteral(u"20261220-031500-001.pdf")},
+        {QString(), QStringLiteral(u"20261220-031500-001.pdf")},
+        {long150,
+         QStringLiteral(u"20261220-031500-001-") + QString(66, QChar(u'山')) + QStringLiteral(".pdf")},
+        {QString(99, QChar(u'a')) + clover.repeated(60), QStringLiteral(u"20261220-031500-001-") +
+                                                             QString(99, QChar(u'a')) + clover.repeated(25) +
+                                                             QStringLiteral(".pdf")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        kbtest::TempDir dir;
+        const QString folder = dir.path() + QStringLiteral("print/");
+        kb::PdfCardPrinter p(folder, [] { return QDateTime(QDate(2026, 12, 20), QTime(3, 15)); });
+        p.setDocumentName(c.name);
+        ASSERT_TRUE(p.print(QStringLiteral(u"様") + Crlf));
+        ASSERT_TRUE(p.endDoc()) << p.errorText();
+        EXPECT_EQ(p.lastFile(), folder + c.file);
+        EXPECT_LE(QFileInfo(p.lastFile()).fileName().toUtf8().size(), 255);
+        EXPECT_TRUE(QFileInfo::exists(p.lastFile()));
+    }
+
+    // The name is the next card's only; a run is named after the run.
+    kbtest::TempDir dir;
+    const QString folder = dir.path() + QStringLiteral("print/");
+    kb::PdfCardPrinter p(folder, [] { return QDateTime(QDate(2026, 12, 20), QTime(3, 15)); });
+    p.setDocumentName(QStringLiteral(u"一郎"));
+    ASSERT_TRUE(p.print(QStringLiteral(u"様") + Crlf));
+    ASSERT_TRUE(p.endDoc());
+    ASSERT_TRUE(p.print(QStringLiteral(u"様") + Crlf));
+    ASSERT_TRUE(p.endDoc());
+    EXPECT_EQ(p.lastFile(), folder + QStringLiteral(u"20261220-031500-002.pdf"));
+    p.beginRun(QStringLiteral("ADDR"));
+    for (const QString& name : {QStringLiteral(u"一郎"), QStringLiteral(u"二郎")}) {
+        p.setDocumentName(name);
+        ASSERT_TRUE(p.print(name + Crlf));
+        ASSERT_TRUE(p.endDoc());
+    }
+    ASSERT_TRUE(p.endRun());
+    EXPECT_EQ(p.lastFile(), folder + QStringLiteral(u"ADDR-20261220.pdf"));
+}
+
 // The names' date and time fields are zero-padded to their full width in every position: a month, a day,
 // an hour, a minute and a second of one digit.
 TEST(PdfCardPrinter, NamesPadEveryDateAndTimeField) {

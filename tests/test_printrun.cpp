@@ -12,6 +12,7 @@
 #include "smalldisk.h"
 #include "testutil.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <climits>
@@ -396,8 +397,32 @@ TEST_F(PrintRunTest, CardThroughThePdfWriterLandsWhereTheLayoutSays) {
     }
 }
 
+// A card printed to a PDF file of its own is named after its member, so that it can be found among the
+// others: the card shown as its name box holds it, a group of one as stored.
+TEST_F(PrintRunTest, ACardInAFileOfItsOwnIsNamedAfterItsMember) {
+    const QString folder = tmp.file(u"print/"_s);
+    const auto printed = [&] {
+        PdfCardPrinter pdf(folder);
+        PrintRunContext job = context(u" 0, 0,off,s"_s, &pdf);
+        printrun(job);
+        EXPECT_FALSE(pdf.lastFile().isEmpty()) << pdf.errorText().toStdString();
+        return QFileInfo(pdf.lastFile()).fileName();
+    };
+    const QRegularExpression stamp(u"^\\d{8}-\\d{6}-\\d{3}-"_s);
+    ASSERT_TRUE(win->openPath(tmp.file(u"ADDR.DAD"_s), 0));
+    win->namaeEdit->setPlainText(u"山田　太郎\n　花子"_s);
+    EXPECT_EQ(printed().remove(stamp), u"山田太郎・花子.pdf"_s);
+
+    kbtest::writeBytes(tmp.file(u"ONE.GAD"_s), groupFileBytes(u"ADDR.DAD"_s, {2}));
+    ASSERT_TRUE(win->openPath(tmp.file(u"ONE.GAD"_s), 0));
+    win->iopt[1]->setChecked(true);
+    select({});
+    EXPECT_EQ(printed().remove(stamp), u"二郎.pdf"_s);
+}
+
 // A group of 100 members to PDF: one file named after the group and the day, a page per member in list
-// order, each page that member's card; the question between cards still comes between pages.
+// order, each page that member's card. The question between cards is for a printer fed card by card:
+// a run into one file asks nothing between its pages.
 TEST_F(PrintRunTest, AGroupRunToPdfIsOneFileOfOnePagePerCard) {
     QByteArray data;
     std::vector<int16_t> members;
@@ -428,14 +453,16 @@ TEST_F(PrintRunTest, AGroupRunToPdfIsOneFileOfOnePagePerCard) {
         EXPECT_EQ(kbtest::pageText(text, page), u"住所"_s + n + u"会員"_s + n + u"差出人"_s) << page;
     }
 
-    // With the question on, Cancel at the second question leaves a file of the two cards before it.
+    // With the question on, only the printer question comes, and every card is in the file.
     scripted.msg.shown.clear();
-    scripted.msg.answers = {mb::Ok, mb::Ok, mb::Cancel};
-    const QString stopped = runToPdf(u" 0, 0,on,s"_s);
-    EXPECT_EQ(scripted.msg.shown.size(), 3u);
-    PDF_TEXT_OR_SKIP(two, stopped);
-    EXPECT_EQ(two.pages, 2);
-    EXPECT_NE(stopped, file);
+    scripted.msg.answers = {mb::Ok};
+    const QString asked = runToPdf(u" 0, 0,on,s"_s);
+    ASSERT_EQ(scripted.msg.shown.size(), 1u) << scripted.msg.shown.back().text.toStdString();
+    EXPECT_EQ(scripted.msg.shown[0].text, u"プリンターの準備は完了しましたか?"_s);
+    EXPECT_NE(asked, file);
+    PDF_TEXT_OR_SKIP(all, asked);
+    ASSERT_EQ(all.pages, 100);
+    EXPECT_EQ(kbtest::pageText(all, 99), u"住所100会員100差出人"_s);
 }
 
 // A group run to one PDF makes its cards only when the file is complete: on a disk that is full, or

@@ -6,6 +6,9 @@
 
 #include <sys/stat.h>
 
+#include <string>
+#include <string_view>
+
 namespace kb::paths {
 
 QString withSeparator(const QString& dir) {
@@ -60,6 +63,48 @@ PathKind kindOf(const QString& path) {
 QString resolveInDir(const QString& dir, const QString& name) {
     const QString found = findInDir(dir, name);
     return found.isEmpty() ? withSeparator(dir) + name : found;
+}
+
+namespace {
+
+bool isLatinWordChar(char32_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+int utf8Length(char32_t c) {
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+}  // namespace
+
+QString fileNamePart(const QString& text, int maxBytes) {
+    std::u32string kept;
+    bool blankBefore = false;
+    for (const char32_t c : text.toStdU32String()) {
+        const QChar::Category category = QChar::category(c);
+        // toStdU32String leaves a lone surrogate as U+FFFD.
+        if (c == 0xFFFD || category == QChar::Other_Control || category == QChar::Other_Format ||
+            category == QChar::Other_Surrogate)
+            continue;
+        if (QChar::isSpace(c)) {
+            blankBefore = !kept.empty();
+            continue;
+        }
+        if (blankBefore && isLatinWordChar(kept.back()) && isLatinWordChar(c)) kept += U'_';
+        blankBefore = false;
+        kept += std::u32string_view(U"/\\:*?\"<>|").find(c) == std::u32string_view::npos ? c : U'_';
+    }
+    const auto dot = [](char32_t c) { return c == U'.'; };
+    while (!kept.empty() && dot(kept.front())) kept.erase(kept.begin());
+    while (!kept.empty() && dot(kept.back())) kept.pop_back();
+    int bytes = 0;
+    size_t whole = 0;
+    while (whole < kept.size() && bytes + utf8Length(kept[whole]) <= maxBytes)
+        bytes += utf8Length(kept[whole++]);
+    kept.resize(whole);
+    // A cut may leave a dot at the end again.
+    while (!kept.empty() && dot(kept.back())) kept.pop_back();
+    return QString::fromStdU32String(kept);
 }
 
 }  // namespace kb::paths

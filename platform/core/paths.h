@@ -38,6 +38,13 @@ QString findInDir(const QString& dir, const QString& name);
 enum class PathKind { Missing, Regular, Other };
 PathKind kindOf(const QString& path);
 
+// text as a part of a file name that any file system takes, at most maxBytes long in UTF-8: the
+// characters file systems refuse or shells trip over (/ \ : * ? " < > |) become "_", control characters
+// and lone surrogates are left out, blanks are left out (one "_" keeps two Latin words or numbers apart),
+// and dots at either end go, so the part never hides the file or ends it in a dot. Cut at a whole
+// character; empty when nothing is left.
+QString fileNamePart(const QString& text, int maxBytes);
+
 // findInDir, or dir + name when nothing matches (the path to create the file under).
 QString resolveInDir(const QString& dir, const QString& name);
 

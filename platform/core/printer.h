@@ -31,6 +31,10 @@ class Printer {
     virtual bool print(const QString& text) = 0;
     // Ends the document (one card). False when it could not be finished.
     virtual bool endDoc() = 0;
+    // The name of the next card, given before its first print: whom it is addressed to (the member's
+    // name on one line). A printer that makes a file per card may put it in the file's name; every other
+    // printer ignores it.
+    virtual void setDocumentName(const QString& name) { (void)name; }
     // A run of several cards begins; name (the open file's bare name) may name what the run makes. A
     // printer that keeps the cards of a run together (the PDF writer: one file, a page per card) does so
     // until endRun; every other printer ignores both and prints each card as it ends.

@@ -1,6 +1,7 @@
 #include "qtprinter.h"
 
 #include "fontnames.h"
+#include "platform/core/paths.h"
 #include "verticaltext.h"
 
 #include <QDir>
@@ -455,6 +456,9 @@ QPaintDevice* PdfCardPrinter::beginDocument() {
         return nullptr;
     }
     const QDateTime now = now_ ? now_() : QDateTime::currentDateTime();
+    // Whom a card printed alone is for, so that the user finds it among the others; under 255 bytes
+    // with the time, the number and the extension.
+    const QString name = paths::fileNamePart(std::exchange(documentName_, QString()), 200);
     if (inRun()) {
         const QString stem = runName() + u'-' + now.toString(QStringLiteral("yyyyMMdd"));
         file_ = dir.filePath(stem + QStringLiteral(".pdf"));
@@ -462,9 +466,10 @@ QPaintDevice* PdfCardPrinter::beginDocument() {
             file_ = dir.filePath(stem + QStringLiteral("-%1.pdf").arg(n));
     } else {
         const QString stamp = now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        const QString suffix = (name.isEmpty() ? QString() : u'-' + name) + QStringLiteral(".pdf");
         do {
-            file_ =
-                dir.filePath(QStringLiteral("%1-%2.pdf").arg(stamp).arg(++number_, 3, 10, QLatin1Char('0')));
+            file_ = dir.filePath(QStringLiteral("%1-%2").arg(stamp).arg(++number_, 3, 10, QLatin1Char('0')) +
+                                 suffix);
         } while (QFileInfo::exists(file_));
     }
     // The writer says nothing of a file it cannot make: the folder is tried first, for the reason.

@@ -186,11 +186,12 @@ class SystemPrinter final : public PainterPrinter {
 };
 
 // Each card is one PDF file, page 100 × 148 mm portrait without margins (283.46 × 419.53 points, not
-// Qt's whole points), in folder (made when the first file is): "yyyyMMdd-HHmmss-NNN.pdf" from the time
-// the card began and a running number of this run
-// (from 001; a number whose file exists already is passed over). A run of several cards is one file of
-// one page per card, "NAME-yyyyMMdd.pdf" after the run's name and the day it began ("NAME-yyyyMMdd-2.pdf"
-// and so on when that exists).
+// Qt's whole points), in folder (made when the first file is): "yyyyMMdd-HHmmss-NNN-NAME.pdf" from the
+// time the card began, a running number of this run (from 001; a number whose file exists already is
+// passed over) and the card's document name made safe for a file name (paths::fileNamePart, at most
+// 200 bytes; without "-NAME" when there is none). A run of several cards is one file of one page per
+// card, "NAME-yyyyMMdd.pdf" after the run's name and the day it began ("NAME-yyyyMMdd-2.pdf" and so on
+// when that exists).
 class PdfCardPrinter final : public PainterPrinter {
   public:
     explicit PdfCardPrinter(const QString& folder, std::function<QDateTime()> now = {});
@@ -200,6 +201,8 @@ class PdfCardPrinter final : public PainterPrinter {
     QString lastFile() const { return lastFile_; }
     // Called once per printer, when its first file is finished, so the user can be told where it is.
     void setFirstFileNotice(std::function<void(const QString& file)> notice) { notice_ = std::move(notice); }
+    // Names the file of the next card printed alone; taken when that card begins.
+    void setDocumentName(const QString& name) override { documentName_ = name; }
 
   protected:
     QPaintDevice* beginDocument() override;
@@ -213,6 +216,7 @@ class PdfCardPrinter final : public PainterPrinter {
     std::function<QDateTime()> now_;
     int number_ = 0;
     QString file_, lastFile_;
+    QString documentName_;
     std::unique_ptr<QPdfWriter> writer_;
     std::function<void(const QString&)> notice_;
     bool noticed_ = false;
