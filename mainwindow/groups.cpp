@@ -207,10 +207,8 @@ void GroupCommands::saveGroup() {
 void GroupCommands::deleteMembers() {
     QtListBox& list = win_.mainlist();
     if (!ab_.isOpen() || ab_.busy || list.count() == 0) return;
-    // The selection last read may be that of a side list; what is deleted is the member list's, all of
-    // it: the limit of one selection read would leave members beyond the 10000th undeleted, unsaid.
+    // The selection last read may be that of a side list; what is deleted is the member list's.
     win_.readselection(list);
-    ab_.selidx = list.selectedIndices(list.count());
 
     if (ab_.groupmode && ab_.selcount() == list.count()) {
         const QString text = QStringLiteral(u"全てのメンバーが選択されています.") + kCrlf +

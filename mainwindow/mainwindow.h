@@ -71,6 +71,8 @@ class MainWindow : public QMainWindow {
     void editCut();
     void editPaste();
     void selectAll();
+    // Selects every member of the member list and gives it the focus; the card's edits are saved first.
+    void selectAllMembers();
     void editUndo();
     void saveCurrent();
     void newMember();
@@ -149,6 +151,7 @@ class MainWindow : public QMainWindow {
     QAction* memregist = nullptr;
     QAction* newregist = nullptr;
     QAction* deldata = nullptr;
+    QAction* selmembers = nullptr;
     QAction* exchange = nullptr;
     std::array<QAction*, 9> helpcomm{};
     QAction* helpabout = nullptr;
