@@ -87,6 +87,16 @@ NewYearWindow::NewYearWindow(MainWindow& win, AddressBook& ab)
     connect(yearbox, &QSpinBox::valueChanged, this, [this] { refresh(); });
     connect(savegroup, &QPushButton::clicked, this, &NewYearWindow::saveAsGroup);
     connect(closebutton, &QPushButton::clicked, this, &QWidget::hide);
+    // Cards recorded or printed while the window is open show in its lists; a hidden window reads
+    // them when it is shown again.
+    historyRefresh_.setSingleShot(true);
+    historyRefresh_.setInterval(0);
+    connect(&historyRefresh_, &QTimer::timeout, this, [this] {
+        if (isVisible()) refresh();
+    });
+    connect(&win_, &MainWindow::historyChanged, this, [this] {
+        if (isVisible()) historyRefresh_.start();
+    });
 
     resize(px(kWidth), px(kHeight));
     placeBesideMain();

@@ -1,6 +1,6 @@
 // The window "年賀状の記録" on the real main window over the book of the round tests: the menu command,
-// the lists of the chosen year, a double-click, saving a list as a group, the refresh on activation, and
-// the history command that neither repeats a line nor cuts one off.
+// the lists of the chosen year, a double-click, saving a list as a group, the refresh when history lines
+// are written and on activation, and the history command that neither repeats a line nor cuts one off.
 #include "data/datafiles.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/core/recordingprinter.h"
@@ -176,11 +176,11 @@ TEST_F(NewYearWindowTest, AListIsSavedAsAGroupThroughTheUsualSteps) {
     EXPECT_EQ(scripted.beeper.count, 1);
 }
 
-TEST_F(NewYearWindowTest, TheListsAreReadAgainWhenTheWindowIsActivated) {
+TEST_F(NewYearWindowTest, TheListsFollowTheHistoryCommandAndAreReadAgainWhenTheWindowIsActivated) {
     open();
     NewYearWindow& w = shown();
     EXPECT_EQ(texts(w.list1[NewYearWindow::Received]), (QStringList{u"二郎"_s, u"五郎"_s}));
-    // 八郎's card is recorded on the main window.
+    // 八郎's card is recorded on the main window: the open window shows it without being touched.
     win->activateWindow();
     ASSERT_TRUE(activated(win.get()));
     win->mainlist().setCurrentIndex(7);
@@ -190,11 +190,20 @@ TEST_F(NewYearWindowTest, TheListsAreReadAgainWhenTheWindowIsActivated) {
     win->rirekicommButton->click();
     ASSERT_EQ(stored(8).trimmed(Field::Comment),
               roundbook::members()[7].comment + sj(u"受信:年賀状/2-1月-27\r\n"_s));
-    EXPECT_EQ(texts(w.list1[NewYearWindow::Received]).size(), 2) << "not read yet";
-    w.activateWindow();
-    ASSERT_TRUE(activated(&w));
+    QCoreApplication::processEvents();
     EXPECT_EQ(texts(w.list1[NewYearWindow::Received]), (QStringList{u"二郎"_s, u"五郎"_s, u"八郎"_s}));
     EXPECT_EQ(texts(w.list1[NewYearWindow::ReplyDue]).last(), u"八郎");
+
+    // A line typed into a comment by hand is read when the user comes back to the window.
+    win->mainlist().setCurrentIndex(0);
+    win->showmember();
+    win->commentsEdit->setPlainText(u"受信:年賀状/3-Jan-27"_s);
+    win->command2->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(texts(w.list1[NewYearWindow::Received]).size(), 3) << "not read yet";
+    w.activateWindow();
+    ASSERT_TRUE(activated(&w));
+    EXPECT_EQ(texts(w.list1[NewYearWindow::Received]).first(), u"一郎");
 }
 
 TEST_F(NewYearWindowTest, TheHistoryCommandNeitherRepeatsNorCutsOffALine) {
@@ -249,8 +258,10 @@ TEST_F(NewYearWindowTest, TheRepliesArePrintedAsAGroup) {
     const QByteArray line = sj(u"送信:年賀状/"_s + win->rirekidate->text() + u"\r\n"_s);
     EXPECT_EQ(stored(2).trimmed(Field::Comment), roundbook::members()[1].comment + "\r\n" + line);
 
+    // The window, open all the while, shows the cards the run sent once it is over.
     NewYearWindow& w = commands->window();
-    w.refresh();
+    ASSERT_TRUE(w.isVisible());
+    QCoreApplication::processEvents();
     EXPECT_EQ(texts(w.list1[NewYearWindow::Sent]), QStringList{u"二郎"_s});
     // 五郎's comment is full: the card went, the line could not, and the user was told so.
     EXPECT_EQ(texts(w.list1[NewYearWindow::ReplyDue]), QStringList{u"五郎"_s});
