@@ -217,7 +217,7 @@ void NewYearWindow::saveAsGroup() {
         ab_.seams.beep();
         return;
     }
-    if (savegroupsteps(ab_, listed, selected) == GroupSaved::Selected)
+    if (savegroupsteps(ab_, listed, selected, listCaption(chosen_)) == GroupSaved::Selected)
         list1[size_t(chosen_)]->clearSelection();
 }
 

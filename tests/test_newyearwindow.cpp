@@ -148,12 +148,28 @@ TEST_F(NewYearWindowTest, AListIsSavedAsAGroupThroughTheUsualSteps) {
     open();
     NewYearWindow& w = shown();
     EXPECT_EQ(w.chosenList(), NewYearWindow::ReplyDue) << "the replies, at first";
+    // The question names the list and its members; once saved, a message names the file.
     scripted.files.answers = {FileChoice{tmp.path(), u"reply"_s}};
     w.savegroup->click();
-    EXPECT_TRUE(scripted.msg.shown.at(0).text.startsWith(u"リストされているメンバーを，"));
+    ASSERT_EQ(scripted.msg.shown.size(), 2u);
+    EXPECT_EQ(scripted.msg.shown[0].text,
+              u"「返事が必要」（2 人）を，\r\nグループファイルとして保存します．");
+    EXPECT_EQ(scripted.msg.shown[0].style, mb::OkCancel + mb::Information);
+    EXPECT_EQ(scripted.msg.shown[0].title, u"グループに保存");
     ASSERT_EQ(scripted.files.asked.size(), 1u);
     EXPECT_EQ(scripted.files.asked[0].prompt, u"グループファイル名の入力");
     EXPECT_EQ(kbtest::readBytes(tmp.file(u"REPLY.GAD"_s)), groupFileBytes(u"ADDR.DAD"_s, {2, 5}));
+    EXPECT_EQ(scripted.msg.shown[1].text, u"「返事が必要」の 2 人をグループファイル\r\n"_s + tmp.path() +
+                                              u"REPLY.GAD\r\nに保存しました．"_s);
+    EXPECT_EQ(scripted.msg.shown[1].style, mb::Information);
+    EXPECT_EQ(scripted.msg.shown[1].title, u"グループに保存");
+
+    // Cancel at the question: no file dialog, nothing saved, nothing more said.
+    scripted.msg.shown.clear();
+    scripted.msg.answers = {mb::Cancel};
+    w.savegroup->click();
+    EXPECT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(scripted.files.asked.size(), 1u);
 
     // Two of the mourning list selected, Yes: those two; the list chosen by a click.
     QListWidget* mourning = w.list1[NewYearWindow::Mourning];
@@ -166,8 +182,14 @@ TEST_F(NewYearWindowTest, AListIsSavedAsAGroupThroughTheUsualSteps) {
     scripted.msg.answers = {mb::Yes};
     scripted.files.answers = {FileChoice{tmp.path(), u"MOCHU.GAD"_s}};
     w.savegroup->click();
-    EXPECT_EQ(scripted.msg.shown.at(0).style, mb::YesNoCancel + mb::Information);
+    ASSERT_EQ(scripted.msg.shown.size(), 2u);
+    EXPECT_EQ(scripted.msg.shown[0].text,
+              u"「喪中」（3 人）のうち，選択されている 2 人を\r\nグループファイルとして保存します．\r\n\r\n"
+              u"3 人全員を保存する場合は\r\n「いいえ」ボタンを押してください．"_s);
+    EXPECT_EQ(scripted.msg.shown[0].style, mb::YesNoCancel + mb::Question);
     EXPECT_EQ(kbtest::readBytes(tmp.file(u"MOCHU.GAD"_s)), groupFileBytes(u"ADDR.DAD"_s, {3, 8}));
+    EXPECT_TRUE(scripted.msg.shown[1].text.startsWith(u"「喪中」の 2 人をグループファイル\r\n"))
+        << scripted.msg.shown[1].text.toStdString();
     EXPECT_TRUE(mourning->selectedItems().isEmpty());
 
     // The note of a list that is too early is no member: nothing to save.
