@@ -11,6 +11,7 @@
 #include "platform/core/paths.h"
 #include "platform/qt/afterpaint.h"
 #include "platform/qt/fontnames.h"
+#include "platform/qt/windowplace.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -628,7 +629,11 @@ void MainWindow::showEvent(QShowEvent* event) {
     if (ab_.isOpen() && cardUnedited()) showmember();
     // The program icon (painted in four sizes) is given once the window has first been painted:
     // painting it beforehand would hold the window back.
-    afterFirstPaint(this, [this] { setWindowIcon(pictures::programIcon()); });
+    afterFirstPaint(this, [this] {
+        setWindowIcon(pictures::programIcon());
+        // The frame is known now: a window whose kept place let its frame run off the screen comes back.
+        windowplace::placeWindow(this, frameGeometry().topLeft());
+    });
 }
 
 void MainWindow::addSideWindow(QWidget* window) {

@@ -4,6 +4,7 @@
 #include "mainwindow/mainwindow.h"
 #include "platform/core/cp932.h"
 #include "platform/qt/twips.h"
+#include "platform/qt/windowplace.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -116,15 +117,9 @@ QDate NewYearWindow::today() const {
 
 void NewYearWindow::placeBesideMain() {
     // As the parent-list window stands: against the main window's outer right edge, 300 twips below its
-    // top; kept on the screen, as the postal-code list is.
+    // top; kept on the screen.
     const QRect main = win_.frameGeometry();
-    QPoint at(main.x() + main.width(), main.y() + px(300));
-    if (const QScreen* screen = win_.screen()) {
-        const QRect room = screen->availableGeometry();
-        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - width())));
-        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - height())));
-    }
-    move(at);
+    windowplace::placeWindow(this, QPoint(main.x() + main.width(), main.y() + px(300)), &win_);
 }
 
 QString NewYearWindow::openFile() const {

@@ -88,8 +88,11 @@ TEST_F(NewYearWindowTest, TheFileMenuCommandOpensTheWindowBesideTheMainWindow) {
     EXPECT_LT(w.minimumWidth(), w.width()) << "resizable";
     // Against the main window's outer right edge, 300 twips down, kept on the screen.
     const QRect room = win->screen()->availableGeometry();
-    EXPECT_EQ(w.x(), std::min(win->frameGeometry().right() + 1, room.right() + 1 - w.width()));
-    EXPECT_EQ(w.y(), std::min(win->frameGeometry().top() + px(300), room.bottom() + 1 - w.height()));
+    EXPECT_EQ(w.x(),
+              std::min(win->frameGeometry().right() + 1, room.right() + 1 - w.frameGeometry().width()));
+    EXPECT_EQ(w.y(),
+              std::min(win->frameGeometry().top() + px(300), room.bottom() + 1 - w.frameGeometry().height()));
+    EXPECT_TRUE(room.contains(w.frameGeometry())) << "frame and all";
 
     // 20 December 2026: the coming New Year is 2027, too early for cards that did not come.
     EXPECT_EQ(w.yearbox->value(), 2027);
