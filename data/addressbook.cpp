@@ -37,7 +37,7 @@ bool AddressBook::writeRecord(int n, const AddressRecord& rec) {
 }
 
 void readselection(AddressBook& ab, const ListBox& list) {
-    ab.selidx = list.selectedIndices(kMaxSelection);
+    ab.selidx = list.selectedIndices(list.count());
 }
 
 QByteArray mainEntryText(const AddressRecord& rec) {

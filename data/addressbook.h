@@ -107,7 +107,8 @@ struct AddressBook {
     bool writeRecord(int n) { return writeRecord(n, recbuf); }
 };
 
-// Sets selidx from the selection of list (at most 10000 indices, ascending).
+// Sets selidx from the selection of list: every selected index, ascending. A selection is never cut
+// short: a group print or a saved group of a list longer than 10000 takes every member selected.
 void readselection(AddressBook& ab, const ListBox& list);
 
 // Entry texts of the lists: the name in list form; for the parent and deleted lists, name "/ " address.

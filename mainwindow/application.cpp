@@ -5,6 +5,7 @@
 #include "mainwindow/displayscale.h"
 #include "mainwindow/pictures.h"
 #include "platform/core/paths.h"
+#include "platform/qt/windowplace.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,7 +35,8 @@ bool Application::start(bool showWindow) {
     instance_ = std::make_unique<SingleInstance>(inidir_);
     // The lock file is made, and flushed to the disk, while the window is built; whether it was taken
     // is settled before anything is read or written.
-    std::future<bool> locking = std::async(std::launch::async, [lock = instance_.get()] { return lock->tryLock(); });
+    std::future<bool> locking =
+        std::async(std::launch::async, [lock = instance_.get()] { return lock->tryLock(); });
     // The window's pictures are painted first: its first text waits for the font database, which is
     // still being read on another thread.
     const QDate today = seams_.clock ? seams_.clock->today() : QDate::currentDate();
@@ -156,7 +158,8 @@ bool Application::ensureSettingsFile(bool* created) {
 void Application::applySettings() {
     MainWindow& w = *window_;
     const WindowPosition pos = settings_.position.value_or(WindowPosition{kDesignLeft, kDesignTop});
-    w.move(px(pos.left), px(pos.top));
+    // A place kept at another display scale or on a larger screen is brought back onto this one.
+    windowplace::placeWindow(&w, QPoint(px(pos.left), px(pos.top)));
     if (settings_.address.set) w.addressBox().setFont(settings_.address.font);
     if (settings_.name.set) w.namaeBox().setFont(settings_.name.font);
     if (settings_.comment.set) w.commentsBox().setFont(settings_.comment.font);

@@ -146,10 +146,38 @@ GroupCommands::~GroupCommands() {
     win_.deldata->setEnabled(false);
 }
 
+namespace {
+
+// The questions of a save from a named list, and the message once it is saved: which list, how many.
+QString members(size_t n) {
+    return QStringLiteral(u"%1 人").arg(n);
+}
+
+int askNamedList(AddressBook& ab, const QString& listName, size_t listed, size_t selected) {
+    if (!ab.seams.msg) return mb::Cancel;
+    const QString list = u'「' + listName + QStringLiteral(u"」（") + members(listed) + u'）';
+    if (selected > 1)
+        return ab.seams.msg->msgbox(list + QStringLiteral(u"のうち，選択されている ") + members(selected) +
+                                        QStringLiteral(u"を") + kCrlf +
+                                        QStringLiteral(u"グループファイルとして保存します．") + kCrlf +
+                                        kCrlf + members(listed) + QStringLiteral(u"全員を保存する場合は") +
+                                        kCrlf + QStringLiteral(u"「いいえ」ボタンを押してください．"),
+                                    mb::YesNoCancel + mb::Question, QStringLiteral(u"グループに保存"));
+    return ab.seams.msg->msgbox(
+        list + QStringLiteral(u"を，") + kCrlf + QStringLiteral(u"グループファイルとして保存します．"),
+        mb::OkCancel + mb::Information, QStringLiteral(u"グループに保存"));
+}
+
+}  // namespace
+
 GroupSaved savegroupsteps(AddressBook& ab, const std::vector<int16_t>& listed,
-                          const std::vector<int16_t>& selected) {
+                          const std::vector<int16_t>& selected, const QString& listName) {
     bool selectedOnly = false;
-    if (selected.size() > 1) {
+    if (!listName.isEmpty()) {
+        const int answer = askNamedList(ab, listName, listed.size(), selected.size());
+        if (answer != mb::Yes && answer != mb::No && answer != mb::Ok) return GroupSaved::No;
+        selectedOnly = answer == mb::Yes;
+    } else if (selected.size() > 1) {
         const QString text = QStringLiteral(u"選択されているメンバーを，") + kCrlf +
                              QStringLiteral(u"グループファイルとして保存します．") + kCrlf + kCrlf +
                              QStringLiteral(u"全てのメンバーをグループファイル") + kCrlf +
@@ -187,6 +215,12 @@ GroupSaved savegroupsteps(AddressBook& ab, const std::vector<int16_t>& listed,
     }
     // The file is replaced whole or not at all: on an error the old one stays, and nothing is said.
     if (!writegroupfile(ab, name, selectedOnly ? selected : listed)) return GroupSaved::No;
+    if (!listName.isEmpty() && ab.seams.msg)
+        ab.seams.msg->msgbox(u'「' + listName + QStringLiteral(u"」の ") +
+                                 members(selectedOnly ? selected.size() : listed.size()) +
+                                 QStringLiteral(u"をグループファイル") + kCrlf + ab.curdir + name + kCrlf +
+                                 QStringLiteral(u"に保存しました．"),
+                             mb::Information, QStringLiteral(u"グループに保存"));
     return selectedOnly ? GroupSaved::Selected : GroupSaved::All;
 }
 
@@ -207,10 +241,8 @@ void GroupCommands::saveGroup() {
 void GroupCommands::deleteMembers() {
     QtListBox& list = win_.mainlist();
     if (!ab_.isOpen() || ab_.busy || list.count() == 0) return;
-    // The selection last read may be that of a side list; what is deleted is the member list's, all of
-    // it: the limit of one selection read would leave members beyond the 10000th undeleted, unsaid.
+    // The selection last read may be that of a side list; what is deleted is the member list's.
     win_.readselection(list);
-    ab_.selidx = list.selectedIndices(list.count());
 
     if (ab_.groupmode && ab_.selcount() == list.count()) {
         const QString text = QStringLiteral(u"全てのメンバーが選択されています.") + kCrlf +

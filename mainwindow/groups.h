@@ -68,10 +68,12 @@ int placeMembers(MainWindow& win, AddressBook& ab, int target, const std::vector
 // about the selected entries (more than one selected: Yes saves them, No all listed, Cancel nothing; else
 // the note that all listed are saved), the file-name dialog, the overwrite question and the group file
 // in curdir naming the open parent data. listed: the record numbers of the list's entries in list order;
-// selected: those of its selected entries. Says what was saved.
+// selected: those of its selected entries. listName names a list of another window (「返事が必要」 of
+// the New Year round): the questions then say which list and how many members it holds, and a message
+// names the file once it is saved, under the title "グループに保存".
 enum class GroupSaved { No, All, Selected };
 GroupSaved savegroupsteps(AddressBook& ab, const std::vector<int16_t>& listed,
-                          const std::vector<int16_t>& selected);
+                          const std::vector<int16_t>& selected, const QString& listName = {});
 
 class GroupCommands : public QObject {
     Q_OBJECT

@@ -65,7 +65,7 @@ void MainWindow::addHistoryLine() {
     }
     if (stored != ab_.recbuf.trimmed(Field::Comment)) ab_.recbuf.set(Field::Comment, stored);
     // Only the comment is taken from the card; the address and name typed but not saved stay unsaved.
-    ab_.writeRecord(mainlist_->data(mainlist_->currentIndex()));
+    if (ab_.writeRecord(mainlist_->data(mainlist_->currentIndex()))) noteHistoryWritten();
     noteShown(2);
     list1->setFocus();
 }

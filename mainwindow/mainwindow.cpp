@@ -11,6 +11,7 @@
 #include "platform/core/paths.h"
 #include "platform/qt/afterpaint.h"
 #include "platform/qt/fontnames.h"
+#include "platform/qt/windowplace.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -370,6 +371,8 @@ void MainWindow::buildMenus() {
                     QKeySequence(Qt::CTRL | Qt::Key_M));
     deldata = add(editMenu, "deldata", QStringLiteral(u"メンバー削除(&D)..."));
     editMenu->addSeparator();
+    // Every member of the list, whichever control has the focus (Ctrl+A does the same in the list).
+    selmembers = add(editMenu, "selmembers", QStringLiteral(u"メンバーをすべて選択(&L)"));
     exchange =
         add(editMenu, "exchange", QStringLiteral(u"選択非選択入替(&W)"), QKeySequence(Qt::CTRL | Qt::Key_W));
 
@@ -427,6 +430,7 @@ void MainWindow::buildMenus() {
     connect(selall, &QAction::triggered, this, &MainWindow::selectAll);
     connect(memregist, &QAction::triggered, this, &MainWindow::saveCurrent);
     connect(newregist, &QAction::triggered, this, &MainWindow::newMember);
+    connect(selmembers, &QAction::triggered, this, &MainWindow::selectAllMembers);
     connect(exchange, &QAction::triggered, this, &MainWindow::invertSelection);
     connect(deldata, &QAction::triggered, this, [this] {
         if (onDeleteMembers) onDeleteMembers();
@@ -558,7 +562,7 @@ bool MainWindow::listKey(QKeyEvent* key) {
         return true;
     }
     if (key->key() == Qt::Key_A && key->modifiers() == Qt::ControlModifier) {
-        mainlist_->setAllSelected(true);
+        selectAllMembers();
         return true;
     }
     return false;
@@ -625,7 +629,11 @@ void MainWindow::showEvent(QShowEvent* event) {
     if (ab_.isOpen() && cardUnedited()) showmember();
     // The program icon (painted in four sizes) is given once the window has first been painted:
     // painting it beforehand would hold the window back.
-    afterFirstPaint(this, [this] { setWindowIcon(pictures::programIcon()); });
+    afterFirstPaint(this, [this] {
+        setWindowIcon(pictures::programIcon());
+        // The frame is known now: a window whose kept place let its frame run off the screen comes back.
+        windowplace::placeWindow(this, frameGeometry().topLeft());
+    });
 }
 
 void MainWindow::addSideWindow(QWidget* window) {

@@ -71,6 +71,8 @@ class MainWindow : public QMainWindow {
     void editCut();
     void editPaste();
     void selectAll();
+    // Selects every member of the member list and gives it the focus; the card's edits are saved first.
+    void selectAllMembers();
     void editUndo();
     void saveCurrent();
     void newMember();
@@ -82,6 +84,9 @@ class MainWindow : public QMainWindow {
     void addHistoryLine();
     // The history line "送信:" + kind + "/" + date + CR LF (or 受信), as CP932.
     QByteArray historyLine(bool sent) const;
+    // Every command that writes a history line into a member's record (記録, a print run) calls this
+    // once the record is written; the windows that show the history hear of it through historyChanged.
+    void noteHistoryWritten() { Q_EMIT historyChanged(); }
 
     // The periodic save: list order and deletion marks, errors ignored; recbuf is left alone.
     void periodicSave();
@@ -149,6 +154,7 @@ class MainWindow : public QMainWindow {
     QAction* memregist = nullptr;
     QAction* newregist = nullptr;
     QAction* deldata = nullptr;
+    QAction* selmembers = nullptr;
     QAction* exchange = nullptr;
     std::array<QAction*, 9> helpcomm{};
     QAction* helpabout = nullptr;
@@ -158,6 +164,10 @@ class MainWindow : public QMainWindow {
     QtTextBox& namaeBox() { return *namae_; }
     QtTextBox& commentsBox() { return *comments_; }
     QTimer& savetimer() { return savetimer_; }
+
+  Q_SIGNALS:
+    // A history line was added to a member's comment on disk.
+    void historyChanged();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -308,13 +308,24 @@ void MainWindow::editPaste() {
     if (QPlainTextEdit* e = editOf(activeTextBox())) e->paste();
 }
 
+void MainWindow::selectAllMembers() {
+    if (!ab_.isOpen() || ab_.busy || mainlist_->count() == 0) {
+        ab_.seams.beep();
+        return;
+    }
+    savemember();
+    notelist(mainlist_.get());
+    mainlist_->setAllSelected(true);
+    readselection(*mainlist_);
+    showmember();
+    list1->setFocus();
+}
+
 void MainWindow::selectAll() {
     if (ab_.lasttext && !boxOf(editOf(ab_.lasttext))) ab_.lasttext->setFocus();
+    // In the member list the same key selects every entry.
     if (QApplication::focusWidget() == list1) {
-        // In the member list the same key selects every entry.
-        mainlist_->setAllSelected(true);
-        readselection(*mainlist_);
-        showmember();
+        selectAllMembers();
         return;
     }
     TextBox* box = activeTextBox();

@@ -4,6 +4,7 @@
 #include "platform/qt/twips.h"
 
 #include "mainwindow/settings.h"
+#include "platform/qt/windowplace.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -208,7 +209,8 @@ void MarginWindow::setVisible(bool visible) {
 }
 
 void MarginWindow::opening() {
-    if (parentWidget()) move(parentWidget()->window()->pos() + QPoint(px(500), px(1000)));
+    if (parentWidget())
+        windowplace::placeWindow(this, parentWidget()->window()->pos() + QPoint(px(500), px(1000)));
     const qsizetype comma = margins_.indexOf(u',');
     pready[0]->setChecked(true);
     if (postalBoxes_) postalcheck->setChecked(*postalBoxes_);

@@ -9,6 +9,7 @@
 #include "mainwindow/postaldrop.h"
 #include "platform/core/cp932.h"
 #include "platform/core/paths.h"
+#include "platform/qt/windowplace.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -290,7 +291,7 @@ void SenderEditor::placeBesideCard(const MainWindow& main) {
     const QRect comments = main.commentsEdit->geometry();  // relative to the card
     const int top = main.y() + comments.top() + frameheight;
     const int left = main.x() + main.pcard->geometry().left() + comments.left() + px(400);
-    move(left, top);
+    windowplace::placeWindow(this, QPoint(left, top), &main);
 }
 
 void SenderEditor::showBesideCard(const MainWindow& main) {

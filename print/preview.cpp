@@ -4,6 +4,7 @@
 // mouse went (15 twips to the pixel) and a frame let go where it was picked up keeps its place.
 #include "preview.h"
 #include "platform/qt/twips.h"
+#include "platform/qt/windowplace.h"
 #include "print/postalcode.h"
 
 #include <QDrag>
@@ -220,7 +221,7 @@ CardLayout PreviewWindow::layout() const {
 void PreviewWindow::setVisible(bool visible) {
     // Placed before it appears; it has no title bar, so the user cannot have moved it.
     if (visible && !isVisible() && parentWidget())
-        move(parentWidget()->window()->pos() + QPoint(px(500), px(1000)));
+        windowplace::placeWindow(this, parentWidget()->window()->pos() + QPoint(px(500), px(1000)));
     QDialog::setVisible(visible);
 }
 

@@ -224,16 +224,13 @@ void PrintCommands::showPrintImage() {
         printImage = std::make_unique<PrintImageWindow>(&app_.window());
         printImage->onPrint = [this] { print(); };
     }
-    printImage->setCards(printImages(kPrintImageDpi, true));
+    // Drawn for the screen's pixels, so that a display scale shows the cards sharp.
+    const qreal ratio = app_.window().devicePixelRatioF();
+    std::vector<QImage> cards = printImages(kPrintImageDpi * ratio, true);
+    for (QImage& card : cards) card.setDevicePixelRatio(ratio);
+    printImage->setCards(std::move(cards));
     // Over the main window's corner, kept on its screen: the window is taller than the main window.
-    printImage->adjustSize();
-    const QRect screen = app_.window().screen()->availableGeometry();
-    QRect place(app_.window().pos(), printImage->frameGeometry().size());
-    place.moveTop(
-        std::clamp(place.top(), screen.top(), std::max(screen.top(), screen.bottom() - place.height())));
-    place.moveLeft(
-        std::clamp(place.left(), screen.left(), std::max(screen.left(), screen.right() - place.width())));
-    printImage->move(place.topLeft());
+    printImage->placeOnScreen(app_.window().pos(), &app_.window());
     printImage->exec();
 }
 

@@ -1,6 +1,7 @@
 #include "printimage.h"
 
 #include "platform/qt/qtprinter.h"
+#include "platform/qt/windowplace.h"
 #include "print/postalcode.h"
 
 #include <QHBoxLayout>
@@ -73,12 +74,36 @@ void PrintImageWindow::showPage(int index) {
         picture->setPixmap(QPixmap());
         picture->setText(QStringLiteral(u"印刷するはがきがありません"));
     } else {
-        picture->setPixmap(QPixmap::fromImage(cards_[size_t(page_)]));
+        QImage card = cards_[size_t(page_)];
+        const qreal ratio = card.devicePixelRatio();
+        const QSize drawn = (QSizeF(card.size()) / ratio).toSize();
+        if (pictureLimit_.isValid() &&
+            (drawn.width() > pictureLimit_.width() || drawn.height() > pictureLimit_.height())) {
+            card = card.scaled(drawn.scaled(pictureLimit_, Qt::KeepAspectRatio) * ratio, Qt::KeepAspectRatio,
+                               Qt::SmoothTransformation);
+            card.setDevicePixelRatio(ratio);
+        }
+        picture->setPixmap(QPixmap::fromImage(card));
     }
     pageLabel->setText(QStringLiteral("%1 / %2").arg(n == 0 ? 0 : page_ + 1).arg(n));
     prevButton->setEnabled(page_ > 0);
     nextButton->setEnabled(page_ + 1 < n);
     printButton->setEnabled(n > 0);
+}
+
+void PrintImageWindow::placeOnScreen(QPoint at, const QWidget* like) {
+    pictureLimit_ = QSize();
+    showPage(page_);
+    adjustSize();
+    const QSize room = windowplace::roomFor(this, at, like);
+    const QSize over = (size() - room).expandedTo(QSize(0, 0));
+    if (over.width() > 0 || over.height() > 0) {
+        // What the buttons and margins take stays; the card gives up the rest.
+        pictureLimit_ = (picture->sizeHint() - over).expandedTo(QSize(1, 1));
+        showPage(page_);
+        adjustSize();
+    }
+    windowplace::placeWindow(this, at, like);
 }
 
 }  // namespace kb

@@ -30,6 +30,10 @@ class PrintImageWindow : public QDialog {
     // The pictures to page through (see ImageCardPrinter); shows the first.
     void setCards(std::vector<QImage> cards);
     void showPage(int index);
+    // Places the window with its frame's top-left corner at at, whole inside the free area of the screen
+    // there: where the cards would not fit at their size, they are shown smaller (never larger than
+    // drawn) so that the window does. like: a shown window whose frame this one's will match.
+    void placeOnScreen(QPoint at, const QWidget* like);
     int page() const { return page_; }
     int pages() const { return int(cards_.size()); }
 
@@ -46,6 +50,8 @@ class PrintImageWindow : public QDialog {
   private:
     std::vector<QImage> cards_;
     int page_ = 0;
+    // The largest size a card is shown at, in logical pixels; empty: as drawn.
+    QSize pictureLimit_;
 };
 
 }  // namespace kb

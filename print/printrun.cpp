@@ -93,7 +93,7 @@ void Run::history(int record) {
     if (a.outcome == newyear::Appended::NoRoom) full_.push_back(mainEntryText(ab_.recbuf));
     if (a.outcome != newyear::Appended::Added) return;
     ab_.recbuf.set(Field::Comment, a.comment);
-    ab_.writeRecord(record);
+    if (ab_.writeRecord(record)) w_.noteHistoryWritten();
 }
 
 // Before a run of New Year cards: the members in mourning for the coming round are left out when the

@@ -6,6 +6,7 @@
 
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/settings.h"
+#include "platform/qt/windowplace.h"
 #include "print/myaddress.h"
 
 #include <QApplication>
@@ -145,7 +146,7 @@ void FontWindow::load() {
         list1->setCurrentItem(found);
         list1->scrollToItem(found, QAbstractItemView::PositionAtTop);
     }
-    if (main_) move(main_->x() + px(500), main_->y() + px(1000));
+    if (main_) windowplace::placeWindow(this, QPoint(main_->x() + px(500), main_->y() + px(1000)), main_);
     QApplication::restoreOverrideCursor();
 }
 

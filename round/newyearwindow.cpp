@@ -4,6 +4,7 @@
 #include "mainwindow/mainwindow.h"
 #include "platform/core/cp932.h"
 #include "platform/qt/twips.h"
+#include "platform/qt/windowplace.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -87,6 +88,16 @@ NewYearWindow::NewYearWindow(MainWindow& win, AddressBook& ab)
     connect(yearbox, &QSpinBox::valueChanged, this, [this] { refresh(); });
     connect(savegroup, &QPushButton::clicked, this, &NewYearWindow::saveAsGroup);
     connect(closebutton, &QPushButton::clicked, this, &QWidget::hide);
+    // Cards recorded or printed while the window is open show in its lists; a hidden window reads
+    // them when it is shown again.
+    historyRefresh_.setSingleShot(true);
+    historyRefresh_.setInterval(0);
+    connect(&historyRefresh_, &QTimer::timeout, this, [this] {
+        if (isVisible()) refresh();
+    });
+    connect(&win_, &MainWindow::historyChanged, this, [this] {
+        if (isVisible()) historyRefresh_.start();
+    });
 
     resize(px(kWidth), px(kHeight));
     placeBesideMain();
@@ -106,15 +117,9 @@ QDate NewYearWindow::today() const {
 
 void NewYearWindow::placeBesideMain() {
     // As the parent-list window stands: against the main window's outer right edge, 300 twips below its
-    // top; kept on the screen, as the postal-code list is.
+    // top; kept on the screen.
     const QRect main = win_.frameGeometry();
-    QPoint at(main.x() + main.width(), main.y() + px(300));
-    if (const QScreen* screen = win_.screen()) {
-        const QRect room = screen->availableGeometry();
-        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - width())));
-        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - height())));
-    }
-    move(at);
+    windowplace::placeWindow(this, QPoint(main.x() + main.width(), main.y() + px(300)), &win_);
 }
 
 QString NewYearWindow::openFile() const {
@@ -207,7 +212,7 @@ void NewYearWindow::saveAsGroup() {
         ab_.seams.beep();
         return;
     }
-    if (savegroupsteps(ab_, listed, selected) == GroupSaved::Selected)
+    if (savegroupsteps(ab_, listed, selected, listCaption(chosen_)) == GroupSaved::Selected)
         list1[size_t(chosen_)]->clearSelection();
 }
 

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -74,6 +75,9 @@ class NewYearWindow : public QWidget {
     QString readFrom_;
     int chosen_ = ReplyDue;
     bool shownOnce_ = false;
+    // History lines written while the window is on show are read once the command that wrote them
+    // (a whole print run, say) is over.
+    QTimer historyRefresh_;
 };
 
 // The File menu command and the window behind it, made once per run. Must be destroyed before the main

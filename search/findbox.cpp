@@ -3,6 +3,7 @@
 #include "mainwindow/mainwindow.h"
 #include "platform/core/cp932.h"
 #include "platform/qt/twips.h"
+#include "platform/qt/windowplace.h"
 #include "search/logic/findinlist.h"
 #include "search/windowhooks.h"
 
@@ -62,13 +63,14 @@ void FindBox::placeOver() {
     if (!list) return;
     if (list == ab_.mainlist) {
         const QRect main = win_.frameGeometry();
-        move(main.x() + win_.list1->x(), main.y() + main.height() * 2 / 3);
+        windowplace::placeWindow(this, QPoint(main.x() + win_.list1->x(), main.y() + main.height() * 2 / 3),
+                                 &win_);
         return;
     }
     for (const auto& [l, window] : windows_) {
         if (l != list) continue;
         const QRect frame = window->frameGeometry();
-        move(frame.x(), frame.y() + frame.height() * 2 / 3);
+        windowplace::placeWindow(this, QPoint(frame.x(), frame.y() + frame.height() * 2 / 3), window);
         return;
     }
 }

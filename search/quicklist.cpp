@@ -3,6 +3,7 @@
 #include "mainwindow/mainwindow.h"
 #include "platform/qt/qttextbox.h"
 #include "platform/qt/twips.h"
+#include "platform/qt/windowplace.h"
 
 #include <QCursor>
 #include <QKeyEvent>
@@ -121,12 +122,12 @@ void QuickList::placeForBox() {
         QWidget* w = box->widget();
         top = w->mapToGlobal(QPoint(0, 0)).y() + qRound(0.8 * w->height());
     }
-    move(card.x() + win_.pcard->width() / 2, top);
+    windowplace::placeWindow(this, QPoint(card.x() + win_.pcard->width() / 2, top), &win_);
 }
 
 void QuickList::placeAtPointer() {
     const QPoint at = QCursor::pos();
-    move(at.x() - px(50), at.y() - QFontMetrics(font()).height());
+    windowplace::placeWindow(this, QPoint(at.x() - px(50), at.y() - QFontMetrics(font()).height()), &win_);
 }
 
 void QuickList::choose() {

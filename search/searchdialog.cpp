@@ -3,6 +3,7 @@
 #include "mainwindow/mainwindow.h"
 #include "platform/core/cp932.h"
 #include "platform/qt/twips.h"
+#include "platform/qt/windowplace.h"
 #include "search/logic/sortlist.h"
 #include "search/windowhooks.h"
 
@@ -112,7 +113,7 @@ SearchDialog::SearchDialog(MainWindow& win, AddressBook& ab)
     connect(resetsort, &QPushButton::clicked, this, &SearchDialog::resetSort);
     connect(sexit, &QPushButton::clicked, this, &SearchDialog::exitDialog);
 
-    move(win_.pos() + QPoint(px(4000), px(500)));
+    windowplace::placeWindow(this, win_.pos() + QPoint(px(4000), px(500)), &win_);
 }
 
 void SearchDialog::changeEvent(QEvent* event) {

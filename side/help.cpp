@@ -6,9 +6,10 @@
 #include "platform/core/appdirs.h"
 #include "platform/core/eventpump.h"
 #include "platform/core/paths.h"
-#include "platform/core/textlines.h"
 #include "platform/core/startoptions.h"
+#include "platform/core/textlines.h"
 #include "platform/qt/twips.h"
+#include "platform/qt/windowplace.h"
 
 #include <QFileInfo>
 #include <QPalette>
@@ -96,7 +97,7 @@ void HelpCommands::showSection(int item) {
     }
     if (!window_->isVisible()) {
         const QPoint main = win_.pos();
-        window_->move(main.x() + px(4000), main.y() + px(500));
+        windowplace::placeWindow(window_, QPoint(main.x() + px(4000), main.y() + px(500)), &win_);
     }
     window_->text1->setPlainText(*text);
     window_->show();

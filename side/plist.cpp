@@ -4,6 +4,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/pictures.h"
 #include "mainwindow/settings.h"
+#include "platform/qt/windowplace.h"
 
 #include <QDrag>
 #include <QDragMoveEvent>
@@ -147,7 +148,7 @@ void PlistWindow::placeBesideMain() {
     // window here (frame included) covers the right edge of the main list, its 様 column: the window
     // stands against the main window's outer right edge instead, 300 twips below its top.
     const QRect main = win_.frameGeometry();
-    move(main.x() + main.width(), main.y() + px(300));
+    windowplace::placeWindow(this, QPoint(main.x() + main.width(), main.y() + px(300)), &win_);
 }
 
 void PlistWindow::showEvent(QShowEvent* event) {

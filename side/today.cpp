@@ -8,6 +8,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/textlines.h"
 #include "platform/qt/twips.h"
+#include "platform/qt/windowplace.h"
 
 #include <QApplication>
 #include <QDir>
@@ -244,7 +245,7 @@ void TodayViewer::start() {
     window_ =
         new TodayWindow(&win_, ab_.seams, dir, findShippedFile(programDir_, QStringLiteral("gengo.tbl")));
     const QPoint main = win_.pos();
-    window_->move(main.x() + px(2000), main.y() + px(500));
+    windowplace::placeWindow(window_, QPoint(main.x() + px(2000), main.y() + px(500)), &win_);
     win_.addSideWindow(window_);
     window_->load();
 }

@@ -9,6 +9,7 @@
 #include "platform/core/textlines.h"
 #include "platform/qt/qttextbox.h"
 #include "platform/qt/twips.h"
+#include "platform/qt/windowplace.h"
 #include "search/logic/findinlist.h"
 #include "side/plist.h"
 
@@ -107,14 +108,7 @@ QRect YlistWindow::room() const {
 void YlistWindow::place() {
     // Left of the main window by a third of this window's width, and never off the screen.
     const QRect main = win_.frameGeometry();
-    QPoint at(main.x() - width() / 3, main.y() + px(300));
-    if (const QRect r = room(); r.isValid()) {
-        const QSize frame = frameGeometry().size() - size();
-        const int w = width() + frame.width(), h = height() + frame.height();
-        at.setX(std::clamp(at.x(), r.left(), std::max(r.left(), r.right() + 1 - w)));
-        at.setY(std::clamp(at.y(), r.top(), std::max(r.top(), r.bottom() + 1 - h)));
-    }
-    move(at);
+    windowplace::placeWindow(this, QPoint(main.x() - width() / 3, main.y() + px(300)), &win_);
 }
 
 void YlistWindow::fitToEntries() {

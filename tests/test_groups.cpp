@@ -206,6 +206,21 @@ TEST_F(GroupsTest, DeletingMoreThanTheSelectionLimitDeletesEverySelectedMember) 
     EXPECT_EQ(ab.deletedlist->count(), n - 1);
 }
 
+TEST_F(GroupsTest, EveryMemberSelectedIsSavedAsTheGroupBeyondTheSelectionLimit) {
+    constexpr int n = kMaxSelection + 3;
+    openParent(n);
+    win->namaeEdit->setFocus();
+    win->selmembers->trigger();
+    EXPECT_EQ(ab.selcount(), n);
+    EXPECT_EQ(win->datanum->text(), u" 10003 in 10003");
+    scripted.msg.answers = {mb::Yes};
+    scripted.files.answers = {FileChoice{tmp.path(), u"all"_s}};
+    QTest::keyClick(win->list1, Qt::Key_S, Qt::ControlModifier);
+    const QByteArray group = bytes(u"ALL.GAD"_s);
+    ASSERT_EQ(group.size(), (20 + n) * 2) << "every selected member, not the first 10000";
+    EXPECT_EQ(kbtest::wordsOf(group.right(2)), std::vector<int>{n});
+}
+
 TEST_F(GroupsTest, DeletedMembersJoinTheSideListSelectedAfterWhatItHeld) {
     // The side list already holds a member, selected and current; the deleted ones follow it, taken from
     // the highest index down, each selected. The member list keeps its current entry where it can.

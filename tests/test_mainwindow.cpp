@@ -356,6 +356,25 @@ TEST_F(MainWindowTest, InvertSelectionAndThePositionCaption) {
     EXPECT_EQ(win->datanum->text(), u" 3 in 3");
 }
 
+TEST_F(MainWindowTest, SelectingEveryMemberActsOnTheListAndLeavesTheBoxesTheirOwnCtrlA) {
+    openThree();
+    // In a card box Ctrl+A selects the box's text; the list keeps its one entry.
+    key(win->namaeEdit, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(win->namaeEdit->textCursor().selectedText(), u"山田太郎");
+    EXPECT_EQ(win->mainlist().selectedIndices(), std::vector<int>{0});
+
+    // The menu item selects every member from a box too, saving what was typed there first.
+    win->namaeEdit->setPlainText(u"山田 太郎"_s);
+    EXPECT_EQ(win->selmembers->text(), u"メンバーをすべて選択(&L)");
+    EXPECT_TRUE(win->editMenu->actions().contains(win->selmembers));
+    win->selmembers->trigger();
+    EXPECT_EQ(ab.selidx, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(stored(1).trimmed(Field::Name), sj(u"山田 太郎"_s));
+    EXPECT_EQ(win->namaeEdit->toPlainText(), u"山田 太郎");
+    EXPECT_EQ(QApplication::focusWidget(), win->list1);
+    EXPECT_EQ(ab.lastlist, &win->mainlist());
+}
+
 TEST_F(MainWindowTest, EditMenuStatesFollowTheActiveControl) {
     openThree();
     QApplication::clipboard()->setText(u"x"_s);

@@ -1,6 +1,6 @@
 // The window "年賀状の記録" on the real main window over the book of the round tests: the menu command,
-// the lists of the chosen year, a double-click, saving a list as a group, the refresh on activation, and
-// the history command that neither repeats a line nor cuts one off.
+// the lists of the chosen year, a double-click, saving a list as a group, the refresh when history lines
+// are written and on activation, and the history command that neither repeats a line nor cuts one off.
 #include "data/datafiles.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/core/recordingprinter.h"
@@ -88,8 +88,11 @@ TEST_F(NewYearWindowTest, TheFileMenuCommandOpensTheWindowBesideTheMainWindow) {
     EXPECT_LT(w.minimumWidth(), w.width()) << "resizable";
     // Against the main window's outer right edge, 300 twips down, kept on the screen.
     const QRect room = win->screen()->availableGeometry();
-    EXPECT_EQ(w.x(), std::min(win->frameGeometry().right() + 1, room.right() + 1 - w.width()));
-    EXPECT_EQ(w.y(), std::min(win->frameGeometry().top() + px(300), room.bottom() + 1 - w.height()));
+    EXPECT_EQ(w.x(),
+              std::min(win->frameGeometry().right() + 1, room.right() + 1 - w.frameGeometry().width()));
+    EXPECT_EQ(w.y(),
+              std::min(win->frameGeometry().top() + px(300), room.bottom() + 1 - w.frameGeometry().height()));
+    EXPECT_TRUE(room.contains(w.frameGeometry())) << "frame and all";
 
     // 20 December 2026: the coming New Year is 2027, too early for cards that did not come.
     EXPECT_EQ(w.yearbox->value(), 2027);
@@ -148,12 +151,28 @@ TEST_F(NewYearWindowTest, AListIsSavedAsAGroupThroughTheUsualSteps) {
     open();
     NewYearWindow& w = shown();
     EXPECT_EQ(w.chosenList(), NewYearWindow::ReplyDue) << "the replies, at first";
+    // The question names the list and its members; once saved, a message names the file.
     scripted.files.answers = {FileChoice{tmp.path(), u"reply"_s}};
     w.savegroup->click();
-    EXPECT_TRUE(scripted.msg.shown.at(0).text.startsWith(u"リストされているメンバーを，"));
+    ASSERT_EQ(scripted.msg.shown.size(), 2u);
+    EXPECT_EQ(scripted.msg.shown[0].text,
+              u"「返事が必要」（2 人）を，\r\nグループファイルとして保存します．");
+    EXPECT_EQ(scripted.msg.shown[0].style, mb::OkCancel + mb::Information);
+    EXPECT_EQ(scripted.msg.shown[0].title, u"グループに保存");
     ASSERT_EQ(scripted.files.asked.size(), 1u);
     EXPECT_EQ(scripted.files.asked[0].prompt, u"グループファイル名の入力");
     EXPECT_EQ(kbtest::readBytes(tmp.file(u"REPLY.GAD"_s)), groupFileBytes(u"ADDR.DAD"_s, {2, 5}));
+    EXPECT_EQ(scripted.msg.shown[1].text, u"「返事が必要」の 2 人をグループファイル\r\n"_s + tmp.path() +
+                                              u"REPLY.GAD\r\nに保存しました．"_s);
+    EXPECT_EQ(scripted.msg.shown[1].style, mb::Information);
+    EXPECT_EQ(scripted.msg.shown[1].title, u"グループに保存");
+
+    // Cancel at the question: no file dialog, nothing saved, nothing more said.
+    scripted.msg.shown.clear();
+    scripted.msg.answers = {mb::Cancel};
+    w.savegroup->click();
+    EXPECT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(scripted.files.asked.size(), 1u);
 
     // Two of the mourning list selected, Yes: those two; the list chosen by a click.
     QListWidget* mourning = w.list1[NewYearWindow::Mourning];
@@ -166,8 +185,14 @@ TEST_F(NewYearWindowTest, AListIsSavedAsAGroupThroughTheUsualSteps) {
     scripted.msg.answers = {mb::Yes};
     scripted.files.answers = {FileChoice{tmp.path(), u"MOCHU.GAD"_s}};
     w.savegroup->click();
-    EXPECT_EQ(scripted.msg.shown.at(0).style, mb::YesNoCancel + mb::Information);
+    ASSERT_EQ(scripted.msg.shown.size(), 2u);
+    EXPECT_EQ(scripted.msg.shown[0].text,
+              u"「喪中」（3 人）のうち，選択されている 2 人を\r\nグループファイルとして保存します．\r\n\r\n"
+              u"3 人全員を保存する場合は\r\n「いいえ」ボタンを押してください．"_s);
+    EXPECT_EQ(scripted.msg.shown[0].style, mb::YesNoCancel + mb::Question);
     EXPECT_EQ(kbtest::readBytes(tmp.file(u"MOCHU.GAD"_s)), groupFileBytes(u"ADDR.DAD"_s, {3, 8}));
+    EXPECT_TRUE(scripted.msg.shown[1].text.startsWith(u"「喪中」の 2 人をグループファイル\r\n"))
+        << scripted.msg.shown[1].text.toStdString();
     EXPECT_TRUE(mourning->selectedItems().isEmpty());
 
     // The note of a list that is too early is no member: nothing to save.
@@ -176,11 +201,11 @@ TEST_F(NewYearWindowTest, AListIsSavedAsAGroupThroughTheUsualSteps) {
     EXPECT_EQ(scripted.beeper.count, 1);
 }
 
-TEST_F(NewYearWindowTest, TheListsAreReadAgainWhenTheWindowIsActivated) {
+TEST_F(NewYearWindowTest, TheListsFollowTheHistoryCommandAndAreReadAgainWhenTheWindowIsActivated) {
     open();
     NewYearWindow& w = shown();
     EXPECT_EQ(texts(w.list1[NewYearWindow::Received]), (QStringList{u"二郎"_s, u"五郎"_s}));
-    // 八郎's card is recorded on the main window.
+    // 八郎's card is recorded on the main window: the open window shows it without being touched.
     win->activateWindow();
     ASSERT_TRUE(activated(win.get()));
     win->mainlist().setCurrentIndex(7);
@@ -190,11 +215,20 @@ TEST_F(NewYearWindowTest, TheListsAreReadAgainWhenTheWindowIsActivated) {
     win->rirekicommButton->click();
     ASSERT_EQ(stored(8).trimmed(Field::Comment),
               roundbook::members()[7].comment + sj(u"受信:年賀状/2-1月-27\r\n"_s));
-    EXPECT_EQ(texts(w.list1[NewYearWindow::Received]).size(), 2) << "not read yet";
-    w.activateWindow();
-    ASSERT_TRUE(activated(&w));
+    QCoreApplication::processEvents();
     EXPECT_EQ(texts(w.list1[NewYearWindow::Received]), (QStringList{u"二郎"_s, u"五郎"_s, u"八郎"_s}));
     EXPECT_EQ(texts(w.list1[NewYearWindow::ReplyDue]).last(), u"八郎");
+
+    // A line typed into a comment by hand is read when the user comes back to the window.
+    win->mainlist().setCurrentIndex(0);
+    win->showmember();
+    win->commentsEdit->setPlainText(u"受信:年賀状/3-Jan-27"_s);
+    win->command2->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(texts(w.list1[NewYearWindow::Received]).size(), 3) << "not read yet";
+    w.activateWindow();
+    ASSERT_TRUE(activated(&w));
+    EXPECT_EQ(texts(w.list1[NewYearWindow::Received]).first(), u"一郎");
 }
 
 TEST_F(NewYearWindowTest, TheHistoryCommandNeitherRepeatsNorCutsOffALine) {
@@ -249,8 +283,10 @@ TEST_F(NewYearWindowTest, TheRepliesArePrintedAsAGroup) {
     const QByteArray line = sj(u"送信:年賀状/"_s + win->rirekidate->text() + u"\r\n"_s);
     EXPECT_EQ(stored(2).trimmed(Field::Comment), roundbook::members()[1].comment + "\r\n" + line);
 
+    // The window, open all the while, shows the cards the run sent once it is over.
     NewYearWindow& w = commands->window();
-    w.refresh();
+    ASSERT_TRUE(w.isVisible());
+    QCoreApplication::processEvents();
     EXPECT_EQ(texts(w.list1[NewYearWindow::Sent]), QStringList{u"二郎"_s});
     // 五郎's comment is full: the card went, the line could not, and the user was told so.
     EXPECT_EQ(texts(w.list1[NewYearWindow::ReplyDue]), QStringList{u"五郎"_s});

@@ -437,7 +437,10 @@ TEST_F(QuickTest, AHeldRightButtonOnTheMainListOffersTheListCommandsAtThePointer
     EXPECT_TRUE(quick().list1[1]->isVisible());
     EXPECT_FALSE(quick().list1[0]->isVisible());
     const QPoint at = QCursor::pos();
-    EXPECT_EQ(quick().pos(), QPoint(at.x() - 3, at.y() - QFontMetrics(quick().font()).height()));
+    // Kept on the screen: a pointer near its top edge puts the list's top there.
+    const int top = win->screen()->availableGeometry().top();
+    EXPECT_EQ(quick().pos(),
+              QPoint(at.x() - 3, std::max(top, at.y() - QFontMetrics(quick().font()).height())));
     // Five commands in a window 5.5 character heights tall.
     EXPECT_EQ(quick().height(), qRound(5.5 * quick().charHeight()));
     for (QListWidget* l : quick().list1) {
