@@ -8,6 +8,7 @@
 #include "testutil.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,91 @@ const std::vector<Expect>& kindsAndRules() {
     return cases;
 }
 
+// Lines of the shipped dictionary around Kyoto's street addresses and the businesses' own codes, with
+// their neighbours elsewhere: districts named like Kyoto's direction words (東入船, 東側町), a business
+// whose street part comes before its block numbers (牛川町字松下), districts named with numbers after a
+// town as a whole (長沼町１区), and the floors of a building whose name holds a number.
+QByteArray streetDictionary() {
+    return kbtest::sjLines(
+        QStringLiteral(u"069-1300,北海道夕張郡長沼町\n"
+                       u"069-1301,北海道夕張郡長沼町１区\n"
+                       u"069-1302,北海道夕張郡長沼町２区\n"
+                       u"440-0006,愛知県豊橋市牛川町\n"
+                       u"440-8511,愛知県豊橋市牛川町字松下２０－１\n"
+                       u"441-1383,愛知県新城市東入船\n"
+                       u"600-0000,京都府京都市下京区\n"
+                       u"600-8008,京都府京都市下京区長刀鉾町\n"
+                       u"600-8324,京都府京都市下京区東側町\n"
+                       u"600-8351,京都府京都市下京区富永町\n"
+                       u"600-8544,京都府京都市下京区高辻通堀川富永町６９２番地アスティルビル６Ｆ\n"
+                       u"600-8688,京都府京都市下京区四条通烏丸東入長刀鉾町２０番地\n"
+                       u"602-0000,京都府京都市上京区\n"
+                       u"602-0898,京都府京都市上京区相国寺門前町\n"
+                       u"602-8014,京都府京都市上京区勘解由小路町\n"
+                       u"604-0000,京都府京都市中京区\n"
+                       u"604-0051,京都府京都市中京区二条油小路町\n"
+                       u"604-0845,京都府京都市中京区二条殿町\n"
+                       u"604-8502,京都府京都市中京区堀川通二条城前二条油小路町２８４\n"
+                       u"604-8505,京都府京都市中京区河原町通四条上ル\n"
+                       u"980-0021,宮城県仙台市青葉区中央\n"
+                       u"980-6001,宮城県仙台市青葉区中央ＳＳ３０住友生命仙台中央ビル１階\n"
+                       u"980-6002,宮城県仙台市青葉区中央ＳＳ３０住友生命仙台中央ビル２階\n"));
+}
+
+const std::vector<Expect>& streetCases() {
+    static const std::vector<Expect> cases = {
+        // The street form leads to the district: the right code fits, a missing or wrong one is mended
+        // to the district's, never to the ward's or the business's.
+        {u"〒602-8014\n京都市上京区室町通下長者町下る勘解由小路町"_s,
+         Problem::None,
+         u"602-8014"_s,
+         {u"602-8014"_s}},
+        {u"〒602-0898\n京都市上京区室町通下長者町下る勘解由小路町"_s,
+         Problem::Mismatch,
+         u"602-0898"_s,
+         {u"602-8014"_s},
+         {u"京都府京都市上京区相国寺門前町"_s}},
+        {u"〒604-0845\n京都府京都市中京区烏丸通御池上る二条殿町545"_s,
+         Problem::None,
+         u"604-0845"_s,
+         {u"604-0845"_s}},
+        {u"〒604-0000\n京都市中京区烏丸通御池上る二条殿町545"_s,
+         Problem::MoreDetailed,
+         u"604-0000"_s,
+         {u"604-0845"_s}},
+        {u"〒600-8008\n京都市下京区四条通烏丸東入長刀鉾町"_s, Problem::None, u"600-8008"_s, {u"600-8008"_s}},
+        {u"京都市下京区四条通烏丸東入長刀鉾町20番地"_s, Problem::Missing, QString(), {u"600-8008"_s}},
+        {u"〒600-8688\n京都市下京区四条通烏丸東入長刀鉾町20番地"_s,
+         Problem::None,
+         u"600-8688"_s,
+         {u"600-8008"_s}},
+        // 通 left out, two directions (the district follows the last), a district named 東側町.
+        {u"京都市中京区烏丸御池上ル二条殿町"_s, Problem::Missing, QString(), {u"604-0845"_s}},
+        {u"京都市下京区四条通烏丸東入ル一筋目下る長刀鉾町"_s, Problem::Missing, QString(), {u"600-8008"_s}},
+        {u"京都市下京区烏丸通四条下る東側町"_s, Problem::Missing, QString(), {u"600-8324"_s}},
+        // Streets without a direction word: the district named right after them, not a business there.
+        {u"京都市下京区高辻通堀川富永町692"_s, Problem::Missing, QString(), {u"600-8351"_s}},
+        {u"〒600-8351\n京都市下京区高辻通堀川富永町692"_s, Problem::None, u"600-8351"_s, {u"600-8351"_s}},
+        {u"京都市中京区堀川通二条城前二条油小路町284"_s, Problem::Missing, QString(), {u"604-0051"_s}},
+        // Nothing after the last direction, or streets and no district: the ward, as before.
+        {u"〒604-0000\n京都市中京区河原町通四条上ル"_s, Problem::None, u"604-0000"_s, {u"604-0000"_s}},
+        {u"京都市中京区烏丸通御池上る"_s, Problem::Missing, QString(), {u"604-0000"_s}},
+        // Elsewhere the direction words are part of names, and a business's street part is not offered.
+        {u"愛知県新城市東入船12"_s, Problem::Missing, QString(), {u"441-1383"_s}},
+        {u"豊橋市牛川町字松下20-1"_s, Problem::Missing, QString(), {u"440-0006"_s}},
+        {u"〒440-0006\n豊橋市牛川町字松下20-1"_s, Problem::None, u"440-0006"_s, {u"440-0006"_s}},
+        // Districts named with numbers come before the town as a whole; the town alone keeps its code.
+        {u"長沼町2区"_s, Problem::None, QString(), {u"069-1301"_s, u"069-1302"_s}},
+        {u"北海道夕張郡長沼町"_s, Problem::Missing, QString(), {u"069-1300"_s}},
+        // Floors stay the building's codes though its name holds a number.
+        {u"仙台市青葉区中央SS30住友生命仙台中央ビル2階"_s,
+         Problem::None,
+         QString(),
+         {u"980-6001"_s, u"980-6002"_s}},
+    };
+    return cases;
+}
+
 }  // namespace
 
 TEST(PostalDictionary, KeepsEveryLineAsItStands) {
@@ -197,6 +283,28 @@ TEST(PostalCheck, KindsAndMatchingRulesOnTheFixture) {
     expectAll(d, kindsAndRules());
 }
 
+TEST(PostalCheck, KyotoStreetAddressesAndBusinessCodesOnTheFixture) {
+    const Dictionary d(streetDictionary());
+    expectAll(d, streetCases());
+}
+
+TEST(PostalCheck, EverySpellingOfTheDirectionWords) {
+    const Dictionary d(streetDictionary());
+    const char16_t* const spellings[] = {u"上る",   u"下る",   u"上ル", u"下ル",  u"上がる", u"下がる",
+                                         u"上ガル", u"下ガル", u"東入", u"西入",  u"東入ル", u"西入ル",
+                                         u"東入る", u"西入る", u"南入", u"北入",  u"南入ル", u"北入ル",
+                                         u"南入る", u"北入る", u"上ﾙ",  u"東入ﾙ", u"上ｶﾞﾙ",  u"下ｶﾞﾙ"};
+    for (const char16_t* word : spellings) {
+        const QString street = u"京都市中京区烏丸通御池"_s + QString::fromUtf16(word) + u"二条殿町545"_s;
+        SCOPED_TRACE(street.toStdString());
+        const CheckResult right = checkAddress(d, u"〒604-0845\r\n"_s + street);
+        EXPECT_EQ(right.problem, Problem::None);
+        const CheckResult none = checkAddress(d, street);
+        EXPECT_EQ(none.problem, Problem::Missing);
+        EXPECT_EQ(none.mendCode(), u"604-0845"_s);
+    }
+}
+
 TEST(PostalCheck, TheProblemMessages) {
     EXPECT_EQ(problemText(Problem::NotFound), QStringLiteral(u"郵便番号がありません"));
     EXPECT_EQ(problemText(Problem::Mismatch), QStringLiteral(u"住所と郵便番号が合いません"));
@@ -235,6 +343,67 @@ TEST(PostalCheck, TheShippedDictionary) {
                {u"秋田県由利本荘市矢島町坂の下"_s, Problem::Missing, QString(), {u"015-0416"_s}},
                {u"北海道札幌市北区北十条西3丁目"_s, Problem::None, QString(), {u"001-0010"_s, u"060-0810"_s}},
            });
+}
+
+TEST(PostalCheck, KyotoStreetAddressesOnTheShippedDictionary) {
+    QFile f(QStringLiteral(KB_SHIPPED_YUBIN));
+    if (!f.open(QIODevice::ReadOnly)) GTEST_SKIP() << "the set-up could not build yubin.dat";
+    const Dictionary d(f.readAll());
+    ASSERT_GT(d.entries().size(), 100000u);
+    expectAll(
+        d, {
+               {u"〒602-8014\n京都府京都市上京区室町通下長者町下る勘解由小路町"_s,
+                Problem::None,
+                u"602-8014"_s,
+                {u"602-8014"_s}},
+               // 602-0898 is 相国寺門前町's code: the mend is the district's, not the ward's.
+               {u"〒602-0898\n京都府京都市上京区室町通下長者町下る勘解由小路町"_s,
+                Problem::Mismatch,
+                u"602-0898"_s,
+                {u"602-8014"_s},
+                {u"京都府京都市上京区相国寺門前町"_s}},
+               {u"〒604-0845\n京都市中京区烏丸通御池上る二条殿町545"_s,
+                Problem::None,
+                u"604-0845"_s,
+                {u"604-0845"_s}},
+               {u"〒600-8008\n京都市下京区四条通烏丸東入ル長刀鉾町20"_s,
+                Problem::None,
+                u"600-8008"_s,
+                {u"600-8008"_s}},
+               {u"〒600-8001\n京都市下京区四条通烏丸東入ル長刀鉾町20"_s,
+                Problem::Mismatch,
+                u"600-8001"_s,
+                {u"600-8008"_s},
+                {u"京都府京都市下京区真町"_s}},
+               {u"京都市下京区四条通烏丸東入長刀鉾町20番地"_s, Problem::Missing, QString(), {u"600-8008"_s}},
+               {u"豊橋市牛川町字松下20-1"_s, Problem::None, QString(), {u"440-0006"_s, u"440-0016"_s}},
+           });
+
+    // Every district of Kyoto's wards, written in the street form with its code, fits it; without the
+    // code it is among the suggestions, and neither the ward's code nor a business's (an address with
+    // block numbers or streets) is.
+    const QRegularExpression businessLike(u"[0-9０-９]|通|上る|下る|上ル|下ル|入"_s);
+    int districts = 0;
+    for (const Dictionary::Entry& e : d.entries()) {
+        const QString address = d.address(e);
+        static const QString city = u"京都府京都市"_s;
+        const qsizetype ward = address.indexOf(u'区');
+        if (!address.startsWith(city) || e.wholeCity || address.contains(businessLike) || ward < 0 ||
+            ward + 1 == address.size())
+            continue;
+        ++districts;
+        const QString code = Dictionary::codeText(e.code);
+        const QString street = address.left(ward + 1) + u"烏丸通御池上る"_s + address.mid(ward + 1) + u"1"_s;
+        SCOPED_TRACE((code + u' ' + street).toStdString());
+        EXPECT_EQ(checkAddress(d, u"〒"_s + code + u"\r\n"_s + street).problem, Problem::None);
+        const CheckResult none = checkAddress(d, street);
+        EXPECT_TRUE(codesOf(none.suggestions).contains(code));
+        for (const District& s : none.suggestions) {
+            EXPECT_FALSE(s.code.endsWith(u"0000"_s)) << s.code.toStdString();
+            EXPECT_FALSE(s.address.contains(businessLike)) << s.address.toStdString();
+        }
+    }
+    EXPECT_GT(districts, 4000);
 }
 
 TEST(PostalCheck, MendedAddressBytes) {

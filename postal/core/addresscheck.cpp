@@ -59,13 +59,32 @@ CheckResult checkAddress(const Dictionary& d, const QString& address) {
     }
     int prefecture = 0;
     const QString key = districtKey(rest, &prefecture);
+    // Every line the address begins with, a business's own code among them: the code of any fits it.
     const std::vector<const Dictionary::Entry*> found = d.longestDistrict(key, prefecture);
-    // The address's own codes: a district's code before the codes of businesses and floors that share
-    // its name, which are offered only when the district has none of its own.
-    std::vector<const Dictionary::Entry*> own;
-    for (const auto* e : found)
-        if (!e->blockCut) own.push_back(e);
-    if (own.empty()) own = found;
+    // The district the address names, which the suggestions come from: never a business's code. A Kyoto
+    // address whose streets leave it at the ward alone may name its district after them.
+    std::vector<const Dictionary::Entry*> district =
+        d.longestDistrict(key, prefecture, Dictionary::DistrictsOnly);
+    if (district.empty() || district.front()->wholeCity) {
+        std::vector<const Dictionary::Entry*> after = d.districtAfterStreets(key, prefecture);
+        if (!after.empty()) district = std::move(after);
+    }
+    // The address's own codes: a district's code before the codes of floors and of districts named with
+    // numbers that share its name (霞が関ビル１階 after 霞が関ビル), which are offered when the district
+    // has none of its own, or when it has only the whole city's and the address goes on after the city
+    // (長沼町１区 before 長沼町).
+    const auto pick = [&](bool numbered) {
+        std::vector<const Dictionary::Entry*> out;
+        std::copy_if(district.begin(), district.end(), std::back_inserter(out),
+                     [&](const auto* e) { return e->blockCut == numbered; });
+        return out;
+    };
+    std::vector<const Dictionary::Entry*> own = pick(false);
+    const bool onlyTheCity = std::all_of(own.begin(), own.end(), [](const auto* e) { return e->wholeCity; });
+    if (own.empty() || (onlyTheCity && district.front()->keyLen < key.size())) {
+        std::vector<const Dictionary::Entry*> numbered = pick(true);
+        if (!numbered.empty()) own = std::move(numbered);
+    }
     r.suggestions = districtsOf(d, own);
 
     if (!unreadable.isEmpty()) {
@@ -84,8 +103,11 @@ CheckResult checkAddress(const Dictionary& d, const QString& address) {
         r.problem = Problem::NotFound;
         return r;
     }
-    for (const auto* e : found)
-        if (e->code == code) return r;  // one of the code's districts is the address's district
+    // One of the code's districts is the address's district (or the business the address is).
+    const auto hasCode = [&](const std::vector<const Dictionary::Entry*>& entries) {
+        return std::any_of(entries.begin(), entries.end(), [&](const auto* e) { return e->code == code; });
+    };
+    if (hasCode(found) || hasCode(district)) return r;
     // The whole city's code, where the address's district has a code of its own.
     const bool cityOnly = std::any_of(ofCode.begin(), ofCode.end(), [&](const Dictionary::Entry& e) {
         return e.wholeCity && (prefecture == 0 || e.prefecture == prefecture) &&
@@ -99,8 +121,8 @@ CheckResult checkAddress(const Dictionary& d, const QString& address) {
     r.problem = Problem::Mismatch;
     // Every district of the code, each once (a district split by block numbers is one district here).
     for (const Dictionary::Entry& e : ofCode) {
-        const District district{r.bookCode, d.address(e)};
-        if (!r.codeDistricts.contains(district)) r.codeDistricts.append(district);
+        const District named{r.bookCode, d.address(e)};
+        if (!r.codeDistricts.contains(named)) r.codeDistricts.append(named);
     }
     return r;
 }

@@ -90,13 +90,70 @@ qsizetype foldInto(QStringView text, char16_t* out) {
     return p - out;
 }
 
+constexpr int kKyotoPrefecture = 26;
+
+// The length of "京都市" and its ward (京都市北区, 京都市上京区) at the start of a key, or 0.
+qsizetype kyotoWardEnd(QStringView key) {
+    static const QString city = QStringLiteral(u"京都市");
+    if (!key.startsWith(city)) return 0;
+    // The wards' names are one letter (北区, 南区) or two (上京区, 伏見区).
+    for (qsizetype i = city.size() + 1; i <= city.size() + 2 && i < key.size(); ++i)
+        if (key[i] == u'区') return i + 1;
+    return 0;
+}
+
 bool isCityLetter(char16_t c) {
     return c == u'市' || c == u'区' || c == u'町' || c == u'村';
 }
 
+// The words of a Kyoto street address that say which way the district lies from a crossing of two
+// streets (烏丸通御池上る: up, north, from 御池), in each of their spellings; the district's name follows
+// the last of them (四条通烏丸東入ル長刀鉾町). Longer spellings first, so that 東入ル is read whole.
+constexpr std::array<const char16_t*, 20> kStreetDirections = {
+    u"上がる", u"下がる", u"東入ル", u"西入ル", u"東入る", u"西入る", u"南入ル",
+    u"北入ル", u"南入る", u"北入る", u"上ル",   u"下ル",   u"上る",   u"下る",
+    u"東入",   u"西入",   u"南入",   u"北入",   u"上ガル", u"下ガル"};
+
+// The key s[0, n) of a Kyoto street address, the streets it names after its ward taken out so that the
+// ward is followed by the district: 京都市中京区烏丸通御池上る二条殿町 becomes 京都市中京区二条殿町. The key
+// is left as it is when it is no address in a ward of 京都市 (no other city writes addresses this way, and
+// districts elsewhere have such words in their names: 新城市東入船), when it has no direction word, or
+// when no name follows the last one (河原町通四条上ル, a business's address). Returns the key's length;
+// *named (when given) tells whether the key named a direction after the ward.
+qsizetype streetsOutInPlace(char16_t* s, qsizetype n, bool* named) {
+    static const std::vector<QString> directions = [] {
+        std::vector<QString> folded;
+        for (const char16_t* w : kStreetDirections) folded.push_back(fold(w));
+        return folded;
+    }();
+    const qsizetype wardEnd = kyotoWardEnd(QStringView(s, n));
+    if (wardEnd == 0) return n;
+    qsizetype districtStart = 0;
+    for (qsizetype i = wardEnd; i < n;) {
+        const QStringView rest(s + i, n - i);
+        qsizetype length = 0;
+        for (const QString& w : directions)
+            if (rest.startsWith(w)) {
+                length = w.size();
+                break;
+            }
+        if (length == 0) {
+            ++i;
+        } else {
+            i += length;
+            districtStart = i;
+        }
+    }
+    if (named) *named = districtStart != 0;
+    if (districtStart == 0 || districtStart == n || !QChar(s[districtStart]).isLetter()) return n;
+    std::copy(s + districtStart, s + n, s + wardEnd);
+    return wardEnd + (n - districtStart);
+}
+
 // Turns the folded text s[0, n) into its key in place: prefecture and 郡 taken off its start, every
-// 大字 and 字 out. Returns the key's length.
-qsizetype keyInPlace(char16_t* s, qsizetype n, int* prefecture) {
+// 大字 and 字 out, a Kyoto address's streets out. Returns the key's length; *streets (when given) tells
+// whether the text named Kyoto's streets with a direction.
+qsizetype keyInPlace(char16_t* s, qsizetype n, int* prefecture, bool* streets = nullptr) {
     static const std::vector<QStringView> prefectures(kPrefectures.begin(), kPrefectures.end());
     QStringView rest(s, n);
     int pref = 0;
@@ -128,7 +185,44 @@ qsizetype keyInPlace(char16_t* s, qsizetype n, int* prefecture) {
         *to++ = *from;
     }
     if (prefecture) *prefecture = pref;
-    return to - s;
+    if (pref != 0 && pref != kKyotoPrefecture) return to - s;
+    return streetsOutInPlace(s, to - s, streets);
+}
+
+// The part of a folded dictionary line from its first number on is a floor of a tall building: it ends in
+// the floor's number and 階, and has no block numbers before it (a building's name may hold a number:
+// 中央ＳＳ３０住友生命仙台中央ビル１階). A business's floor comes after its block numbers
+// (東白島町１９－４９国保会館５階, 明石町８番１号…).
+bool isFloor(QStringView numbered) {
+    qsizetype end = numbered.size();
+    if (end < 2 || numbered[end - 1] != u'階') return false;
+    --end;
+    const qsizetype digitsEnd = end;
+    while (end > 0 && numbered[end - 1] >= u'0' && numbered[end - 1] <= u'9') --end;
+    if (end == digitsEnd) return false;
+    const QStringView before = numbered.left(end);
+    for (const char16_t* mark : {u"-", u"番", u"号", u"丁目", u"地割"})
+        if (before.contains(QStringView(mark))) return false;
+    return true;
+}
+
+// The part of a folded dictionary line from its first number on begins with block numbers (２０番地,
+// １９－４９, ４丁目１番地, １２３), not with a number that is part of a district's name (パルプ町１条,
+// 長沼町東１線北, 象潟町５丁目塩越).
+bool areBlockNumbers(QStringView numbered) {
+    qsizetype i = 0;
+    const auto digits = [&] {
+        const qsizetype from = i;
+        while (i < numbered.size() && numbered[i] >= u'0' && numbered[i] <= u'9') ++i;
+        return i > from;
+    };
+    if (!digits()) return false;
+    if (numbered.mid(i).startsWith(u"丁目")) {
+        i += 2;
+        return digits();
+    }
+    return i == numbered.size() || numbered[i] == u'-' || numbered[i] == u'番' || numbered[i] == u'号' ||
+           (numbered[i] == u'の' && (++i, digits()));
 }
 
 // "NNN-NNNN" or seven digits at the start of a line, then a comma; 0 with *ok false otherwise.
@@ -225,14 +319,21 @@ void Dictionary::buildIndex() {
         if (code == UINT32_MAX) continue;
         char16_t* key = keys + used;
         int pref = 0;
-        qsizetype length = keyInPlace(key, foldInto(l.mid(comma + 1), key), &pref);
+        bool streets = false;
+        qsizetype length = keyInPlace(key, foldInto(l.mid(comma + 1), key), &pref, &streets);
         Entry e;
         e.code = code;
         e.line = int(i);
         e.prefecture = uint8_t(pref);
+        // No district of Kyoto is named with streets (the data names 町 alone): a line that names them is
+        // a business's address, with block numbers or without (河原町通四条上ル,
+        // 堀川通花屋町下る本願寺門前町).
+        e.business = streets;
         // Block numbers (ASCII digits once folded) and what follows them are not compared.
         for (qsizetype k = 0; k < length; ++k) {
             if (key[k] >= u'0' && key[k] <= u'9') {
+                e.floor = isFloor(QStringView(key + k, length - k));
+                e.blockNumbers = areBlockNumbers(QStringView(key + k, length - k));
                 // "第" before a number belongs to it (南矢幅第13地割).
                 length = k;
                 while (length > 0 && (key[length - 1] == u'-' || key[length - 1] == u'第')) --length;
@@ -249,13 +350,15 @@ void Dictionary::buildIndex() {
     keys_.resize(used);
     // The city as a whole: a code ending in 0000 (the postal operator's "以下に掲載がない場合"), or one
     // ending in 00 whose district the next districts of the file go on from (東京都千代田区 100-0000,
-    // then 東京都千代田区千代田 100-0001 ...; 岩手県紫波郡矢巾町 028-3600, then ...高田 028-3601).
+    // then 東京都千代田区千代田 100-0001 ...; 岩手県紫波郡矢巾町 028-3600, then ...高田 028-3601), with
+    // a name or with a number (北海道夕張郡長沼町 069-1300, then ...長沼町１区 069-1301).
     for (size_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
         if (e.blockCut || e.code % 100 != 0) continue;
         const Entry* next = i + 1 < entries_.size() ? &entries_[i + 1] : nullptr;
-        e.wholeCity = e.code % 10000 == 0 || (next && next->code != e.code && next->keyLen > e.keyLen &&
-                                              key(*next).startsWith(key(e)));
+        e.wholeCity = e.code % 10000 == 0 ||
+                      (next && next->code != e.code && (next->keyLen > e.keyLen || next->blockCut) &&
+                       key(*next).startsWith(key(e)));
     }
     const auto byCode = [](const Entry& a, const Entry& b) { return a.code < b.code; };
     if (!std::is_sorted(entries_.begin(), entries_.end(), byCode))
@@ -272,6 +375,47 @@ void Dictionary::buildIndex() {
             it.value() = i;
         }
         longestKey_ = std::max(longestKey_, int(k.size()));
+    }
+    markBusinesses();
+}
+
+// The data has a line per business with its own code, but nothing in yubin.dat tells it from a district:
+// its address is a district's with the business's block numbers after it (東京都千代田区霞が関１丁目３－１,
+// 京都府京都市下京区四条通烏丸東入長刀鉾町２０番地), and the business's name is not kept. Such a code is
+// offered for no address: the district's own code is what an address there wants. A line is taken to be a
+// business's when it goes on into block numbers (２０番地, １９－４９, ４丁目１番地, a number at the end)
+// after the name of a listed district of another code in the same prefecture, not the city as a whole,
+// and is no tall building's floor or the building itself (霞が関ビル１階: the floor's code is the
+// address's own). So districts named with a number stay districts: パルプ町１条 (a name after the number),
+// 長沼町１区 (after the town as a whole), 杉名畑４４地割 (no district 杉名畑). What the rule misses are the
+// few businesses with no block numbers (千歳市美々新千歳空港内), which look like a district within a
+// district (江戸崎甲), and businesses in a district that the data names differently. A Kyoto line that
+// names streets is a business's already (see buildIndex).
+void Dictionary::markBusinesses() {
+    const auto isDistrictOf = [](const Entry& d, const Entry& e) {
+        return !d.blockCut && !d.wholeCity && !d.business && d.code != e.code &&
+               (d.prefecture == 0 || e.prefecture == 0 || d.prefecture == e.prefecture);
+    };
+    for (Entry& e : entries_) {
+        if (e.business || !e.blockCut || e.floor || !e.blockNumbers) continue;
+        const QStringView k = key(e);
+        // A tall building's own line (東池袋サンシャイン６０, for the floors not known) has its floors' key.
+        bool building = false;
+        if (const auto same = byKey_.constFind(k); same != byKey_.constEnd())
+            for (int i = same.value(); i >= 0 && !building; i = nextSameKey_[size_t(i)])
+                building = entries_[size_t(i)].floor;
+        if (building) continue;
+        for (qsizetype length = k.size(); length > 0 && !e.business; --length) {
+            const auto it = byKey_.constFind(k.left(length));
+            if (it == byKey_.constEnd()) continue;
+            for (int i = it.value(); i >= 0 && !e.business; i = nextSameKey_[size_t(i)])
+                e.business = isDistrictOf(entries_[size_t(i)], e);
+        }
+        if (!e.business) {
+            const std::vector<const Entry*> after = districtAfterStreets(k, e.prefecture);
+            e.business =
+                std::any_of(after.begin(), after.end(), [&](const Entry* d) { return isDistrictOf(*d, e); });
+        }
     }
 }
 
@@ -294,7 +438,8 @@ QString Dictionary::codeText(uint32_t code) {
     return digits.left(3) + u'-' + digits.mid(3);
 }
 
-std::vector<const Dictionary::Entry*> Dictionary::longestDistrict(QStringView key, int prefecture) const {
+std::vector<const Dictionary::Entry*> Dictionary::longestDistrict(QStringView key, int prefecture,
+                                                                  Lines lines) const {
     std::vector<const Entry*> found;
     // No district goes on into block numbers, so none is longer than the key up to its first digit.
     qsizetype digit = 0;
@@ -304,10 +449,34 @@ std::vector<const Dictionary::Entry*> Dictionary::longestDistrict(QStringView ke
         if (it == byKey_.constEnd()) continue;
         for (int i = it.value(); i >= 0; i = nextSameKey_[size_t(i)]) {
             const Entry& e = entries_[size_t(i)];
+            if (lines == DistrictsOnly && e.business) continue;
             if (prefecture == 0 || e.prefecture == 0 || e.prefecture == prefecture) found.push_back(&e);
         }
     }
     return found;
+}
+
+std::vector<const Dictionary::Entry*> Dictionary::districtAfterStreets(QStringView key,
+                                                                       int prefecture) const {
+    if (prefecture != 0 && prefecture != kKyotoPrefecture) return {};
+    const qsizetype wardEnd = kyotoWardEnd(key);
+    const qsizetype street = wardEnd == 0 ? -1 : key.indexOf(u'通', wardEnd);
+    if (street < 0) return {};
+    QString tail = key.left(wardEnd).toString();
+    for (qsizetype from = street + 1; from < key.size(); ++from) {
+        const QChar c = key[from];
+        if (c >= u'0' && c <= u'9') break;
+        tail.resize(wardEnd);
+        tail += key.mid(from);
+        std::vector<const Entry*> found = longestDistrict(tail, prefecture, DistrictsOnly);
+        if (found.empty() || found.front()->wholeCity) continue;
+        // The district's name must be all that comes before the block numbers: a name met inside the next
+        // street's (堀川 in 堀川富永町) is not the district.
+        const qsizetype end = found.front()->keyLen;
+        if (end < tail.size() && !(tail[end] >= u'0' && tail[end] <= u'9') && tail[end] != u'-') continue;
+        return found;
+    }
+    return {};
 }
 
 }  // namespace kb::postal

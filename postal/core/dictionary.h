@@ -8,7 +8,9 @@
 // as one, no "大字" or "字", no prefecture and no 郡 (people write 横浜市中区… without 神奈川県, or a
 // town without its 郡). The prefecture is kept beside the form, so an address that names one is only
 // matched within it. A dictionary line whose address goes on into block numbers (a business's own code,
-// a floor of a tall building) is compared up to them: block numbers are never compared.
+// a floor of a tall building) is compared up to them: block numbers are never compared. A Kyoto address
+// in the street form (京都市中京区烏丸通御池上る二条殿町) is compared as its ward and the district that
+// follows the streets (京都市中京区二条殿町).
 #pragma once
 
 #include <QByteArray>
@@ -52,8 +54,13 @@ class Dictionary {
         int line = 0;
         int keyPos = 0, keyLen = 0;  // the comparison form, in keys_
         uint8_t prefecture = 0;
-        bool blockCut = false;   // the address went on into block numbers or a floor
-        bool wholeCity = false;  // the city as a whole: its code stands for every district not listed
+        bool blockCut = false;      // the address went on into block numbers or a floor
+        bool floor = false;         // a floor of a tall building: nothing but "N階" after the building
+        bool blockNumbers = false;  // what was cut off begins with block numbers (２０番地, １９－４９)
+        bool wholeCity = false;     // the city as a whole: its code stands for every district not listed
+        // One business's own code: the address of a listed district of another code, gone on into the
+        // business's block numbers. The data marks no business as such; see markBusinesses.
+        bool business = false;
     };
 
     // The districts, in code order.
@@ -65,12 +72,19 @@ class Dictionary {
     QString address(const Entry& e) const;
     static QString codeText(uint32_t code);
 
+    enum Lines { AnyLine, DistrictsOnly };
     // The districts whose comparison form is the longest one that key begins with; within the
-    // prefecture when one is given (not 0). Empty when the key begins with no district.
-    std::vector<const Entry*> longestDistrict(QStringView key, int prefecture) const;
+    // prefecture when one is given (not 0). Empty when the key begins with no district. DistrictsOnly
+    // leaves out businesses' own codes.
+    std::vector<const Entry*> longestDistrict(QStringView key, int prefecture, Lines lines = AnyLine) const;
+    // For a Kyoto address that names streets without saying which way from their crossing the district
+    // lies (高辻通堀川富永町), the district named right after them: the first district of the ward that
+    // begins after "通" and runs to the block numbers or the end of the key. Empty otherwise.
+    std::vector<const Entry*> districtAfterStreets(QStringView key, int prefecture) const;
 
   private:
     void buildIndex();
+    void markBusinesses();
 
     struct Line {
         uint32_t start = 0, length = 0;
