@@ -15,6 +15,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/recordfile.h"
 #include "platform/qt/twips.h"
+#include "platform/qt/windowplace.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -50,7 +51,8 @@ void fixedDialog(QDialog* d, int width, int height) {
 }
 
 void placeBelow(QDialog* d, int left, int top) {
-    if (d->parentWidget()) d->move(d->parentWidget()->window()->pos() + QPoint(px(left), px(top)));
+    if (d->parentWidget())
+        windowplace::placeWindow(d, d->parentWidget()->window()->pos() + QPoint(px(left), px(top)));
 }
 
 QFont systemRegular() {
@@ -419,7 +421,8 @@ void FconvWindow::convert() {
             read = lines;
             if (afterEachMember) afterEachMember(lines);
             // The clock is read every 32 members: reading it for each took longer than the member.
-            if ((++members & 31) == 0 && pump.maybeRun()) label2->setText(wait + QStringLiteral(u"  %1 行").arg(lines));
+            if ((++members & 31) == 0 && pump.maybeRun())
+                label2->setText(wait + QStringLiteral(u"  %1 行").arg(lines));
             return !broken_;
         });
         // The count as it ended, not as the last refresh left it.
@@ -580,8 +583,8 @@ bool settleDataTarget(const Seams& seams, FconvFiles& files) {
     QString dir = paths::withSeparator(QFileInfo(files.target).path());
     while (!isValidShortName(files.targetName)) {
         if (!seams.files) return false;
-        const FileChoice target =
-            seams.files->newfile(QStringLiteral(u"変換先データファイル名の入力"), QStringLiteral("*.dad"), dir);
+        const FileChoice target = seams.files->newfile(QStringLiteral(u"変換先データファイル名の入力"),
+                                                       QStringLiteral("*.dad"), dir);
         if (target.cancelled()) return false;
         if (target.name.right(4).compare(QStringLiteral(".dad"), Qt::CaseInsensitive) != 0) continue;
         dir = paths::withSeparator(target.path);

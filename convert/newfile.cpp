@@ -1,5 +1,6 @@
 #include "newfile.h"
 #include "platform/qt/twips.h"
+#include "platform/qt/windowplace.h"
 
 #include "platform/core/paths.h"
 
@@ -178,7 +179,8 @@ void NewFileDialog::setVolumes(const QStringList& roots) {
 }
 
 void NewFileDialog::start(const QString& prompt, const QString& pattern, const QString& curdir) {
-    if (parentWidget()) move(parentWidget()->window()->pos() + QPoint(px(500), px(1000)));
+    if (parentWidget())
+        windowplace::placeWindow(this, parentWidget()->window()->pos() + QPoint(px(500), px(1000)));
     if (!pattern.isEmpty()) pattern_ = pattern;
     setWindowTitle(prompt);
     name_.clear();

@@ -5,6 +5,7 @@
 #include "platform/core/cp932.h"
 #include "platform/core/numbers.h"
 #include "platform/qt/twips.h"
+#include "platform/qt/windowplace.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,7 +13,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -158,15 +158,7 @@ void PostalCheckWindow::showWindow() {
         placed_ = true;
         // Below the main window, so that the card a double-click shows stays in sight; kept on the screen.
         const QRect main = win_.frameGeometry();
-        QPoint at(main.left(), main.bottom() + 8);
-        if (const QScreen* screen = win_.screen()) {
-            const QRect room = screen->availableGeometry();
-            // At a large display scale the designed size can be more than the screen holds.
-            resize(std::min(width(), room.width()), std::min(height(), room.height()));
-            at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - width())));
-            at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - height())));
-        }
-        move(at);
+        windowplace::placeWindow(this, QPoint(main.left(), main.bottom() + 8), &win_);
     }
     show();
     raise();
