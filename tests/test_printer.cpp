@@ -4,6 +4,7 @@
 #include "pdftext.h"
 #include "platform/core/recordingprinter.h"
 #include "platform/qt/fontnames.h"
+#include "platform/qt/pdftounicode.h"
 #include "platform/qt/qtprinter.h"
 #include "platform/qt/verticaltext.h"
 #include "testutil.h"
@@ -664,6 +665,147 @@ TEST(PdfCardPrinter, SidewaysCharactersWithoutAVerticalFormLieAlongTheColumn) {
     }
 }
 
+// Searching or copying a card's text gives the characters printed, in every Japanese face, horizontal
+// and vertical. Qt's PDF writer gives each glyph the first character of the font that has that glyph:
+// in Noto CJK 大 田 木 一 人 首 share their glyphs with the Kangxi radicals ⼤ ⽥ ⽊ ⼀ ⼈ ⾸ (U+2Fxx,
+// before the ideographs), the ideographic space with the em space, 、 in vertical writing with the
+// vertical presentation form ︑, and in both faces the blank with the tab. A card that has the radical
+// itself keeps it.
+TEST(PdfCardPrinter, TheTextLayerReadsTheCharactersPrintedInEveryJapaneseFace) {
+    const QString card =
+        QStringLiteral(u"東京都大田区田園調布一丁目２番\r\n大田　一人　様\r\n木村 田中 人見 大木\r\n");
+    const QString radical = QStringLiteral(u"部首⼤");
+    // Poppler breaks words at blanks and lays a vertical card's characters out one word each.
+    const auto chars = [](const QString& text) {
+        QList<char32_t> all;
+        for (const char32_t c : text.toUcs4())
+            if (!QChar::isSpace(c)) all << c;
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    int tested = 0;
+    for (const QString& face : {Mincho, QStringLiteral("IPAGothic"), QStringLiteral("Noto Serif CJK JP"),
+                                QStringLiteral("Noto Sans CJK JP")}) {
+        if (kb::fontnames::installedFamily(face).isEmpty()) {
+            // The IPA faces come with the program's package; the Noto ones are tested where installed.
+            EXPECT_TRUE(face.startsWith(QStringLiteral("Noto"))) << face << " is missing";
+            continue;
+        }
+        ++tested;
+        kbtest::TempDir dir;
+        kb::PdfCardPrinter p(dir.path());
+        for (const bool turned : {false, true}) {
+            p.setCardTurned(turned);
+            ASSERT_TRUE(p.setFont(turned ? u'@' + face : face, 14));
+            p.setOrigin(1200);
+            p.setPosition(1200, 1500);
+            ASSERT_TRUE(p.print(card));
+            QString printed = card;
+            if (turned) {
+                ASSERT_TRUE(p.print(QStringLiteral(u"田中、木村") + Crlf));
+                // IPA's vertical forms are outside its character map and carry no text at all.
+                printed += face.startsWith(QStringLiteral("IPA")) ? QStringLiteral(u"田中木村")
+                                                                  : QStringLiteral(u"田中、木村");
+            }
+            ASSERT_TRUE(p.endDoc()) << p.errorText();
+            const QString how = face + (turned ? QStringLiteral(" vertical") : QStringLiteral(" horizontal"));
+            PDF_TEXT_OR_SKIP(text, p.lastFile());
+            QString read;
+            QStringList words;
+            for (const Word& w : text.words) {
+                read += w.text;
+                words << w.text;
+            }
+            EXPECT_EQ(chars(read), chars(printed)) << how << ": " << read;
+            if (!turned) {
+                EXPECT_EQ(words, printed.split(QRegularExpression(QStringLiteral(u"[ 　\r\n]+")),
+                                               Qt::SkipEmptyParts))
+                    << how;
+            }
+            // Poppler drops blanks whatever their character; a reader that keeps them finds neither a
+            // tab nor an em space. The text maps are the file's only uncompressed hexadecimal strings.
+            QFile file(p.lastFile());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            EXPECT_FALSE(bytes.contains("<0009>")) << how;
+            EXPECT_FALSE(bytes.contains("<2003>")) << how;
+        }
+        ASSERT_TRUE(p.setFont(face, 14));
+        p.setPosition(1200, 1500);
+        ASSERT_TRUE(p.print(radical + Crlf));
+        ASSERT_TRUE(p.endDoc()) << p.errorText();
+        PDF_TEXT_OR_SKIP(text, p.lastFile());
+        EXPECT_EQ(kbtest::pageText(text, 0), radical) << face;
+    }
+    EXPECT_GE(tested, 2);
+}
+
+// A PDF file as Qt's writer lays it out: numbered objects, then the cross-reference table and trailer.
+QByteArray pdfFile(const std::vector<QByteArray>& objects) {
+    QByteArray pdf = "%PDF-1.4\n";
+    std::vector<qsizetype> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += QByteArray::number(qulonglong(i + 1)) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(qulonglong(objects.size() + 1)) + "\n0000000000 65535 f \n";
+    for (const qsizetype at : offsets) pdf += QByteArray::number(at).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(qulonglong(objects.size() + 1)) + " >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+QByteArray stream(const QByteArray& dict, const QByteArray& data) {
+    return "<< " + dict + (dict.isEmpty() ? "" : " ") + "/Length " + QByteArray::number(data.size()) +
+           " >>\nstream\n" + data + "\nendstream";
+}
+
+// The text maps are mended where the file's own table leads, for the font named, in values of the same
+// length; a run of consecutive values, a compressed map, another font's map and a file whose table is
+// damaged stay as they are.
+TEST(PdfTextLayer, MendsTheNamedFontsMapsInPlace) {
+    const QByteArray map =
+        "begincmap\n3 beginbfrange\n<0000> <0000> <0000>\n"
+        "<0001> <0003> [<2F24> <0009> <2F65> ]\n<0004> <0004> <2F00>\n"
+        "<0010> <0019> <2F24>\nendbfrange\n1 beginbfchar\n<0020> <2F08>\nendbfchar\n"
+        "endcmap\n";
+    auto font = [](const QByteArray& name, int toUnicode) {
+        return "<< /Type /Font\n/Subtype /Type0\n/BaseFont /" + name +
+               "\n/Encoding /Identity-H\n/ToUnicode " + QByteArray::number(toUnicode) + " 0 R>>";
+    };
+    const QByteArray original =
+        pdfFile({font("NotoSerifCJKjp-Regular", 2), stream({}, map), font("IPAMincho", 4), stream({}, map),
+                 font("NotoSansCJKjp-Regular", 6), stream("/Filter /FlateDecode", map)});
+    kb::pdftext::Mends mends;
+    for (const QByteArray& name : {QByteArray("NotoSerifCJKjp-Regular"), QByteArray("NotoSansCJKjp-Regular")})
+        mends[name] = {
+            {0x2F24, 0x5927}, {0x0009, 0x0020}, {0x2F00, 0x4E00}, {0x2F08, 0x4EBA}, {0x2F65, 0x7530}};
+
+    QByteArray pdf = original;
+    const kb::pdftext::Mended mended = kb::pdftext::mendToUnicode(pdf, mends);
+    EXPECT_EQ(mended.values, 5);
+    ASSERT_EQ(pdf.size(), original.size());
+    const QByteArray mendedMap =
+        "begincmap\n3 beginbfrange\n<0000> <0000> <0000>\n"
+        "<0001> <0003> [<5927> <0020> <7530> ]\n<0004> <0004> <4E00>\n"
+        "<0010> <0019> <2F24>\nendbfrange\n1 beginbfchar\n<0020> <4EBA>\nendbfchar\n"
+        "endcmap\n";
+    const qsizetype first = original.indexOf(map);
+    EXPECT_EQ(pdf.mid(first, map.size()), mendedMap);
+    EXPECT_EQ(pdf.left(first), original.left(first));
+    EXPECT_EQ(pdf.mid(first + map.size()), original.mid(first + map.size()))
+        << "another font's map, a compressed one and the table stay";
+    EXPECT_EQ(pdf.left(mended.first), original.left(mended.first));
+    EXPECT_EQ(pdf.mid(mended.end), original.mid(mended.end));
+
+    for (const QByteArray& from : {QByteArray("startxref\n"), QByteArray(" 00000 n \n")}) {
+        QByteArray damaged = original;
+        damaged.replace(damaged.lastIndexOf(from), from.size(), QByteArray(from.size(), ' '));
+        EXPECT_EQ(kb::pdftext::mendToUnicode(damaged, mends).values, 0) << from.trimmed().constData();
+    }
+}
+
 // The page is the postcard to the hundredth of a point, as pdfinfo reports it, on every page of a run;
 // what is printed lies where the card's corner says, measured as the preview's picture of the same card.
 TEST(PdfCardPrinter, ThePageIsExactlyThePostcard) {
@@ -779,7 +921,8 @@ TEST(PdfCardPrinter, NamesPadEveryDateAndTimeField) {
         QDateTime at;
         QString card, run;
     } cases[] = {
-        {QDateTime(QDate(2027, 1, 5), QTime(7, 8, 9)), QStringLiteral(u"20270105-070809-001.pdf"), QStringLiteral(u"ADDR-20270105.pdf")},
+        {QDateTime(QDate(2027, 1, 5), QTime(7, 8, 9)), QStringLiteral(u"20270105-070809-001.pdf"),
+         QStringLiteral(u"ADDR-20270105.pdf")},
         {QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58)), QStringLiteral(u"20261231-235958-001.pdf"),
          QStringLiteral(u"ADDR-20261231.pdf")},
     };
