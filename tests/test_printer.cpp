@@ -498,25 +498,16 @@ TEST(PdfCardPrinter, TurnedCardPrintsUprightColumnsTopToBottomRightToLeft) {
     PDF_TEXT_OR_SKIP(text, p.lastFile());
     EXPECT_NEAR(text.width, 100 / 25.4 * 72, 1);
     EXPECT_NEAR(text.height, 148 / 25.4 * 72, 1);
-    // The vertical forms are glyphs outside the font's character map, so they carry no text: the
-    // punctuation and the long vowel mark are missing from what Poppler reads back. Each other
-    // character stands upright one em (240 twips) below the one before, its right edge 666 twips from
-    // the card's right edge.
-    const QString vertical = QStringLiteral(u"、「」ー");
-    int found = 0;
+    // Each character stands upright one em (240 twips) below the one before, its right edge 666 twips
+    // from the card's right edge; the vertical forms (、「」ー), glyphs outside the font's character map,
+    // read as the characters printed.
     for (qsizetype i = 0; i < line.size(); ++i) {
         const Word* w = findWord(text, line.mid(i, 1));
-        if (vertical.contains(line[i])) {
-            EXPECT_FALSE(w) << "drawn in its horizontal form: " << line.mid(i, 1);
-            continue;
-        }
         ASSERT_TRUE(w) << line.mid(i, 1);
-        ++found;
         EXPECT_NEAR(w->xMax * 20, CardRight - 666, 20) << w->text;
         EXPECT_NEAR(w->xMax - w->xMin, 12, 1) << w->text;
         EXPECT_NEAR(w->yMin * 20, 2088 + 240 * i, 20) << w->text;
     }
-    EXPECT_EQ(found, 17);
     // The second column, one line height to the left; half-width letters lie on their side in it.
     const Word* kana = findWord(text, QStringLiteral(u"あ"));
     ASSERT_TRUE(kana);
@@ -666,15 +657,18 @@ TEST(PdfCardPrinter, SidewaysCharactersWithoutAVerticalFormLieAlongTheColumn) {
 }
 
 // Searching or copying a card's text gives the characters printed, in every Japanese face, horizontal
-// and vertical. Qt's PDF writer gives each glyph the first character of the font that has that glyph:
-// in Noto CJK 大 田 木 一 人 首 share their glyphs with the Kangxi radicals ⼤ ⽥ ⽊ ⼀ ⼈ ⾸ (U+2Fxx,
-// before the ideographs), the ideographic space with the em space, 、 in vertical writing with the
-// vertical presentation form ︑, and in both faces the blank with the tab. A card that has the radical
-// itself keeps it.
+// and vertical. Qt's PDF writer gives each glyph the first character of the font that has that glyph,
+// and none to a glyph outside the font's character map: in Noto CJK 大 田 木 一 人 首 share their glyphs
+// with the Kangxi radicals ⼤ ⽥ ⽊ ⼀ ⼈ ⾸ (U+2Fxx, before the ideographs) and the ideographic space with
+// the em space, in both faces the blank shares its glyph with the tab, and in vertical writing 、 reads
+// as its presentation form ︑ (Noto) or, like ー and the brackets (IPA) and the kana (Noto), as
+// nothing. A card that has the radical itself keeps it.
 TEST(PdfCardPrinter, TheTextLayerReadsTheCharactersPrintedInEveryJapaneseFace) {
     const QString card =
         QStringLiteral(u"東京都大田区田園調布一丁目２番\r\n大田　一人　様\r\n木村 田中 人見 大木\r\n");
     const QString radical = QStringLiteral(u"部首⼤");
+    // Vertical forms: in IPA outside the character map, in Noto the kana's too, or presentation forms.
+    const QString vertical = QStringLiteral(u"コーポ「木村」、ハイツ");
     // Poppler breaks words at blanks and lays a vertical card's characters out one word each.
     const auto chars = [](const QString& text) {
         QList<char32_t> all;
@@ -702,10 +696,8 @@ TEST(PdfCardPrinter, TheTextLayerReadsTheCharactersPrintedInEveryJapaneseFace) {
             ASSERT_TRUE(p.print(card));
             QString printed = card;
             if (turned) {
-                ASSERT_TRUE(p.print(QStringLiteral(u"田中、木村") + Crlf));
-                // IPA's vertical forms are outside its character map and carry no text at all.
-                printed += face.startsWith(QStringLiteral("IPA")) ? QStringLiteral(u"田中木村")
-                                                                  : QStringLiteral(u"田中、木村");
+                ASSERT_TRUE(p.print(vertical + Crlf));
+                printed += vertical;
             }
             ASSERT_TRUE(p.endDoc()) << p.errorText();
             const QString how = face + (turned ? QStringLiteral(" vertical") : QStringLiteral(" horizontal"));
@@ -763,7 +755,7 @@ QByteArray stream(const QByteArray& dict, const QByteArray& data) {
 
 // The text maps are mended where the file's own table leads, for the font named, in values of the same
 // length; a run of consecutive values, a compressed map, another font's map and a file whose table is
-// damaged stay as they are.
+// damaged stay as they are. (The map has more codes than glyphs were drawn: none is put in.)
 TEST(PdfTextLayer, MendsTheNamedFontsMapsInPlace) {
     const QByteArray map =
         "begincmap\n3 beginbfrange\n<0000> <0000> <0000>\n"
@@ -803,6 +795,60 @@ TEST(PdfTextLayer, MendsTheNamedFontsMapsInPlace) {
         QByteArray damaged = original;
         damaged.replace(damaged.lastIndexOf(from), from.size(), QByteArray(from.size(), ' '));
         EXPECT_EQ(kb::pdftext::mendToUnicode(damaged, mends).values, 0) << from.trimmed().constData();
+    }
+}
+
+// Whether every entry of the file's cross-reference table leads to its object, startxref to the table and
+// each stream's direct length to its "endstream".
+bool tableHolds(const QByteArray& pdf) {
+    const qsizetype xref = pdf.mid(pdf.lastIndexOf("startxref") + 10).split('\n').value(0).toLongLong();
+    if (!pdf.mid(xref).startsWith("xref\n")) return false;
+    const QList<QByteArray> lines = pdf.mid(xref).split('\n');
+    for (int n = 1; n < lines.value(1).split(' ').value(1).toInt(); ++n) {
+        const qsizetype at = lines.value(2 + n).left(10).toLongLong();
+        if (!pdf.mid(at).startsWith(QByteArray::number(n) + " 0 obj\n")) return false;
+    }
+    static const QRegularExpression length(QStringLiteral(R"(/Length (\d+) >>\nstream\n)"));
+    const QString text = QString::fromLatin1(pdf);
+    for (auto it = length.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        if (!text.mid(m.capturedEnd() + m.captured(1).toInt()).startsWith(u"\nendstream")) return false;
+    }
+    return true;
+}
+
+// Glyphs the map gives no character (vertical forms) are given the characters printed with them when the
+// map numbers the glyphs as they were drawn: each other glyph's value is the one the drawn glyphs say. The
+// objects after the map move on and the table with them. A map numbered otherwise gets no codes.
+TEST(PdfTextLayer, PutsInTheGlyphsWithoutCharactersWhenTheMapNumbersThemAsDrawn) {
+    const QByteArray map =
+        "begincmap\n1 beginbfrange\n<0000> <0000> <0000>\n<0001> <0001> <2F24>\n"
+        "<0003> <0003> <0009>\nendbfrange\nendcmap\n";
+    const QByteArray original = pdfFile({"<< /Type /Font\n/Subtype /Type0\n/BaseFont /F\n/ToUnicode 2 0 R>>",
+                                         stream({}, map), stream({}, "after the map")});
+    ASSERT_TRUE(tableHolds(original));
+    const std::vector<kb::pdftext::Glyph> drawn = {{0x2F24, U'大'}, {0, U'ー'}, {0x0009, U' '}, {0, U'𠮷'}};
+    QByteArray pdf = original;
+    const kb::pdftext::Mended mended = kb::pdftext::mendToUnicode(pdf, {{"F", drawn}});
+    EXPECT_EQ(mended.values, 2);
+    EXPECT_EQ(mended.added, 2);
+    EXPECT_TRUE(mended.resized);
+    EXPECT_TRUE(
+        pdf.contains("begincmap\n1 beginbfrange\n<0000> <0000> <0000>\n<0001> <0001> <5927>\n"
+                     "<0003> <0003> <0020>\nendbfrange\n2 beginbfchar\n<0002> <30FC>\n"
+                     "<0004> <D842DFB7>\nendbfchar\nendcmap\n"))
+        << pdf.constData();
+    EXPECT_TRUE(tableHolds(pdf)) << pdf.constData();
+    EXPECT_TRUE(pdf.contains("after the map"));
+
+    // A drawn glyph the map gives another value, or a code of the map beyond the glyphs drawn.
+    for (const auto& other : {std::vector<kb::pdftext::Glyph>{{0x2F24, U'大'}, {0, U'ー'}, {0x0020, U' '}},
+                              std::vector<kb::pdftext::Glyph>{{0x2F24, U'大'}, {0, U'ー'}}}) {
+        pdf = original;
+        const kb::pdftext::Mended m = kb::pdftext::mendToUnicode(pdf, {{"F", other}});
+        EXPECT_EQ(m.added, 0);
+        EXPECT_FALSE(m.resized);
+        EXPECT_EQ(pdf.size(), original.size());
     }
 }
 

@@ -78,32 +78,44 @@ struct Reader {
     }
 };
 
-// The offsets of the file's objects by number, from its cross-reference table; empty when the file has
-// none that reads as one (a cross-reference stream, a damaged table).
-QHash<qint64, qsizetype> objectOffsets(const QByteArray& pdf) {
-    QHash<qint64, qsizetype> offsets;
+// The file's cross-reference table: the offset of each object by number and where the table writes it,
+// and where the number after "startxref" stands; no objects when the file has no table that reads as one
+// (a cross-reference stream, a damaged table).
+struct Xref {
+    QHash<qint64, qsizetype> offsets, entries;
+    qsizetype startAt = -1, startEnd = -1;
+};
+
+Xref readXref(const QByteArray& pdf) {
+    Xref table;
     const qsizetype start = pdf.lastIndexOf("startxref");
     if (start < 0) return {};
     Reader tail{pdf, start + 9, pdf.size()};
+    tail.skipWhite();
+    table.startAt = tail.at;
     const auto xref = tail.number();
     if (!xref || *xref < 0 || *xref >= start) return {};
+    table.startEnd = tail.at;
     Reader r{pdf, qsizetype(*xref), start};
     if (!r.keyword("xref")) return {};
     while (!r.keyword("trailer")) {
         const auto first = r.number(), count = r.number();
         if (!first || !count || *count > (start - r.at) / 18) return {};
         for (qint64 i = 0; i < *count; ++i) {
+            r.skipWhite();
+            const qsizetype entry = r.at;
             const auto offset = r.number(), generation = r.number();
-            if (!offset || !generation) return {};
+            if (!offset || !generation || r.at - entry < 10) return {};
             if (r.keyword("n")) {
                 if (*offset >= start) return {};
-                offsets.insert(*first + i, qsizetype(*offset));
+                table.offsets.insert(*first + i, qsizetype(*offset));
+                table.entries.insert(*first + i, entry);
             } else if (!r.keyword("f")) {
                 return {};
             }
         }
     }
-    return offsets;
+    return table;
 }
 
 // The dictionary text of object number at offset: from after "N G obj" to its "stream" or "endobj";
@@ -137,12 +149,20 @@ struct Value {
     char16_t code;
 };
 
-// The single-code values of a ToUnicode map's bfchar and bfrange sections (a bfrange of several codes
-// and one destination excepted); nullopt when the map does not read as one.
-std::optional<std::vector<Value>> mapValues(const QByteArray& pdf, qsizetype from, qsizetype to) {
+// What a ToUnicode map says: its single-code values (those of a bfrange of several codes and one
+// destination excepted, which cannot change alone), the value of every code, and where "endcmap" stands.
+struct MapText {
     std::vector<Value> values;
-    auto single = [&](const Reader::Hex& h) {
-        if (h.digits == 4) values.push_back({h.digitsAt, char16_t(h.value)});
+    QHash<quint32, quint32> codes;
+    qsizetype endAt = -1;
+};
+
+// Nullopt when the map does not read as one.
+std::optional<MapText> readMap(const QByteArray& pdf, qsizetype from, qsizetype to) {
+    MapText map;
+    auto single = [&](quint32 code, const Reader::Hex& h) {
+        map.codes.insert(code, h.digits <= 4 ? h.value : 0xFFFFFFFF);
+        if (h.digits == 4) map.values.push_back({h.digitsAt, char16_t(h.value)});
     };
     for (qsizetype at = from; at < to;) {
         const qsizetype range = pdf.indexOf("beginbfrange", at), chars = pdf.indexOf("beginbfchar", at);
@@ -157,28 +177,70 @@ std::optional<std::vector<Value>> mapValues(const QByteArray& pdf, qsizetype fro
             if (isChar) {
                 const auto value = r.hex();
                 if (!value) return std::nullopt;
-                single(*value);
+                single(source->value, *value);
                 continue;
             }
             const auto last = r.hex();
-            if (!last) return std::nullopt;
+            if (!last || last->value < source->value || last->value - source->value > 0xFFFF)
+                return std::nullopt;
             if (r.peek('[')) {
                 ++r.at;
-                while (!r.peek(']')) {
+                for (quint32 code = source->value; !r.peek(']'); ++code) {
                     const auto value = r.hex();
                     if (!value) return std::nullopt;
-                    single(*value);
+                    single(code, *value);
                 }
                 ++r.at;
             } else {
                 const auto value = r.hex();
                 if (!value) return std::nullopt;
-                if (last->value == source->value) single(*value);
+                if (last->value == source->value) {
+                    single(source->value, *value);
+                } else {
+                    for (quint32 code = source->value; code <= last->value; ++code)
+                        map.codes.insert(code, value->value + (code - source->value));
+                }
             }
         }
         at = r.at;
     }
-    return values;
+    map.endAt = pdf.indexOf("endcmap", from);
+    if (map.endAt < 0 || map.endAt >= to) return std::nullopt;
+    return map;
+}
+
+QByteArray hex4(quint32 v) {
+    return QByteArray::number(v, 16).toUpper().rightJustified(4, '0');
+}
+
+// The codes a map lacks that the glyphs drawn give characters to, as a bfchar section; empty when there
+// are none, or when the map does not give every other glyph the value the drawn glyphs say it would
+// (then the writer numbered the glyphs otherwise than they were drawn, and nothing is known of them).
+std::pair<QByteArray, int> missingCodes(const MapText& map, const std::vector<Glyph>& glyphs) {
+    QList<std::pair<quint32, char32_t>> missing;
+    for (auto it = map.codes.cbegin(); it != map.codes.cend(); ++it)
+        if (it.key() > glyphs.size() || (it.key() > 0 && it.value() == 0)) return {};
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const quint32 code = quint32(i + 1), value = map.codes.value(code, 0);
+        if (value != glyphs[i].value) return {};
+        if (!value && glyphs[i].printed) missing.append({code, glyphs[i].printed});
+    }
+    QByteArray section;
+    for (qsizetype i = 0; i < missing.size(); i += 100) {
+        const qsizetype n = std::min<qsizetype>(100, missing.size() - i);
+        section += QByteArray::number(n) + " beginbfchar\n";
+        for (qsizetype k = i; k < i + n; ++k) {
+            const char32_t c = missing[k].second;
+            QByteArray value;
+            if (c > 0xFFFF)
+                value = hex4(QChar::highSurrogate(c)) + hex4(QChar::lowSurrogate(c));
+            else
+                value = hex4(c);
+            section += '<' + hex4(missing[k].first) + "> <" + value + ">\n";
+        }
+        section += "endbfchar\n";
+    }
+    return {section, int(missing.size())};
 }
 
 }  // namespace
@@ -186,8 +248,15 @@ std::optional<std::vector<Value>> mapValues(const QByteArray& pdf, qsizetype fro
 Mended mendToUnicode(QByteArray& pdf, const Mends& mends) {
     Mended mended;
     if (mends.isEmpty()) return mended;
-    const QHash<qint64, qsizetype> offsets = objectOffsets(pdf);
-    for (auto it = offsets.cbegin(); it != offsets.cend(); ++it) {
+    const Xref xref = readXref(pdf);
+    // Text put in, by where it goes, and what it replaces there: applied from the end once the values
+    // written over in place are done.
+    struct Insert {
+        qsizetype at, replaced;
+        QByteArray text;
+    };
+    std::vector<Insert> inserts;
+    for (auto it = xref.offsets.cbegin(); it != xref.offsets.cend(); ++it) {
         const auto dict = objectDictionary(pdf, it.key(), it.value());
         if (!dict) continue;
         auto toUnicode = after(pdf, *dict, "/ToUnicode");
@@ -200,13 +269,16 @@ Mended mendToUnicode(QByteArray& pdf, const Mends& mends) {
         const auto font = mends.constFind(pdf.mid(baseFont->at, nameEnd - baseFont->at));
         if (font == mends.cend()) continue;
         const auto number = toUnicode->number(), generation = toUnicode->number();
-        if (!number || !generation || !toUnicode->keyword("R") || !offsets.contains(*number)) continue;
+        if (!number || !generation || !toUnicode->keyword("R") || !xref.offsets.contains(*number)) continue;
 
-        const auto map = objectDictionary(pdf, *number, offsets.value(*number));
+        const auto map = objectDictionary(pdf, *number, xref.offsets.value(*number));
         if (!map || after(pdf, *map, "/Filter")) continue;
         auto length = after(pdf, *map, "/Length");
         if (!length) continue;
+        length->skipWhite();
+        const qsizetype lengthAt = length->at;
         const auto bytes = length->number();
+        const qsizetype lengthEnd = length->at;
         // An indirect length ("/Length 9 0 R") is not the stream's length.
         if (!bytes || length->number()) continue;
         Reader stream{pdf, map->second, pdf.size()};
@@ -221,19 +293,53 @@ Mended mendToUnicode(QByteArray& pdf, const Mends& mends) {
         if (*bytes > pdf.size() - data) continue;
         const qsizetype dataEnd = data + qsizetype(*bytes);
         if (!Reader{pdf, dataEnd, pdf.size()}.keyword("endstream")) continue;
+        const auto text = readMap(pdf, data, dataEnd);
+        if (!text) continue;
 
-        const auto values = mapValues(pdf, data, dataEnd);
-        if (!values) continue;
-        for (const Value& v : *values) {
-            const auto to = font->constFind(v.code);
-            if (to == font->cend()) continue;
-            const QByteArray digits = QByteArray::number(uint(*to), 16).toUpper().rightJustified(4, '0');
-            pdf.replace(v.at, 4, digits);
+        QHash<char16_t, char16_t> values;
+        for (const Glyph& g : *font)
+            if (g.value && g.printed != g.value && g.printed <= 0xFFFF && !values.contains(g.value))
+                values.insert(g.value, char16_t(g.printed));
+        for (const Value& v : text->values) {
+            const auto to = values.constFind(v.code);
+            if (to == values.cend()) continue;
+            pdf.replace(v.at, 4, hex4(*to));
             ++mended.values;
             mended.first = mended.first < 0 ? v.at : std::min(mended.first, v.at);
             mended.end = std::max(mended.end, v.at + 4);
         }
+        if (xref.startAt < 0) continue;
+        const auto [missing, count] = missingCodes(*text, *font);
+        if (missing.isEmpty()) continue;
+        mended.added += count;
+        inserts.push_back({text->endAt, 0, missing});
+        inserts.push_back({lengthAt, lengthEnd - lengthAt, QByteArray::number(*bytes + missing.size())});
     }
+    if (inserts.empty()) return mended;
+
+    // The objects after the text put in move on by its length, the table's offsets with them.
+    std::sort(inserts.begin(), inserts.end(), [](const Insert& a, const Insert& b) { return a.at < b.at; });
+    auto moved = [&](qsizetype offset) {
+        qsizetype by = 0;
+        for (const Insert& i : inserts)
+            if (i.at < offset) by += i.text.size() - i.replaced;
+        return offset + by;
+    };
+    QHash<qsizetype, QByteArray> entries;
+    for (auto it = xref.entries.cbegin(); it != xref.entries.cend(); ++it)
+        entries.insert(it.value(),
+                       QByteArray::number(moved(xref.offsets.value(it.key()))).rightJustified(10, '0'));
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        if (it.value().size() != 10) return mended;
+        pdf.replace(it.key(), 10, it.value());
+    }
+    const qsizetype table = xref.startAt;
+    const QByteArray start = QByteArray::number(moved(pdf.mid(table, xref.startEnd - table).toLongLong()));
+    pdf.replace(table, xref.startEnd - table, start);
+    for (auto i = inserts.rbegin(); i != inserts.rend(); ++i) pdf.replace(i->at, i->replaced, i->text);
+    mended.resized = true;
+    mended.first = 0;
+    mended.end = pdf.size();
     return mended;
 }
 

@@ -1,6 +1,7 @@
 #include "qtprinter.h"
 
 #include "fontnames.h"
+#include "platform/core/recordfile.h"
 #include "verticaltext.h"
 
 #include <QDir>
@@ -154,13 +155,14 @@ void PainterPrinter::keepText(const QString& text) {
 }
 
 void PainterPrinter::keepText(char32_t c, quint32 glyph) {
-    if (!keepsText() || c > 0xFFFF || glyph == 0) return;
+    if (!keepsText() || glyph == 0) return;
     const FaceText& text = faceText();
-    const char16_t first = glyph < text.firstChar.size() ? text.firstChar[glyph] : 0;
-    if (!first || first == c || text.pdfName.isEmpty()) return;
+    if (text.pdfName.isEmpty()) return;
     // The first character printed with the glyph in this document is the one it reads as.
-    QHash<char16_t, char16_t>& mends = mends_[text.pdfName];
-    if (!mends.contains(first)) mends.insert(first, char16_t(c));
+    QSet<quint32>& drawn = drawn_[text.pdfName];
+    if (drawn.contains(glyph)) return;
+    drawn.insert(glyph);
+    mends_[text.pdfName].push_back({glyph < text.firstChar.size() ? text.firstChar[glyph] : char16_t(0), c});
 }
 
 const QHash<quint32, quint32>& PainterPrinter::verticalForms(const QRawFont& font) {
@@ -191,6 +193,7 @@ bool PainterPrinter::openDocument() {
     }
     pageEnded_ = false;
     mends_.clear();
+    drawn_.clear();
     QPaintDevice* device = beginDocument();
     if (!device) return false;
     if (!painter_.begin(device)) {
@@ -590,6 +593,10 @@ bool finishPdfFile(const QString& file, const pdftext::Mends& mends) {
         }
     }
     const pdftext::Mended text = pdftext::mendToUnicode(bytes, mends);
+    if (text.resized) {
+        f.close();
+        return saveToFile(file, bytes).isEmpty();
+    }
     for (const auto& [from, to] : {std::pair(first, end), std::pair(text.first, text.end)}) {
         if (from < 0) continue;
         if (!f.seek(from) || f.write(bytes.constData() + from, to - from) != to - from) return false;

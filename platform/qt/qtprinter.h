@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPrinterInfo>
 #include <QRawFont>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -112,7 +113,7 @@ class PainterPrinter : public Printer {
     void closeDocument();
 
     // Whether the device's documents have a text layer (a PDF file's); the printer then notes, for the
-    // open document, the characters printed with a glyph whose text would read as another character.
+    // open document, each glyph it drew in its own face, in the order drawn, with the character printed.
     virtual bool keepsText() const { return false; }
     const pdftext::Mends& textMends() const { return mends_; }
 
@@ -158,6 +159,7 @@ class PainterPrinter : public Printer {
     QHash<QString, std::shared_ptr<const FaceText>> faceTexts_;
     std::shared_ptr<const FaceText> faceText_;  // the current face's, once asked for
     pdftext::Mends mends_;
+    QHash<QByteArray, QSet<quint32>> drawn_;  // the glyphs of mends_, per font
     // Every face and size set so far, resolved once: a run sets the same few for every card.
     QHash<std::pair<QString, double>, ResolvedFace> resolved_;
     QString error_;
