@@ -9,7 +9,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${KAEDEBOX_BUILD_DIR:-$here/build}"
 
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libxcb1-dev qt6-base-dev libfontconfig-dev
-          fonts-ipafont-mincho fonts-ipafont-gothic poppler-utils locales xvfb xauth xdotool python3
+          fonts-ipafont-mincho fonts-ipafont-gothic fonts-noto-cjk poppler-utils locales xvfb xauth xdotool python3
           cups printer-driver-cups-pdf shared-mime-info desktop-file-utils appstream dpkg-dev)
 
 # Installs those of the given Debian packages (default: the set-up's list) that are not installed.

@@ -4,6 +4,7 @@
 #include "pdftext.h"
 #include "platform/core/recordingprinter.h"
 #include "platform/qt/fontnames.h"
+#include "platform/qt/pdftounicode.h"
 #include "platform/qt/qtprinter.h"
 #include "platform/qt/verticaltext.h"
 #include "testutil.h"
@@ -497,25 +498,16 @@ TEST(PdfCardPrinter, TurnedCardPrintsUprightColumnsTopToBottomRightToLeft) {
     PDF_TEXT_OR_SKIP(text, p.lastFile());
     EXPECT_NEAR(text.width, 100 / 25.4 * 72, 1);
     EXPECT_NEAR(text.height, 148 / 25.4 * 72, 1);
-    // The vertical forms are glyphs outside the font's character map, so they carry no text: the
-    // punctuation and the long vowel mark are missing from what Poppler reads back. Each other
-    // character stands upright one em (240 twips) below the one before, its right edge 666 twips from
-    // the card's right edge.
-    const QString vertical = QStringLiteral(u"、「」ー");
-    int found = 0;
+    // Each character stands upright one em (240 twips) below the one before, its right edge 666 twips
+    // from the card's right edge; the vertical forms (、「」ー), glyphs outside the font's character map,
+    // read as the characters printed.
     for (qsizetype i = 0; i < line.size(); ++i) {
         const Word* w = findWord(text, line.mid(i, 1));
-        if (vertical.contains(line[i])) {
-            EXPECT_FALSE(w) << "drawn in its horizontal form: " << line.mid(i, 1);
-            continue;
-        }
         ASSERT_TRUE(w) << line.mid(i, 1);
-        ++found;
         EXPECT_NEAR(w->xMax * 20, CardRight - 666, 20) << w->text;
         EXPECT_NEAR(w->xMax - w->xMin, 12, 1) << w->text;
         EXPECT_NEAR(w->yMin * 20, 2088 + 240 * i, 20) << w->text;
     }
-    EXPECT_EQ(found, 17);
     // The second column, one line height to the left; half-width letters lie on their side in it.
     const Word* kana = findWord(text, QStringLiteral(u"あ"));
     ASSERT_TRUE(kana);
@@ -661,6 +653,202 @@ TEST(PdfCardPrinter, SidewaysCharactersWithoutAVerticalFormLieAlongTheColumn) {
             EXPECT_GT(w, h) << QString(e.c) << " is " << w << " wide and " << h << " tall";
         // Inside its own em cell across the column too.
         EXPECT_GE(ink.left, px(CardRight - y - em) - 4) << QString(e.c);
+    }
+}
+
+// Searching or copying a card's text gives the characters printed, in every Japanese face, horizontal
+// and vertical. Qt's PDF writer gives each glyph the first character of the font that has that glyph,
+// and none to a glyph outside the font's character map: in Noto CJK 大 田 木 一 人 首 share their glyphs
+// with the Kangxi radicals ⼤ ⽥ ⽊ ⼀ ⼈ ⾸ (U+2Fxx, before the ideographs) and the ideographic space with
+// the em space, in both faces the blank shares its glyph with the tab, and in vertical writing 、 reads
+// as its presentation form ︑ (Noto) or, like ー and the brackets (IPA) and the kana (Noto), as
+// nothing. A card that has the radical itself keeps it.
+TEST(PdfCardPrinter, TheTextLayerReadsTheCharactersPrintedInEveryJapaneseFace) {
+    const QString card =
+        QStringLiteral(u"東京都大田区田園調布一丁目２番\r\n大田　一人　様\r\n木村 田中 人見 大木\r\n");
+    const QString radical = QStringLiteral(u"部首⼤");
+    // Vertical forms: in IPA outside the character map, in Noto the kana's too, or presentation forms.
+    const QString vertical = QStringLiteral(u"コーポ「木村」、ハイツ");
+    // Poppler breaks words at blanks and lays a vertical card's characters out one word each.
+    const auto chars = [](const QString& text) {
+        QList<char32_t> all;
+        for (const char32_t c : text.toUcs4())
+            if (!QChar::isSpace(c)) all << c;
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    int tested = 0;
+    for (const QString& face : {Mincho, QStringLiteral("IPAGothic"), QStringLiteral("Noto Serif CJK JP"),
+                                QStringLiteral("Noto Sans CJK JP")}) {
+        if (kb::fontnames::installedFamily(face).isEmpty()) {
+            // The IPA faces come with the program's package; the Noto ones are tested where installed.
+            EXPECT_TRUE(face.startsWith(QStringLiteral("Noto"))) << face << " is missing";
+            continue;
+        }
+        ++tested;
+        kbtest::TempDir dir;
+        kb::PdfCardPrinter p(dir.path());
+        for (const bool turned : {false, true}) {
+            p.setCardTurned(turned);
+            ASSERT_TRUE(p.setFont(turned ? u'@' + face : face, 14));
+            p.setOrigin(1200);
+            p.setPosition(1200, 1500);
+            ASSERT_TRUE(p.print(card));
+            QString printed = card;
+            if (turned) {
+                ASSERT_TRUE(p.print(vertical + Crlf));
+                printed += vertical;
+            }
+            ASSERT_TRUE(p.endDoc()) << p.errorText();
+            const QString how = face + (turned ? QStringLiteral(" vertical") : QStringLiteral(" horizontal"));
+            PDF_TEXT_OR_SKIP(text, p.lastFile());
+            QString read;
+            QStringList words;
+            for (const Word& w : text.words) {
+                read += w.text;
+                words << w.text;
+            }
+            EXPECT_EQ(chars(read), chars(printed)) << how << ": " << read;
+            if (!turned) {
+                EXPECT_EQ(words, printed.split(QRegularExpression(QStringLiteral(u"[ 　\r\n]+")),
+                                               Qt::SkipEmptyParts))
+                    << how;
+            }
+            // Poppler drops blanks whatever their character; a reader that keeps them finds neither a
+            // tab nor an em space. The text maps are the file's only uncompressed hexadecimal strings.
+            QFile file(p.lastFile());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            EXPECT_FALSE(bytes.contains("<0009>")) << how;
+            EXPECT_FALSE(bytes.contains("<2003>")) << how;
+        }
+        ASSERT_TRUE(p.setFont(face, 14));
+        p.setPosition(1200, 1500);
+        ASSERT_TRUE(p.print(radical + Crlf));
+        ASSERT_TRUE(p.endDoc()) << p.errorText();
+        PDF_TEXT_OR_SKIP(text, p.lastFile());
+        EXPECT_EQ(kbtest::pageText(text, 0), radical) << face;
+    }
+    EXPECT_GE(tested, 2);
+}
+
+// A PDF file as Qt's writer lays it out: numbered objects, then the cross-reference table and trailer.
+QByteArray pdfFile(const std::vector<QByteArray>& objects) {
+    QByteArray pdf = "%PDF-1.4\n";
+    std::vector<qsizetype> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += QByteArray::number(qulonglong(i + 1)) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(qulonglong(objects.size() + 1)) + "\n0000000000 65535 f \n";
+    for (const qsizetype at : offsets) pdf += QByteArray::number(at).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(qulonglong(objects.size() + 1)) + " >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+QByteArray stream(const QByteArray& dict, const QByteArray& data) {
+    return "<< " + dict + (dict.isEmpty() ? "" : " ") + "/Length " + QByteArray::number(data.size()) +
+           " >>\nstream\n" + data + "\nendstream";
+}
+
+// The text maps are mended where the file's own table leads, for the font named, in values of the same
+// length; a run of consecutive values, a compressed map, another font's map and a file whose table is
+// damaged stay as they are. (The map has more codes than glyphs were drawn: none is put in.)
+TEST(PdfTextLayer, MendsTheNamedFontsMapsInPlace) {
+    const QByteArray map =
+        "begincmap\n3 beginbfrange\n<0000> <0000> <0000>\n"
+        "<0001> <0003> [<2F24> <0009> <2F65> ]\n<0004> <0004> <2F00>\n"
+        "<0010> <0019> <2F24>\nendbfrange\n1 beginbfchar\n<0020> <2F08>\nendbfchar\n"
+        "endcmap\n";
+    auto font = [](const QByteArray& name, int toUnicode) {
+        return "<< /Type /Font\n/Subtype /Type0\n/BaseFont /" + name +
+               "\n/Encoding /Identity-H\n/ToUnicode " + QByteArray::number(toUnicode) + " 0 R>>";
+    };
+    const QByteArray original =
+        pdfFile({font("NotoSerifCJKjp-Regular", 2), stream({}, map), font("IPAMincho", 4), stream({}, map),
+                 font("NotoSansCJKjp-Regular", 6), stream("/Filter /FlateDecode", map)});
+    kb::pdftext::Mends mends;
+    for (const QByteArray& name : {QByteArray("NotoSerifCJKjp-Regular"), QByteArray("NotoSansCJKjp-Regular")})
+        mends[name] = {
+            {0x2F24, 0x5927}, {0x0009, 0x0020}, {0x2F00, 0x4E00}, {0x2F08, 0x4EBA}, {0x2F65, 0x7530}};
+
+    QByteArray pdf = original;
+    const kb::pdftext::Mended mended = kb::pdftext::mendToUnicode(pdf, mends);
+    EXPECT_EQ(mended.values, 5);
+    ASSERT_EQ(pdf.size(), original.size());
+    const QByteArray mendedMap =
+        "begincmap\n3 beginbfrange\n<0000> <0000> <0000>\n"
+        "<0001> <0003> [<5927> <0020> <7530> ]\n<0004> <0004> <4E00>\n"
+        "<0010> <0019> <2F24>\nendbfrange\n1 beginbfchar\n<0020> <4EBA>\nendbfchar\n"
+        "endcmap\n";
+    const qsizetype first = original.indexOf(map);
+    EXPECT_EQ(pdf.mid(first, map.size()), mendedMap);
+    EXPECT_EQ(pdf.left(first), original.left(first));
+    EXPECT_EQ(pdf.mid(first + map.size()), original.mid(first + map.size()))
+        << "another font's map, a compressed one and the table stay";
+    EXPECT_EQ(pdf.left(mended.first), original.left(mended.first));
+    EXPECT_EQ(pdf.mid(mended.end), original.mid(mended.end));
+
+    for (const QByteArray& from : {QByteArray("startxref\n"), QByteArray(" 00000 n \n")}) {
+        QByteArray damaged = original;
+        damaged.replace(damaged.lastIndexOf(from), from.size(), QByteArray(from.size(), ' '));
+        EXPECT_EQ(kb::pdftext::mendToUnicode(damaged, mends).values, 0) << from.trimmed().constData();
+    }
+}
+
+// Whether every entry of the file's cross-reference table leads to its object, startxref to the table and
+// each stream's direct length to its "endstream".
+bool tableHolds(const QByteArray& pdf) {
+    const qsizetype xref = pdf.mid(pdf.lastIndexOf("startxref") + 10).split('\n').value(0).toLongLong();
+    if (!pdf.mid(xref).startsWith("xref\n")) return false;
+    const QList<QByteArray> lines = pdf.mid(xref).split('\n');
+    for (int n = 1; n < lines.value(1).split(' ').value(1).toInt(); ++n) {
+        const qsizetype at = lines.value(2 + n).left(10).toLongLong();
+        if (!pdf.mid(at).startsWith(QByteArray::number(n) + " 0 obj\n")) return false;
+    }
+    static const QRegularExpression length(QStringLiteral(R"(/Length (\d+) >>\nstream\n)"));
+    const QString text = QString::fromLatin1(pdf);
+    for (auto it = length.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        if (!text.mid(m.capturedEnd() + m.captured(1).toInt()).startsWith(u"\nendstream")) return false;
+    }
+    return true;
+}
+
+// Glyphs the map gives no character (vertical forms) are given the characters printed with them when the
+// map numbers the glyphs as they were drawn: each other glyph's value is the one the drawn glyphs say. The
+// objects after the map move on and the table with them. A map numbered otherwise gets no codes.
+TEST(PdfTextLayer, PutsInTheGlyphsWithoutCharactersWhenTheMapNumbersThemAsDrawn) {
+    const QByteArray map =
+        "begincmap\n1 beginbfrange\n<0000> <0000> <0000>\n<0001> <0001> <2F24>\n"
+        "<0003> <0003> <0009>\nendbfrange\nendcmap\n";
+    const QByteArray original = pdfFile({"<< /Type /Font\n/Subtype /Type0\n/BaseFont /F\n/ToUnicode 2 0 R>>",
+                                         stream({}, map), stream({}, "after the map")});
+    ASSERT_TRUE(tableHolds(original));
+    const std::vector<kb::pdftext::Glyph> drawn = {{0x2F24, U'大'}, {0, U'ー'}, {0x0009, U' '}, {0, U'𠮷'}};
+    QByteArray pdf = original;
+    const kb::pdftext::Mended mended = kb::pdftext::mendToUnicode(pdf, {{"F", drawn}});
+    EXPECT_EQ(mended.values, 2);
+    EXPECT_EQ(mended.added, 2);
+    EXPECT_TRUE(mended.resized);
+    EXPECT_TRUE(
+        pdf.contains("begincmap\n1 beginbfrange\n<0000> <0000> <0000>\n<0001> <0001> <5927>\n"
+                     "<0003> <0003> <0020>\nendbfrange\n2 beginbfchar\n<0002> <30FC>\n"
+                     "<0004> <D842DFB7>\nendbfchar\nendcmap\n"))
+        << pdf.constData();
+    EXPECT_TRUE(tableHolds(pdf)) << pdf.constData();
+    EXPECT_TRUE(pdf.contains("after the map"));
+
+    // A drawn glyph the map gives another value, or a code of the map beyond the glyphs drawn.
+    for (const auto& other : {std::vector<kb::pdftext::Glyph>{{0x2F24, U'大'}, {0, U'ー'}, {0x0020, U' '}},
+                              std::vector<kb::pdftext::Glyph>{{0x2F24, U'大'}, {0, U'ー'}}}) {
+        pdf = original;
+        const kb::pdftext::Mended m = kb::pdftext::mendToUnicode(pdf, {{"F", other}});
+        EXPECT_EQ(m.added, 0);
+        EXPECT_FALSE(m.resized);
+        EXPECT_EQ(pdf.size(), original.size());
     }
 }
 
@@ -838,7 +1026,8 @@ TEST(PdfCardPrinter, NamesPadEveryDateAndTimeField) {
         QDateTime at;
         QString card, run;
     } cases[] = {
-        {QDateTime(QDate(2027, 1, 5), QTime(7, 8, 9)), QStringLiteral(u"20270105-070809-001.pdf"), QStringLiteral(u"ADDR-20270105.pdf")},
+        {QDateTime(QDate(2027, 1, 5), QTime(7, 8, 9)), QStringLiteral(u"20270105-070809-001.pdf"),
+         QStringLiteral(u"ADDR-20270105.pdf")},
         {QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58)), QStringLiteral(u"20261231-235958-001.pdf"),
          QStringLiteral(u"ADDR-20261231.pdf")},
     };

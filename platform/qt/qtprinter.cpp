@@ -2,6 +2,7 @@
 
 #include "fontnames.h"
 #include "platform/core/paths.h"
+#include "platform/core/recordfile.h"
 #include "verticaltext.h"
 
 #include <QDir>
@@ -109,7 +110,60 @@ void PainterPrinter::applyFont(const ResolvedFace& face) {
     lineHeight_ = face.lineHeight;
     em_ = face.em;
     centre_ = face.centre;
+    faceText_.reset();
     if (painter_.isActive()) painter_.setFont(font_);
+}
+
+const PainterPrinter::FaceText& PainterPrinter::faceText() {
+    if (faceText_) return *faceText_;
+    const QString key = raw_.familyName() + u'/' + raw_.styleName();
+    auto it = faceTexts_.find(key);
+    if (it == faceTexts_.end()) {
+        auto text = std::make_shared<FaceText>();
+        if (raw_.isValid()) {
+            // Every character of the Basic Multilingual Plane but NUL (the writer's own maps go no
+            // further and read NUL as "no character"), in order: the first to reach a glyph keeps it.
+            QString all;
+            all.reserve(0xF800);
+            for (char32_t c = 1; c < 0x10000; ++c)
+                if (!QChar::isSurrogate(c)) all += QChar(char16_t(c));
+            QList<quint32> glyphs(all.size());
+            int count = int(glyphs.size());
+            if (raw_.glyphIndexesForChars(all.constData(), int(all.size()), glyphs.data(), &count) &&
+                count == all.size()) {
+                for (qsizetype i = 0; i < all.size(); ++i) {
+                    const quint32 g = glyphs[i];
+                    if (g == 0 || g > 0xFFFF) continue;
+                    if (g >= text->firstChar.size()) text->firstChar.resize(g + 1, 0);
+                    if (!text->firstChar[g]) text->firstChar[g] = all[i].unicode();
+                }
+                text->pdfName = pdftext::postscriptName(raw_.fontTable("name"));
+            }
+        }
+        it = faceTexts_.insert(key, std::move(text));
+    }
+    faceText_ = *it;
+    return *faceText_;
+}
+
+void PainterPrinter::keepText(const QString& text) {
+    if (!keepsText() || !raw_.isValid()) return;
+    QList<quint32> glyphs(text.size());
+    int count = int(glyphs.size());
+    if (!raw_.glyphIndexesForChars(text.constData(), int(text.size()), glyphs.data(), &count)) return;
+    const QList<uint> chars = text.toUcs4();
+    for (qsizetype i = 0; i < chars.size() && i < count; ++i) keepText(chars[i], glyphs[i]);
+}
+
+void PainterPrinter::keepText(char32_t c, quint32 glyph) {
+    if (!keepsText() || glyph == 0) return;
+    const FaceText& text = faceText();
+    if (text.pdfName.isEmpty()) return;
+    // The first character printed with the glyph in this document is the one it reads as.
+    QSet<quint32>& drawn = drawn_[text.pdfName];
+    if (drawn.contains(glyph)) return;
+    drawn.insert(glyph);
+    mends_[text.pdfName].push_back({glyph < text.firstChar.size() ? text.firstChar[glyph] : char16_t(0), c});
 }
 
 const QHash<quint32, quint32>& PainterPrinter::verticalForms(const QRawFont& font) {
@@ -139,6 +193,8 @@ bool PainterPrinter::openDocument() {
         return true;
     }
     pageEnded_ = false;
+    mends_.clear();
+    drawn_.clear();
     QPaintDevice* device = beginDocument();
     if (!device) return false;
     if (!painter_.begin(device)) {
@@ -215,6 +271,7 @@ double PainterPrinter::lineX() const {
 
 void PainterPrinter::drawHorizontal(const QString& text) {
     painter_.drawText(QPointF(x_, y_ + ascent_), text);
+    keepText(text);
 }
 
 double PainterPrinter::drawVertical(const QString& text) {
@@ -226,6 +283,7 @@ double PainterPrinter::drawVertical(const QString& text) {
     auto flush = [&] {
         if (upright.isEmpty()) return;
         painter_.drawText(QPointF(x, baseline), upright);
+        keepText(upright);
         x += metrics.horizontalAdvance(upright);
         upright.clear();
     };
@@ -275,6 +333,7 @@ double PainterPrinter::drawVertical(const QString& text) {
                 run.setGlyphIndexes({glyph});
                 run.setPositions({QPointF(x + (em_ - advance.x()) / 2, baseline)});
                 painter_.drawGlyphRun(QPointF(), run);
+                keepText(c, glyph);
             } else {
                 painter_.drawText(QPointF(x + (em_ - metrics.horizontalAdvance(one)) / 2, baseline), one);
             }
@@ -284,6 +343,7 @@ double PainterPrinter::drawVertical(const QString& text) {
         // About the centre of the em box, with the glyph's advance centred on it.
         if (inFace) {
             glyph = forms.value(glyph, glyph);
+            keepText(c, glyph);
             QPointF advance(em_, 0);
             raw_.advancesForGlyphIndexes(&glyph, &advance, 1, QRawFont::SeparateAdvances);
             if (turnedGlyphs.isEmpty()) frameX = x;
@@ -381,7 +441,8 @@ QPageSize cardPaper(const QList<QPageSize>& offered, QSizeF chosenMm, const QPag
     // A driver that lists no postcard but takes any size (a PDF queue, many label printers) still gets
     // a page the size of the card, not its default A4 with the card in a corner.
     if (customSizes)
-        return QPageSize(QSizeF(kCardWidthMm, kCardHeightMm), QPageSize::Millimeter, QStringLiteral("Postcard"));
+        return QPageSize(QSizeF(kCardWidthMm, kCardHeightMm), QPageSize::Millimeter,
+                         QStringLiteral("Postcard"));
     return fallback;
 }
 
@@ -505,13 +566,14 @@ QSizeF roundedCardPoints() {
     return QPageSize(QSizeF(kCardWidthMm, kCardHeightMm), QPageSize::Millimeter).sizePoints();
 }
 
-// Whether the PDF file was written to its end, and its pages given the card's exact size; false when
-// it stops short or cannot be read or written. A disk that filled up while the writer ran leaves a file
-// without the end-of-file marker in its last bytes. Qt writes each page's media box in whole points,
-// "/MediaBox [0 0 284.000000 419.000000]" for the card: written over with the exact size in text of the
-// same length, the offsets of the file's cross-reference table stay right. The file is read once and
-// the changed stretch written back at once (not a seek and a write per page).
-bool finishPdfFile(const QString& file) {
+// Whether the PDF file was written to its end, its pages given the card's exact size and its text
+// layer the characters printed (see pdftext::mendToUnicode); false when it stops short or cannot be read
+// or written. A disk that filled up while the writer ran leaves a file without the end-of-file marker in
+// its last bytes. Qt writes each page's media box in whole points, "/MediaBox [0 0 284.000000
+// 419.000000]" for the card: written over with the exact size in text of the same length, the offsets
+// of the file's cross-reference table stay right, as they do for the text maps' values. The file is
+// read once and each changed stretch written back at once (the media boxes', the text maps').
+bool finishPdfFile(const QString& file, const pdftext::Mends& mends) {
     QFile f(file);
     if (!f.open(QIODevice::ReadWrite)) return false;
     QByteArray bytes = f.readAll();
@@ -526,16 +588,25 @@ bool finishPdfFile(const QString& file) {
     const QByteArray from = "/MediaBox [0 0 " + w + ' ' + h + ']';
     const QByteArray to = "/MediaBox [0 0 " + number(exact.width(), int(w.size())) + ' ' +
                           number(exact.height(), int(h.size())) + ']';
-    if (to.size() != from.size()) return true;  // no same-length text: the page stays as Qt made it
     qsizetype first = -1, end = -1;
-    for (qsizetype at = bytes.indexOf(from); at >= 0; at = bytes.indexOf(from, at + from.size())) {
-        bytes.replace(at, to.size(), to);
-        if (first < 0) first = at;
-        end = at + to.size();
+    // Without same-length text the pages stay as Qt made them.
+    if (to.size() == from.size()) {
+        for (qsizetype at = bytes.indexOf(from); at >= 0; at = bytes.indexOf(from, at + from.size())) {
+            bytes.replace(at, to.size(), to);
+            if (first < 0) first = at;
+            end = at + to.size();
+        }
     }
-    if (first < 0) return true;
-    const qsizetype length = end - first;
-    return f.seek(first) && f.write(bytes.constData() + first, length) == length && f.flush();
+    const pdftext::Mended text = pdftext::mendToUnicode(bytes, mends);
+    if (text.resized) {
+        f.close();
+        return saveToFile(file, bytes).isEmpty();
+    }
+    for (const auto& [from, to] : {std::pair(first, end), std::pair(text.first, text.end)}) {
+        if (from < 0) continue;
+        if (!f.seek(from) || f.write(bytes.constData() + from, to - from) != to - from) return false;
+    }
+    return f.flush();
 }
 
 }  // namespace
@@ -549,7 +620,7 @@ QPointF PdfCardPrinter::cardCorner() const {
 
 bool PdfCardPrinter::finishDocument(bool painted) {
     writer_.reset();
-    const bool ok = painted && finishPdfFile(file_);
+    const bool ok = painted && finishPdfFile(file_, textMends());
     if (!ok) {
         setError(QStringLiteral(u"PDFファイル %1 を書けませんでした").arg(QDir::toNativeSeparators(file_)));
         QFile::remove(file_);

@@ -3,6 +3,7 @@
 // as a job of the system's default printer (SystemPrinter) or as a PDF file of its own (PdfCardPrinter).
 #pragma once
 
+#include "pdftounicode.h"
 #include "platform/core/printer.h"
 
 #include <QDateTime>
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QPrinterInfo>
 #include <QRawFont>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -110,6 +112,11 @@ class PainterPrinter : public Printer {
     // Ends an open document; for the destructors of derived classes.
     void closeDocument();
 
+    // Whether the device's documents have a text layer (a PDF file's); the printer then notes, for the
+    // open document, each glyph it drew in its own face, in the order drawn, with the character printed.
+    virtual bool keepsText() const { return false; }
+    const pdftext::Mends& textMends() const { return mends_; }
+
   private:
     // A face and size as resolved once, with the metrics the drawing takes from it.
     struct ResolvedFace {
@@ -123,6 +130,16 @@ class PainterPrinter : public Printer {
     void drawHorizontal(const QString& text);
     // Draws text at the position; returns its advance.
     double drawVertical(const QString& text);
+    // A face's glyphs and the character of the face's character map that a PDF's text layer gives each
+    // (the lowest that leads to it, as Qt's PDF writer takes it), and the face's name in the PDF.
+    struct FaceText {
+        QByteArray pdfName;
+        std::vector<char16_t> firstChar;  // by glyph; 0 for a glyph no character leads to
+    };
+    const FaceText& faceText();
+    // Notes text drawn in the current face, or one character drawn with a glyph of it.
+    void keepText(const QString& text);
+    void keepText(char32_t c, quint32 glyph);
     // The position along the line: x_ and the advance of the horizontal text printed last, which is
     // measured only when something asks for it (most texts are followed by a new position).
     double lineX() const;
@@ -139,6 +156,10 @@ class PainterPrinter : public Printer {
     QString unmeasured_;
     QFont unmeasuredFont_;
     QHash<QString, QHash<quint32, quint32>> verticalForms_;
+    QHash<QString, std::shared_ptr<const FaceText>> faceTexts_;
+    std::shared_ptr<const FaceText> faceText_;  // the current face's, once asked for
+    pdftext::Mends mends_;
+    QHash<QByteArray, QSet<quint32>> drawn_;  // the glyphs of mends_, per font
     // Every face and size set so far, resolved once: a run sets the same few for every card.
     QHash<std::pair<QString, double>, ResolvedFace> resolved_;
     QString error_;
@@ -208,6 +229,7 @@ class PdfCardPrinter final : public PainterPrinter {
     QPaintDevice* beginDocument() override;
     bool finishDocument(bool painted) override;
     bool keepsRuns() const override { return true; }
+    bool keepsText() const override { return true; }
     bool newPage() override;
     QPointF cardCorner() const override;
 
