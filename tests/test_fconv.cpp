@@ -669,10 +669,10 @@ TEST_F(BookTest, Utf8SpreadsheetDuplicateOfTheBookKeptWithTheHonorific) {
         << scripted.msg.shown[0].text.toStdString();
     EXPECT_TRUE(report.contains(u"追加したメンバー: 2 件"_s)) << report.toStdString();
     EXPECT_TRUE(report.contains(u"「〓」に置き換えた文字: 1 個"_s));
-    EXPECT_EQ(recordAt(2), imported(u"森　〓外 様\r\n"_s,
-                                    u"〒113-0022\r\n東京都\r\n文京区\r\n千駄木1-23-4\r\n"_s, u"作家\r\n"_s));
+    EXPECT_EQ(recordAt(2),
+              imported(u"森　〓外 様\r\n"_s, u"〒113-0022\r\n東京都文京区千駄木1-23-4\r\n"_s, u"作家\r\n"_s));
     EXPECT_EQ(recordAt(4),
-              imported(u"山田　太郎 様\r\n"_s, u"〒100-0001\r\n東京都\r\n千代田区\r\n千代田１－１\r\n"_s));
+              imported(u"山田　太郎 様\r\n"_s, u"〒100-0001\r\n東京都千代田区千代田１－１\r\n"_s));
 
     // Once the book has changed, the import is not taken back and nothing is touched.
     AddressRecord rec;
@@ -705,14 +705,13 @@ TEST_F(BookTest, PhoneServiceExportIntoANewFileOpenedAtTheEnd) {
     ASSERT_EQ(scripted.msg.shown.size(), 2u) << lastMessage().toStdString();
     EXPECT_EQ(scripted.msg.shown[0].title, u"OVERWRITE Confirmation"_s);
     EXPECT_TRUE(scripted.msg.shown[1].text.startsWith(u"追加したメンバー: 2 件"_s));
-    EXPECT_TRUE(scripted.msg.shown[1].text.endsWith(tmp.file(u"PHONE.DAD"_s) + crlf +
-                                                    u"を今すぐ開きますか？"_s));
+    EXPECT_TRUE(
+        scripted.msg.shown[1].text.endsWith(tmp.file(u"PHONE.DAD"_s) + crlf + u"を今すぐ開きますか？"_s));
     EXPECT_EQ(scripted.msg.shown[1].style, mb::YesNo + mb::Question);
-    EXPECT_EQ(
-        kbtest::readBytes(tmp.file(u"PHONE.DAD"_s)),
-        imported(u"山田　太郎\r\n"_s, u"〒100-0001\r\n東京都\r\n千代田区\r\n千代田1-1\r\nパレス101\r\n"_s,
-                 u"やまだ　たろう\r\n大学の友人\r\ntaro@example.jp\r\n090-0000-0000\r\n"_s) +
-            imported(u"高橋　次郎\r\n"_s, u"京都府京都市左京区1\r\n"_s));
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"PHONE.DAD"_s)),
+              imported(u"山田　太郎\r\n"_s, u"〒100-0001\r\n東京都千代田区千代田1-1\r\nパレス101\r\n"_s,
+                       u"やまだ　たろう　090-0000-0000\r\n大学の友人\r\ntaro@example.jp\r\n"_s) +
+                  imported(u"高橋　次郎\r\n"_s, u"京都府京都市左京区1\r\n"_s));
     // The open book was left as it was, and the new file is open now.
     EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.DAD"_s)), dataBefore);
     EXPECT_EQ(ab.parentname, u"PHONE.DAD"_s);
@@ -742,11 +741,10 @@ TEST_F(BookTest, OldPhoneVcardIntoTheOpenBook) {
     EXPECT_EQ(shown, (QStringList{u"fconv1"_s, u"fconv4"_s, u"fconvdone"_s}));
     EXPECT_TRUE(report.contains(u"読めなかったカード: 1 枚（3 枚目）"_s)) << report.toStdString();
     EXPECT_TRUE(report.contains(u"名前も住所もないカード: 1 枚（4 枚目）"_s));
-    EXPECT_EQ(recordAt(2), imported(u"曽根　ソ表\r\n"_s,
-                                    u"〒489-0015\r\n愛知県\r\n瀬戸市\r\n東松山町1-2\r\nソ表ハイツ202\r\n"_s,
-                                    u"ｿﾈ　ｿﾋｮｳ\r\n年賀状は毎年\r\n"_s));
-    EXPECT_EQ(recordAt(4),
-              imported(u"鈴木　花子\r\n"_s, u"〒530-0001\r\n大阪府\r\n大阪市北区\r\n梅田1-2-3\r\n"_s));
+    EXPECT_EQ(recordAt(2),
+              imported(u"曽根　ソ表\r\n"_s, u"〒489-0015\r\n愛知県瀬戸市東松山町1-2\r\nソ表ハイツ202\r\n"_s,
+                       u"ｿﾈ　ｿﾋｮｳ　090-1111-2222\r\n年賀状は毎年\r\n"_s));
+    EXPECT_EQ(recordAt(4), imported(u"鈴木　花子\r\n"_s, u"〒530-0001\r\n大阪府大阪市北区梅田1-2-3\r\n"_s));
     EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.pnt"_s)), kbtest::words({3, 1, 2, 4}));
 }
 
@@ -756,13 +754,11 @@ TEST_F(BookTest, Utf8VcardsIntoTheOpenBook) {
     run(u"contacts-30.vcf"_s);
     run(u"contacts-40.vcf"_s);
     EXPECT_EQ(dataOf(main), (std::vector<int16_t>{3, 1, 2, 4, 5}));
-    EXPECT_EQ(recordAt(2), imported(u"佐藤　一郎\r\n"_s,
-                                    u"〒107-0062\r\n東京都\r\n港区\r\n南青山2-2-2\r\nメゾン青山 3, 301\r\n"_s,
-                                    u"さとう　いちろう\r\n高校の同級生\r\n2020年から\r\n"_s));
-    EXPECT_EQ(recordAt(4),
-              imported(u"有限会社テスト\r\n"_s, u"〒541-0053\r\n大阪府\r\n中央区\r\n本町3-3\r\n"_s));
-    EXPECT_EQ(recordAt(5),
-              imported(u"伊藤　美咲\r\n"_s, u"〒180-0006\r\n東京都\r\n武蔵野市\r\n中町1-1\r\n"_s));
+    EXPECT_EQ(recordAt(2),
+              imported(u"佐藤　一郎\r\n"_s, u"〒107-0062\r\n東京都港区南青山2-2-2\r\nメゾン青山 3, 301\r\n"_s,
+                       u"さとう　いちろう　090-0000-0000\r\n高校の同級生\r\n2020年から\r\n"_s));
+    EXPECT_EQ(recordAt(4), imported(u"有限会社テスト\r\n"_s, u"〒541-0053\r\n大阪府中央区本町3-3\r\n"_s));
+    EXPECT_EQ(recordAt(5), imported(u"伊藤　美咲\r\n"_s, u"〒180-0006\r\n東京都武蔵野市中町1-1\r\n"_s));
     EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.pnt"_s)), kbtest::words({3, 1, 2, 4, 5}));
 }
 
