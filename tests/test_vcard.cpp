@@ -98,7 +98,8 @@ TEST(Vcard, ForeignBytesAreNoCardsAndLongFieldsAreCut) {
 
 // A card to the office: ORG (its units joined) on its own line, TITLE before the name, the preferred
 // telephone number (else the first that is no fax) beside the readings. A card to the home has neither
-// company nor title; one without an address has them.
+// company nor title; one without an address has them, and one whose company cannot be read is kept
+// without it.
 TEST(Vcard, CompanyTitleAndTelephone) {
     const QByteArray file =
         u"BEGIN:VCARD\r\nVERSION:3.0\r\nN:鈴木;一郎;;;\r\nORG:株式会社さくら物産;営業部\r\n"
@@ -111,9 +112,12 @@ TEST(Vcard, CompanyTitleAndTelephone) {
         u"TEL;VALUE=uri;PREF=1;TYPE=\"voice,work\":tel:+81-52-000-0000\r\nEND:VCARD\r\n"
         u"BEGIN:VCARD\r\nVERSION:3.0\r\nN:山本;花;;;\r\nORG:市役所\r\nTITLE:係長\r\n"
         u"TEL;TYPE=HOME:0561-00-0000\r\nADR;TYPE=HOME:;;東松山町1-2;瀬戸市;愛知県;489-0015;\r\n"
-        u"NOTE:妹\r\nEND:VCARD\r\n"_s.toUtf8();
+        u"NOTE:妹\r\nEND:VCARD\r\n"
+        u"BEGIN:VCARD\r\nVERSION:2.1\r\nN:青木;進\r\nORG;CHARSET=X-UNKNOWN-SET:abc\r\nTITLE:所長\r\n"
+        u"END:VCARD\r\n"_s.toUtf8();
     const vcard::ImportResult r = vcard::importCards(file, {true, "2026-12-20"});
-    ASSERT_EQ(r.members, 3);
+    ASSERT_EQ(r.members, 4);
+    EXPECT_TRUE(r.unreadable.empty()) << "a company that cannot be read is left out, not the card";
     EXPECT_EQ(r.truncated, 0);
     const std::vector<Member> m = membersOf(r);
     EXPECT_EQ(m[0].name, sj(u"株式会社さくら物産　営業部\r\n部長　鈴木　一郎 様\r\n"_s));
@@ -124,4 +128,5 @@ TEST(Vcard, CompanyTitleAndTelephone) {
     EXPECT_EQ(m[1].comment, "+81-52-000-0000\r\n");
     EXPECT_EQ(m[2].name, sj(u"山本　花 様\r\n"_s));
     EXPECT_EQ(m[2].comment, sj(u"0561-00-0000\r\n妹\r\n"_s));
+    EXPECT_EQ(m[3].name, sj(u"所長　青木　進 様\r\n"_s));
 }

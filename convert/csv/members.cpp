@@ -298,10 +298,12 @@ void buildFields(const std::vector<Part>& parts, bool honorific, BuiltFields& ou
                 orgStored.truncate(0);
                 appendStored(orgStored, joined(org, orgScratch));
             }
-            if (orgStored.size() > room)
-                orgStored =
-                    room > 2 ? cp932::truncate(orgStored, int(room - 2)).trimmed() + "\r\n" : QByteArray();
-            if (orgStored == "\r\n") orgStored.clear();
+            if (orgStored.size() > room) {
+                QByteArray cut =
+                    room > 2 ? cp932::truncate(orgStored, int(room - 2)).trimmed() : QByteArray();
+                if (cut.endsWith('\x08')) cut.chop(1);  // an indent code cut from its count
+                orgStored = cut.isEmpty() ? QByteArray() : cut + "\r\n";
+            }
         }
         out.name.prepend(orgStored);
     }

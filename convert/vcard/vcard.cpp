@@ -292,8 +292,8 @@ ImportResult importCards(const QByteArray& file, const ImportSettings& settings)
         }
 
         // The organisation as one line, its units after the company: 「会社　部署」.
-        auto addOrg = [&](const Property& o) {
-            const QStringList units = components(textOf(o));
+        auto addOrg = [&](const QString& text) {
+            const QStringList units = components(text);
             for (qsizetype i = 0; i < units.size(); ++i)
                 add(csv::NameField, i == 0 ? csv::Company : csv::Department, units[i]);
         };
@@ -305,14 +305,16 @@ ImportResult importCards(const QByteArray& file, const ImportSettings& settings)
             add(csv::NameField, csv::GivenName, component(c2, 1));
             named = !parts.empty();
             // A card that goes to the person's home carries no company or title; to the office it has
-            // the company on its own line and the title before the name.
+            // the company on its own line and the title before the name. Beside a name they are extras:
+            // one whose text cannot be read is left out rather than the card.
             if (named && !(address && isHome(*address))) {
-                if (org) addOrg(*org);
-                if (title) add(csv::NameField, csv::Title, components(textOf(*title), false).join(QString()));
+                if (const std::optional<QString> t = org ? valueText(*org) : std::nullopt) addOrg(*t);
+                if (const std::optional<QString> t = title ? valueText(*title) : std::nullopt)
+                    add(csv::NameField, csv::Title, components(*t, false).join(QString()));
             }
         }
         if (!named && org) {
-            addOrg(*org);
+            addOrg(textOf(*org));
             named = !parts.empty();
         }
         if (!named && fn) add(csv::NameField, csv::FullName, components(textOf(*fn), false).join(QString()));
