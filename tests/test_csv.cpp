@@ -216,8 +216,8 @@ TEST(CsvExport, FourQuotedColumnsPerRecordDeletedIncluded) {
 // The list form written in place: control characters dropped, the blanks they leave at the end trimmed,
 // a lead byte keeping whatever byte follows it, quotes doubled at either end of an item.
 TEST(CsvExport, ListFormAndQuotesAtTheEdgesOfEachItem) {
-    const QByteArray data = kbtest::recordBytes(0, "\"a\t\"b\"  \r\n  ", QByteArray("\x81\rx\"", 4), "   ",
-                                                "2001-2-3");
+    const QByteArray data =
+        kbtest::recordBytes(0, "\"a\t\"b\"  \r\n  ", QByteArray("\x81\rx\"", 4), "   ", "2001-2-3");
     QBuffer buf;
     buf.setData(data);
     buf.open(QIODevice::ReadOnly);
@@ -398,7 +398,7 @@ TEST(CsvHeader, NamesChooseFieldsAndRoles) {
         {u"姓,名,郵便番号,住所1,住所2,電話"_s,
          true,
          {NameField, NameField, AddressField, AddressField, AddressField, CommentField},
-         {FamilyName, GivenName, PostalCode, PlainPart, PlainPart, PlainPart}},
+         {FamilyName, GivenName, PostalCode, PlainPart, PlainPart, Phone}},
         {u"氏名,フリガナ,〒,都道府県,市区町村,番地,建物名,会社名,部署,メモ,誕生日"_s,
          true,
          {NameField, CommentField, AddressField, AddressField, AddressField, AddressField, AddressField,
@@ -418,6 +418,12 @@ TEST(CsvHeader, NamesChooseFieldsAndRoles) {
           AddressField, AddressField, NoField, NoField, CommentField},
          {FullName, GivenName, FamilyName, GivenReading, PlainPart, FullAddress, Street, Locality, Region,
           PostalCode, PlainPart, PlainPart, PlainPart}},
+        // A business sheet; a desktop mail program's "Title" (Mr., Ms.) is no job title.
+        {u"会社名,部署,役職,姓,名,電話,携帯,Job Title,Organization 1 - Title,Title"_s,
+         true,
+         {NameField, NameField, NameField, NameField, NameField, CommentField, CommentField, NameField,
+          NameField, NoField},
+         {Company, Department, Title, FamilyName, GivenName, Phone, Phone, Title, Title, PlainPart}},
         // A desktop mail program's export, full-width letters folded.
         {u"First Name,Last Name,Ｈｏｍｅ Ｐｏｓｔａｌ Ｃｏｄｅ,Home Street,E-mail Address"_s,
          true,
@@ -472,7 +478,7 @@ TEST(CsvMember, NamePartsOnOneLineFamilyFirstAndTheHonorific) {
                                  {CommentField, PlainPart, QByteArrayView()}},
                                 true);
     EXPECT_EQ(f.name, sj(u"山田　太郎 様\r\n"_s));
-    EXPECT_EQ(f.addr, sj(u"〒100-0001\r\n千代田区\r\n千代田1-1\r\nパレス101\r\n"_s));
+    EXPECT_EQ(f.addr, sj(u"〒100-0001\r\n千代田区千代田1-1\r\nパレス101\r\n"_s));
     EXPECT_EQ(f.comment, "");
     // Without the parts the full name and the formatted address stand; a company goes on its own line.
     f = buildFields({{NameField, FullName, full},
@@ -496,6 +502,114 @@ TEST(CsvMember, NamePartsOnOneLineFamilyFirstAndTheHonorific) {
     // A company alone takes the honorific.
     f = buildFields({{NameField, Company, company}}, true);
     EXPECT_EQ(f.name, sj(u"株式会社サンプル 様\r\n"_s));
+}
+
+// Prefecture, city and street parts (a sheet's 都道府県 / 市区町村 / 番地 columns, a card's ADR) make one
+// line and the building the next: an extended part, or what follows the block number of the street after
+// a blank (or straight after a hyphenated block number, in katakana). Parts without roles stay a line each.
+TEST(CsvMember, AddressPartsJoinedAndTheBuildingOnTheNextLine) {
+    using namespace csv;
+    struct Case {
+        std::vector<std::pair<int, QString>> parts;  // role, text
+        QString addr;
+    };
+    const Case cases[] = {
+        {{{Region, u"東京都"_s}, {Locality, u"練馬区"_s}, {Street, u"石神井町7-21-3 コーポ石神井203"_s}},
+         u"東京都練馬区石神井町7-21-3\r\nコーポ石神井203\r\n"_s},
+        // Full-width blank and digits, a block number in 番 and 号, katakana straight after the number.
+        {{{Region, u"大阪府"_s}, {Street, u"大阪市北区梅田１－２－３　梅田ハイツ５０１"_s}},
+         u"大阪府大阪市北区梅田１－２－３\r\n梅田ハイツ５０１\r\n"_s},
+        {{{Locality, u"横浜市中区"_s}, {Street, u"山下町2番地3号 山下ビル"_s}},
+         u"横浜市中区山下町2番地3号\r\n山下ビル\r\n"_s},
+        {{{Street, u"神宮前1-2-3メゾン神宮前101"_s}, {Extended, u"別館"_s}},
+         u"神宮前1-2-3\r\nメゾン神宮前101\r\n別館\r\n"_s},
+        // No building: a blank before a number or after a word, a hyphen as ー, a street alone as it is.
+        {{{Region, u" 東京都 "_s}, {Locality, u"港区"_s}, {Street, u"芝公園1-1 203"_s}, {Extended, u"A棟"_s}},
+         u"東京都港区芝公園1-1 203\r\nA棟\r\n"_s},
+        {{{Street, u"  神宮前 1ー2ー3ー4"_s}}, u"\x08\x32神宮前 1ー2ー3ー4\r\n"_s},
+        {{{Street, u"一丁目2番3号"_s}}, u"一丁目2番3号\r\n"_s},
+        // A street that holds the whole address stands for the prefecture and city before it; a street of
+        // two lines keeps its second; a column without a role after the city joins it.
+        {{{Region, u"東京都"_s}, {Locality, u"渋谷区"_s}, {Street, u"東京都渋谷区神宮前1-2-3"_s}},
+         u"東京都渋谷区神宮前1-2-3\r\n"_s},
+        {{{Region, u"京都府"_s}, {Street, u"京都市左京区1\n2階"_s}}, u"京都府京都市左京区1\r\n2階\r\n"_s},
+        {{{Region, u"愛知県"_s}, {PlainPart, u"瀬戸市東松山町1-2 ソ表ハイツ"_s}, {PlainPart, u"202"_s}},
+         u"愛知県瀬戸市東松山町1-2 ソ表ハイツ\r\n202\r\n"_s},
+        {{{Region, u"北海道"_s}, {Locality, u"札幌市"_s}}, u"北海道札幌市\r\n"_s},
+        // Positional columns (no roles) as they always were.
+        {{{PlainPart, u"東京都"_s}, {PlainPart, u"港区芝公園1-1 ビル"_s}},
+         u"東京都\r\n港区芝公園1-1 ビル\r\n"_s},
+    };
+    for (const Case& c : cases) {
+        std::vector<QByteArray> texts;
+        for (const auto& part : c.parts) texts.push_back(sj(part.second));
+        std::vector<Part> parts;
+        for (size_t i = 0; i < c.parts.size(); ++i)
+            parts.push_back({AddressField, c.parts[i].first, texts[i]});
+        SCOPED_TRACE(c.addr.toStdString());
+        EXPECT_EQ(buildFields(parts, false).addr, sj(c.addr));
+    }
+}
+
+// A title goes before the person's name on its line, the company on its own line above; the first phone
+// number goes at the end of the readings' line (of a whole-name reading when there are only those), a
+// further one on a line of its own. A company line that leaves the person no room in the name field's
+// 100 bytes loses its last units, then its end.
+TEST(CsvMember, CompanyTitleAndPhone) {
+    using namespace csv;
+    const QByteArray company = sj(u"株式会社さくら物産"_s), dept = sj(u"営業部"_s), title = sj(u"部長"_s),
+                     family = sj(u"鈴木"_s), given = sj(u"一郎"_s), yomiFamily = sj(u"すずき"_s),
+                     yomiGiven = sj(u"いちろう"_s), yomi = sj(u"スズキ　イチロウ"_s), tel = "03-3211-0000",
+                     mobile = "090-1234-5678", memo = sj(u"取引先"_s);
+    BuiltFields f = buildFields({{NameField, Company, company},
+                                 {NameField, Department, dept},
+                                 {NameField, Title, title},
+                                 {NameField, FamilyName, family},
+                                 {NameField, GivenName, given},
+                                 {CommentField, PlainPart, memo},
+                                 {CommentField, Phone, QByteArrayView()},
+                                 {CommentField, Phone, tel},
+                                 {CommentField, GivenReading, yomiGiven},
+                                 {CommentField, FamilyReading, yomiFamily},
+                                 {CommentField, Phone, mobile}},
+                                true);
+    EXPECT_EQ(f.name, sj(u"株式会社さくら物産　営業部\r\n部長　鈴木　一郎 様\r\n"_s));
+    EXPECT_EQ(f.comment, sj(u"取引先\r\nすずき　いちろう　03-3211-0000\r\n090-1234-5678\r\n"_s));
+    EXPECT_FALSE(f.nameCut);
+    // A whole-name reading takes the phone; without a reading it is a line where it stands.
+    f = buildFields({{CommentField, Phone, tel}, {CommentField, Reading, yomi}}, false);
+    EXPECT_EQ(f.comment, sj(u"スズキ　イチロウ　03-3211-0000\r\n"_s));
+    f = buildFields({{NameField, Title, title}, {CommentField, PlainPart, memo}, {CommentField, Phone, tel}},
+                    false);
+    EXPECT_EQ(f.name, sj(u"部長\r\n"_s));
+    EXPECT_EQ(f.comment, sj(u"取引先\r\n03-3211-0000\r\n"_s));
+
+    // 100 bytes: the department goes first, then the company's end; the person is never cut for them.
+    const QByteArray longCompany = sj(u"株式会社"_s + QString(30, u'長')), unit = sj(u"第一営業部"_s);
+    const QByteArray longGiven = sj(QString(15, u'郎'));
+    f = buildFields({{NameField, Company, longCompany},
+                     {NameField, Department, unit},
+                     {NameField, Title, title},
+                     {NameField, FamilyName, family},
+                     {NameField, GivenName, given}},
+                    true);
+    EXPECT_EQ(f.name, longCompany + "\r\n" + sj(u"部長　鈴木　一郎 様\r\n"_s));
+    EXPECT_TRUE(f.nameCut);
+    f = buildFields({{NameField, Company, longCompany},
+                     {NameField, Department, unit},
+                     {NameField, FamilyName, family},
+                     {NameField, GivenName, longGiven}},
+                    false);
+    const QByteArray person = sj(u"鈴木　"_s) + longGiven + "\r\n";
+    ASSERT_EQ(person.size(), 38);
+    EXPECT_EQ(f.name, longCompany.left(60) + "\r\n" + person);
+    EXPECT_EQ(f.name.size(), 100);
+    QByteArray records;
+    EXPECT_TRUE(appendBuiltRecord(records, AddressRecord().pack(), f)) << "counted as cut";
+    // Without a person the company line is the name and the field's own cut applies.
+    f = buildFields({{NameField, Company, longCompany}, {NameField, Department, longCompany}}, false);
+    EXPECT_EQ(f.name, longCompany + sj(u"　"_s) + longCompany + "\r\n");
+    EXPECT_FALSE(f.nameCut);
 }
 
 // The stored form of one item, byte for byte: every line end CR LF, a line's leading blanks the indent
@@ -525,8 +639,9 @@ TEST(CsvMember, OnePartNameWithTheHonorificAndFieldsBuiltAgain) {
     using namespace csv;
     const QByteArray name = sj(u"山田"_s), addr = sj(u"東京都"_s);
     BuiltFields f;
-    buildFields({{NameField, PlainPart, name}, {AddressField, PlainPart, addr}, {CommentField, PlainPart, "m"}},
-                true, f);
+    buildFields(
+        {{NameField, PlainPart, name}, {AddressField, PlainPart, addr}, {CommentField, PlainPart, "m"}}, true,
+        f);
     EXPECT_EQ(f.name, sj(u"山田 様\r\n"_s));
     EXPECT_EQ(f.addr, sj(u"東京都\r\n"_s));
     EXPECT_EQ(f.comment, "m\r\n");
@@ -574,8 +689,8 @@ TEST(CsvMember, KeysOfManyMembersAreEachMembersKeyForEveryCode) {
     int differ = 0;
     for (const QByteArray& c : codes) {
         for (const QByteArray& text :
-             {c, kanji + c + kanji, c + c, ka + c, c + voiced, fullKa + c + fullVoiced, QByteArray("\x08\x31") + c,
-              c + "\r\n" + kanji, c + c.left(1)}) {
+             {c, kanji + c + kanji, c + c, ka + c, c + voiced, fullKa + c + fullVoiced,
+              QByteArray("\x08\x31") + c, c + "\r\n" + kanji, c + c.left(1)}) {
             const QByteArray addr = kanji + text;
             const QString key = csv::memberKey(text, addr);
             if ((keys.key(text, addr) != key || keys.keptKey(text, addr) != key) && ++differ <= 5)

@@ -573,8 +573,8 @@ struct BookTest : FconvTest {
         };
         return c;
     }
-    void run(const QString& source) {
-        QFile::copy(fixture(source), tmp.file(source));
+    void run(const QString& source, const QString& folder = u"import"_s) {
+        QFile::copy(QStringLiteral(KB_TEST_DATA "/") + folder + u'/' + source, tmp.file(source));
         scripted.files.answers = {{tmp.path(), source}};
         command()->fileconv();
     }
@@ -669,10 +669,10 @@ TEST_F(BookTest, Utf8SpreadsheetDuplicateOfTheBookKeptWithTheHonorific) {
         << scripted.msg.shown[0].text.toStdString();
     EXPECT_TRUE(report.contains(u"追加したメンバー: 2 件"_s)) << report.toStdString();
     EXPECT_TRUE(report.contains(u"「〓」に置き換えた文字: 1 個"_s));
-    EXPECT_EQ(recordAt(2), imported(u"森　〓外 様\r\n"_s,
-                                    u"〒113-0022\r\n東京都\r\n文京区\r\n千駄木1-23-4\r\n"_s, u"作家\r\n"_s));
+    EXPECT_EQ(recordAt(2),
+              imported(u"森　〓外 様\r\n"_s, u"〒113-0022\r\n東京都文京区千駄木1-23-4\r\n"_s, u"作家\r\n"_s));
     EXPECT_EQ(recordAt(4),
-              imported(u"山田　太郎 様\r\n"_s, u"〒100-0001\r\n東京都\r\n千代田区\r\n千代田１－１\r\n"_s));
+              imported(u"山田　太郎 様\r\n"_s, u"〒100-0001\r\n東京都千代田区千代田１－１\r\n"_s));
 
     // Once the book has changed, the import is not taken back and nothing is touched.
     AddressRecord rec;
@@ -705,14 +705,13 @@ TEST_F(BookTest, PhoneServiceExportIntoANewFileOpenedAtTheEnd) {
     ASSERT_EQ(scripted.msg.shown.size(), 2u) << lastMessage().toStdString();
     EXPECT_EQ(scripted.msg.shown[0].title, u"OVERWRITE Confirmation"_s);
     EXPECT_TRUE(scripted.msg.shown[1].text.startsWith(u"追加したメンバー: 2 件"_s));
-    EXPECT_TRUE(scripted.msg.shown[1].text.endsWith(tmp.file(u"PHONE.DAD"_s) + crlf +
-                                                    u"を今すぐ開きますか？"_s));
+    EXPECT_TRUE(
+        scripted.msg.shown[1].text.endsWith(tmp.file(u"PHONE.DAD"_s) + crlf + u"を今すぐ開きますか？"_s));
     EXPECT_EQ(scripted.msg.shown[1].style, mb::YesNo + mb::Question);
-    EXPECT_EQ(
-        kbtest::readBytes(tmp.file(u"PHONE.DAD"_s)),
-        imported(u"山田　太郎\r\n"_s, u"〒100-0001\r\n東京都\r\n千代田区\r\n千代田1-1\r\nパレス101\r\n"_s,
-                 u"やまだ　たろう\r\n大学の友人\r\ntaro@example.jp\r\n090-0000-0000\r\n"_s) +
-            imported(u"高橋　次郎\r\n"_s, u"京都府京都市左京区1\r\n"_s));
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"PHONE.DAD"_s)),
+              imported(u"山田　太郎\r\n"_s, u"〒100-0001\r\n東京都千代田区千代田1-1\r\nパレス101\r\n"_s,
+                       u"やまだ　たろう　090-0000-0000\r\n大学の友人\r\ntaro@example.jp\r\n"_s) +
+                  imported(u"高橋　次郎\r\n"_s, u"京都府京都市左京区1\r\n"_s));
     // The open book was left as it was, and the new file is open now.
     EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.DAD"_s)), dataBefore);
     EXPECT_EQ(ab.parentname, u"PHONE.DAD"_s);
@@ -742,11 +741,10 @@ TEST_F(BookTest, OldPhoneVcardIntoTheOpenBook) {
     EXPECT_EQ(shown, (QStringList{u"fconv1"_s, u"fconv4"_s, u"fconvdone"_s}));
     EXPECT_TRUE(report.contains(u"読めなかったカード: 1 枚（3 枚目）"_s)) << report.toStdString();
     EXPECT_TRUE(report.contains(u"名前も住所もないカード: 1 枚（4 枚目）"_s));
-    EXPECT_EQ(recordAt(2), imported(u"曽根　ソ表\r\n"_s,
-                                    u"〒489-0015\r\n愛知県\r\n瀬戸市\r\n東松山町1-2\r\nソ表ハイツ202\r\n"_s,
-                                    u"ｿﾈ　ｿﾋｮｳ\r\n年賀状は毎年\r\n"_s));
-    EXPECT_EQ(recordAt(4),
-              imported(u"鈴木　花子\r\n"_s, u"〒530-0001\r\n大阪府\r\n大阪市北区\r\n梅田1-2-3\r\n"_s));
+    EXPECT_EQ(recordAt(2),
+              imported(u"曽根　ソ表\r\n"_s, u"〒489-0015\r\n愛知県瀬戸市東松山町1-2\r\nソ表ハイツ202\r\n"_s,
+                       u"ｿﾈ　ｿﾋｮｳ　090-1111-2222\r\n年賀状は毎年\r\n"_s));
+    EXPECT_EQ(recordAt(4), imported(u"鈴木　花子\r\n"_s, u"〒530-0001\r\n大阪府大阪市北区梅田1-2-3\r\n"_s));
     EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.pnt"_s)), kbtest::words({3, 1, 2, 4}));
 }
 
@@ -756,14 +754,58 @@ TEST_F(BookTest, Utf8VcardsIntoTheOpenBook) {
     run(u"contacts-30.vcf"_s);
     run(u"contacts-40.vcf"_s);
     EXPECT_EQ(dataOf(main), (std::vector<int16_t>{3, 1, 2, 4, 5}));
-    EXPECT_EQ(recordAt(2), imported(u"佐藤　一郎\r\n"_s,
-                                    u"〒107-0062\r\n東京都\r\n港区\r\n南青山2-2-2\r\nメゾン青山 3, 301\r\n"_s,
-                                    u"さとう　いちろう\r\n高校の同級生\r\n2020年から\r\n"_s));
-    EXPECT_EQ(recordAt(4),
-              imported(u"有限会社テスト\r\n"_s, u"〒541-0053\r\n大阪府\r\n中央区\r\n本町3-3\r\n"_s));
-    EXPECT_EQ(recordAt(5),
-              imported(u"伊藤　美咲\r\n"_s, u"〒180-0006\r\n東京都\r\n武蔵野市\r\n中町1-1\r\n"_s));
+    EXPECT_EQ(recordAt(2),
+              imported(u"佐藤　一郎\r\n"_s, u"〒107-0062\r\n東京都港区南青山2-2-2\r\nメゾン青山 3, 301\r\n"_s,
+                       u"さとう　いちろう　090-0000-0000\r\n高校の同級生\r\n2020年から\r\n"_s));
+    EXPECT_EQ(recordAt(4), imported(u"有限会社テスト\r\n"_s, u"〒541-0053\r\n大阪府中央区本町3-3\r\n"_s));
+    EXPECT_EQ(recordAt(5), imported(u"伊藤　美咲\r\n"_s, u"〒180-0006\r\n東京都武蔵野市中町1-1\r\n"_s));
     EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.pnt"_s)), kbtest::words({3, 1, 2, 4, 5}));
+}
+
+// The household book of 40 members: a phone's vCard export, a spreadsheet and members typed as the user
+// types them, one after the other into the open book. Company and title on the name lines, prefecture,
+// city and street on one line with the building on the next, the phone beside the readings; what was
+// typed comes in as typed.
+TEST_F(BookTest, TheHouseholdBookFromItsThreeSources) {
+    direction = 3;
+    run(u"members.vcf"_s, u"household"_s);
+    direction = 1;
+    run(u"members.csv"_s, u"household"_s);
+    run(u"typed.csv"_s, u"household"_s);
+    EXPECT_TRUE(scripted.msg.shown.empty()) << "no duplicates: " << lastMessage().toStdString();
+    ASSERT_EQ(main.count(), 2 + 40);
+    // The deleted member's record takes the first card, the others follow at the end.
+    EXPECT_EQ(recordAt(2), imported(u"小川　正夫・和子\r\n"_s, u"〒390-0811\r\n長野県松本市中央2-5-11\r\n"_s,
+                                    u"おがわ　まさお　0263-32-4518\r\n健太郎の両親\r\n"_s));
+    EXPECT_EQ(recordAt(4),
+              imported(u"株式会社さくら物産　大阪支店\r\n支店長　中島　浩\r\n"_s,
+                       u"〒541-0053\r\n大阪府大阪市中央区本町2-3-8\r\n本町サンライズビル7階\r\n"_s,
+                       u"なかじま　ひろし　06-6261-3390\r\n"_s));
+    EXPECT_EQ(recordAt(5), imported(u"石田　翔太\r\n"_s,
+                                    u"〒177-0041\r\n東京都練馬区石神井町7-21-3\r\nコーポ石神井203\r\n"_s,
+                                    u"いしだ　しょうた　080-3391-2046\r\n"_s));
+    // A card that goes home has no company line; a long title stands before the name all the same.
+    EXPECT_EQ(recordAt(11).mid(kNameOffset, kNameSize).trimmed(), sj(u"松本　和也"_s));
+    EXPECT_EQ(recordAt(12), imported(u"有限会社井上設計事務所\r\n代表取締役　井上　聡\r\n"_s,
+                                     u"〒730-0031\r\n広島県広島市中区紙屋町1-5-9\r\n紙屋町ビル3F\r\n"_s,
+                                     u"いのうえ　さとし　082-545-1180\r\n"_s));
+    // The spreadsheet's rows: the building column on its own line, 会社名 / 部署 / 役職 / 電話 as on a card.
+    EXPECT_EQ(recordAt(18), imported(u"田中　修\r\n"_s,
+                                     u"〒154-0024\r\n東京都世田谷区三軒茶屋1-32-6\r\n三軒茶屋コーポ302\r\n"_s,
+                                     u"タナカ　オサム　090-3318-5527\r\n"_s));
+    EXPECT_EQ(recordAt(19), imported(u"株式会社みどり建設　総務部\r\n課長　渡辺　浩二\r\n"_s,
+                                     u"〒211-0063\r\n神奈川県川崎市中原区小杉町2-276-1\r\n"_s,
+                                     u"ワタナベ　コウジ　044-722-3150\r\n取引先\r\n"_s));
+    // Typed members, line for line.
+    EXPECT_EQ(recordAt(33),
+              imported(u"西村　達也\r\n香織\r\n"_s,
+                       u"〒604-0845\r\n京都市中京区烏丸通御池上る二条殿町552\r\n"_s, u"由美子の従姉\r\n"_s));
+    EXPECT_EQ(recordAt(36), imported(u"株式会社さくら物産　営業部\r\n部長　鈴木　一郎\r\n"_s,
+                                     u"〒100-0005\r\n東京都千代田区丸の内1-6-5\r\n丸の内北口ビル9階\r\n"_s,
+                                     u"健太郎の上司\r\n"_s));
+    EXPECT_EQ(recordAt(37).mid(kAddrOffset, kAddrSize).trimmed(),
+              sj(u"〒107-0062\r\n東京都港区南青山3-18-20\r\n"
+                 u"グランパレス南青山ガーデンコート　ノースウィング東棟　１２階　１２０８号室"_s));
 }
 
 // With a group open, the members join the group and the parent data file; the group file is the list

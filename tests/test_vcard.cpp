@@ -45,11 +45,11 @@ TEST(Vcard, OldPhoneShiftJisQuotedPrintableWithSoftLineBreaks) {
     const std::vector<Member> m = membersOf(r);
     ASSERT_EQ(m.size(), 2u);
     EXPECT_EQ(m[0].name, sj(u"曽根　ソ表 様\r\n"_s));
-    EXPECT_EQ(m[0].addr, sj(u"〒489-0015\r\n愛知県\r\n瀬戸市\r\n東松山町1-2\r\nソ表ハイツ202\r\n"_s));
-    EXPECT_EQ(m[0].comment, sj(u"ｿﾈ　ｿﾋｮｳ\r\n年賀状は毎年\r\n"_s));
+    EXPECT_EQ(m[0].addr, sj(u"〒489-0015\r\n愛知県瀬戸市東松山町1-2\r\nソ表ハイツ202\r\n"_s));
+    EXPECT_EQ(m[0].comment, sj(u"ｿﾈ　ｿﾋｮｳ　090-1111-2222\r\n年賀状は毎年\r\n"_s));
     // No home address: the first one, a bare seven-digit code.
     EXPECT_EQ(m[1].name, sj(u"鈴木　花子 様\r\n"_s));
-    EXPECT_EQ(m[1].addr, sj(u"〒530-0001\r\n大阪府\r\n大阪市北区\r\n梅田1-2-3\r\n"_s));
+    EXPECT_EQ(m[1].addr, sj(u"〒530-0001\r\n大阪府大阪市北区梅田1-2-3\r\n"_s));
     EXPECT_EQ(m[1].comment, "");
 }
 
@@ -59,13 +59,14 @@ TEST(Vcard, Version3Utf8FoldedEscapedHomeAddressReadingsAndNote) {
     EXPECT_TRUE(r.unreadable.empty());
     const std::vector<Member> m = membersOf(r);
     ASSERT_EQ(m.size(), 2u);
-    // N wins over ORG; the home address (the second one) over the work address.
+    // N wins over ORG, and a card to the home has no company line; the home address (the second one)
+    // wins over the work address.
     EXPECT_EQ(m[0].name, sj(u"佐藤　一郎\r\n"_s));
-    EXPECT_EQ(m[0].addr, sj(u"〒107-0062\r\n東京都\r\n港区\r\n南青山2-2-2\r\nメゾン青山 3, 301\r\n"_s));
-    EXPECT_EQ(m[0].comment, sj(u"さとう　いちろう\r\n高校の同級生\r\n2020年から\r\n"_s));
+    EXPECT_EQ(m[0].addr, sj(u"〒107-0062\r\n東京都港区南青山2-2-2\r\nメゾン青山 3, 301\r\n"_s));
+    EXPECT_EQ(m[0].comment, sj(u"さとう　いちろう　090-0000-0000\r\n高校の同級生\r\n2020年から\r\n"_s));
     // No N: the organisation is the name.
     EXPECT_EQ(m[1].name, sj(u"有限会社テスト\r\n"_s));
-    EXPECT_EQ(m[1].addr, sj(u"〒541-0053\r\n大阪府\r\n中央区\r\n本町3-3\r\n"_s));
+    EXPECT_EQ(m[1].addr, sj(u"〒541-0053\r\n大阪府中央区本町3-3\r\n"_s));
 }
 
 TEST(Vcard, Version4QuotedTypeListAndACardThatNeverEnds) {
@@ -75,7 +76,7 @@ TEST(Vcard, Version4QuotedTypeListAndACardThatNeverEnds) {
     const std::vector<Member> m = membersOf(r);
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].name, sj(u"伊藤　美咲\r\n"_s));
-    EXPECT_EQ(m[0].addr, sj(u"〒180-0006\r\n東京都\r\n武蔵野市\r\n中町1-1\r\n"_s));
+    EXPECT_EQ(m[0].addr, sj(u"〒180-0006\r\n東京都武蔵野市中町1-1\r\n"_s));
 }
 
 TEST(Vcard, ForeignBytesAreNoCardsAndLongFieldsAreCut) {
@@ -93,4 +94,39 @@ TEST(Vcard, ForeignBytesAreNoCardsAndLongFieldsAreCut) {
     ASSERT_EQ(geta.members, 1);
     EXPECT_EQ(geta.replaced, 1);
     EXPECT_EQ(membersOf(geta)[0].name, sj(u"森　〓外\r\n"_s));
+}
+
+// A card to the office: ORG (its units joined) on its own line, TITLE before the name, the preferred
+// telephone number (else the first that is no fax) beside the readings. A card to the home has neither
+// company nor title; one without an address has them, and one whose company cannot be read is kept
+// without it.
+TEST(Vcard, CompanyTitleAndTelephone) {
+    const QByteArray file =
+        u"BEGIN:VCARD\r\nVERSION:3.0\r\nN:鈴木;一郎;;;\r\nORG:株式会社さくら物産;営業部\r\n"
+        u"TITLE:部長\r\nTEL;TYPE=FAX:03-3211-0001\r\nTEL;TYPE=WORK:03-3211-0000\r\n"
+        u"X-PHONETIC-LAST-NAME:すずき\r\nX-PHONETIC-FIRST-NAME:いちろう\r\n"
+        u"ADR;TYPE=WORK:;;丸の内1-1-1 丸の内ビル12F;千代田区;東京都;100-0005;日本\r\n"
+        u"END:VCARD\r\n"
+        u"BEGIN:VCARD\r\nVERSION:4.0\r\nN:高田;誠;;;\r\nORG:高田工務店;工事部;第二課\r\n"
+        u"TITLE:課長\r\nTEL;TYPE=cell:090-1111-0000\r\n"
+        u"TEL;VALUE=uri;PREF=1;TYPE=\"voice,work\":tel:+81-52-000-0000\r\nEND:VCARD\r\n"
+        u"BEGIN:VCARD\r\nVERSION:3.0\r\nN:山本;花;;;\r\nORG:市役所\r\nTITLE:係長\r\n"
+        u"TEL;TYPE=HOME:0561-00-0000\r\nADR;TYPE=HOME:;;東松山町1-2;瀬戸市;愛知県;489-0015;\r\n"
+        u"NOTE:妹\r\nEND:VCARD\r\n"
+        u"BEGIN:VCARD\r\nVERSION:2.1\r\nN:青木;進\r\nORG;CHARSET=X-UNKNOWN-SET:abc\r\nTITLE:所長\r\n"
+        u"END:VCARD\r\n"_s.toUtf8();
+    const vcard::ImportResult r = vcard::importCards(file, {true, "2026-12-20"});
+    ASSERT_EQ(r.members, 4);
+    EXPECT_TRUE(r.unreadable.empty()) << "a company that cannot be read is left out, not the card";
+    EXPECT_EQ(r.truncated, 0);
+    const std::vector<Member> m = membersOf(r);
+    EXPECT_EQ(m[0].name, sj(u"株式会社さくら物産　営業部\r\n部長　鈴木　一郎 様\r\n"_s));
+    EXPECT_EQ(m[0].addr, sj(u"〒100-0005\r\n東京都千代田区丸の内1-1-1\r\n丸の内ビル12F\r\n"_s));
+    EXPECT_EQ(m[0].comment, sj(u"すずき　いちろう　03-3211-0000\r\n"_s));
+    EXPECT_EQ(m[1].name, sj(u"高田工務店　工事部　第二課\r\n課長　高田　誠 様\r\n"_s));
+    EXPECT_EQ(m[1].addr, "");
+    EXPECT_EQ(m[1].comment, "+81-52-000-0000\r\n");
+    EXPECT_EQ(m[2].name, sj(u"山本　花 様\r\n"_s));
+    EXPECT_EQ(m[2].comment, sj(u"0561-00-0000\r\n妹\r\n"_s));
+    EXPECT_EQ(m[3].name, sj(u"所長　青木　進 様\r\n"_s));
 }

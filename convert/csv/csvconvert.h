@@ -70,9 +70,10 @@ struct ImportResult {
 
 // Reads text line by line; each line must have as many items as the first. The items of the columns
 // assigned to a field make that field as buildFields puts parts together (the parts of a name on one
-// line, a postal code as "〒NNN-NNNN" first, other address and comment items a line each, empty items
-// left out), in the record's stored form (line ends inside an item become CR LF, blanks at the start
-// of a line the indent code). Every member is live and carries settings.date.
+// line, a postal code as "〒NNN-NNNN" first, prefecture, city and street columns on one line, other
+// address and comment items a line each, empty items left out), in the record's stored form (line ends inside
+// an item become CR LF, blanks at the start of a line the indent code). Every member is live and carries
+// settings.date.
 ImportResult importText(QIODevice& text, const ImportSettings& settings, const ImportProgress& progress = {});
 
 }  // namespace kb::csv

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <tuple>
 
 namespace kb::csv {
 
@@ -119,6 +120,99 @@ std::optional<QByteArray> postalLine(QByteArrayView text) {
     return cp932::encode(QStringLiteral(u"〒")) + m.captured(1).toLatin1() + '-' + m.captured(2).toLatin1();
 }
 
+namespace {
+
+// The byte length of the CP932 character at i of t (a lead byte at the very end counts as one).
+qsizetype charAt(QByteArrayView t, qsizetype i) {
+    return cp932::isLead(uchar(t[i])) && i + 1 < t.size() ? 2 : 1;
+}
+
+bool isBlankChar(QByteArrayView t, qsizetype i, qsizetype len) {
+    return (len == 1 && t[i] == ' ') || (len == 2 && t[i] == '\x81' && t[i + 1] == '\x40');
+}
+
+// t without the half- and full-width blanks at its two ends.
+QByteArrayView trimmedBlanks(QByteArrayView t) {
+    qsizetype begin = 0, end = 0;
+    bool text = false;
+    for (qsizetype i = 0; i < t.size();) {
+        const qsizetype len = charAt(t, i);
+        if (!isBlankChar(t, i, len)) {
+            if (!text) begin = i;
+            text = true;
+            end = i + len;
+        }
+        i += len;
+    }
+    return text ? t.sliced(begin, end - begin) : QByteArrayView();
+}
+
+// Where the building begins in one line of a street part, and where the block number before it ends:
+// after a block number ("7-21-3", "2番3号") a blank and text that is no number ("7-21-3 コーポ石神井203"),
+// or katakana straight after a hyphenated block number ("1-2-3メゾン神宮前101"). Nothing when the line
+// has no such place.
+std::optional<std::pair<qsizetype, qsizetype>> buildingIn(QByteArrayView line) {
+    enum Kind { Other, Digit, Hyphen, Blank, Kana, BlockEnd };
+    auto kindAt = [&](qsizetype i, qsizetype len, Kind before) {
+        const uchar a = uchar(line[i]), b = len == 2 ? uchar(line[i + 1]) : 0;
+        if (isBlankChar(line, i, len)) return Blank;
+        if (len == 1) {
+            if (a >= '0' && a <= '9') return Digit;
+            if (a == '-') return Hyphen;
+            if (a >= 0xA6 && a <= 0xDF && a != 0xB0) return Kana;  // half-width katakana, not its long mark
+            return Other;
+        }
+        if (a == 0x82 && b >= 0x4F && b <= 0x58) return Digit;                               // ０ to ９
+        if (a == 0x81 && (b == 0x5B || b == 0x5C || b == 0x5D || b == 0x7C)) return Hyphen;  // ー ― ‐ −
+        if (a == 0x83 && b >= 0x40 && b <= 0x96) return Kana;                                // ァ to ヶ
+        if ((a == 0x8D && b == 0x86) || (a == 0x94 && b == 0xD4)) return BlockEnd;           // 号, 番
+        if (a == 0x92 && b == 0x6E && before == BlockEnd) return BlockEnd;                   // 番地
+        return Other;
+    };
+    Kind before = Other;
+    bool digits = false, hyphenated = false;  // within a block number: digits seen, a hyphen between them
+    for (qsizetype i = 0; i < line.size();) {
+        const qsizetype len = charAt(line, i);
+        const Kind kind = kindAt(i, len, before);
+        if (kind == Blank && (before == Digit || before == BlockEnd)) {
+            qsizetype next = i;
+            while (next < line.size() && isBlankChar(line, next, charAt(line, next)))
+                next += charAt(line, next);
+            if (next < line.size()) {
+                const Kind first = kindAt(next, charAt(line, next), Blank);
+                if (first != Digit && first != Hyphen) return std::pair{i, next};
+            }
+        }
+        if (kind == Kana && before == Digit && hyphenated) return std::pair{i, i};
+        if (kind == Digit) {
+            hyphenated = hyphenated || (before == Hyphen && digits);
+            digits = true;
+        } else if (kind != Hyphen) {
+            digits = hyphenated = false;
+        }
+        before = kind;
+        i += len;
+    }
+    return std::nullopt;
+}
+
+// The first line of text and what follows its line end (CR LF, LF or CR).
+std::pair<QByteArrayView, QByteArrayView> firstLine(QByteArrayView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') continue;
+        const qsizetype next = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? i + 2 : i + 1;
+        return {text.first(i), text.sliced(next)};
+    }
+    return {text, QByteArrayView()};
+}
+
+struct AddressPart {
+    QByteArrayView text;
+    int role = PlainPart;
+};
+
+}  // namespace
+
 BuiltFields buildFields(const std::vector<Part>& parts, bool honorific) {
     BuiltFields out;
     buildFields(parts, honorific, out);
@@ -129,9 +223,11 @@ void buildFields(const std::vector<Part>& parts, bool honorific, BuiltFields& ou
     out.addr.truncate(0);
     out.name.truncate(0);
     out.comment.truncate(0);
+    out.nameCut = false;
 
-    // The name: company and department on a line of their own, then the person, family name first.
-    Views org, family, plain, given, middle, full;
+    // The name: company and department on a line of their own, then the person, title and family name
+    // first.
+    Views org, title, family, plain, given, middle, full;
     bool anyAddress = false;
     for (const Part& p : parts) {
         if (p.field == AddressField && p.role != FullAddress && hasText(p.text)) anyAddress = true;
@@ -139,7 +235,10 @@ void buildFields(const std::vector<Part>& parts, bool honorific, BuiltFields& ou
         switch (p.role) {
             case Company:
             case Department:
-                org.push_back(p.text);
+                if (hasText(p.text)) org.push_back(p.text);
+                break;
+            case Title:
+                title.push_back(p.text);
                 break;
             case FamilyName:
                 family.push_back(p.text);
@@ -162,9 +261,13 @@ void buildFields(const std::vector<Part>& parts, bool honorific, BuiltFields& ou
     person.append(plain.constData(), plain.size());
     person.append(given.constData(), given.size());
     person.append(middle.constData(), middle.size());
-    QByteArray personScratch, orgScratch;
+    QByteArray personScratch, orgScratch, titleScratch;
     QByteArrayView personLine = joined(person, personScratch);
     if (personLine.isEmpty()) personLine = joined(full, personScratch);
+    if (!title.isEmpty()) {
+        title.push_back(personLine);
+        personLine = joined(title, titleScratch);
+    }
     QByteArrayView orgLine = joined(org, orgScratch);
     if (honorific) {
         const QByteArray sama = cp932::encode(QStringLiteral(u" 様"));
@@ -175,15 +278,38 @@ void buildFields(const std::vector<Part>& parts, bool honorific, BuiltFields& ou
             return QByteArrayView(scratch);
         };
         if (!personLine.isEmpty())
-            personLine = withSama(personLine, personScratch);
+            personLine =
+                withSama(personLine,
+                         personLine.constData() == titleScratch.constData() ? titleScratch : personScratch);
         else if (!orgLine.isEmpty())
             orgLine = withSama(orgLine, orgScratch);
     }
-    if (!orgLine.isEmpty()) appendStored(out.name, orgLine);
     if (!personLine.isEmpty()) appendStored(out.name, personLine);
+    if (!orgLine.isEmpty()) {
+        QByteArray orgStored;
+        appendStored(orgStored, orgLine);
+        // The person stays whole: a company line that leaves it no room loses its last units, and then
+        // its end, as far as needed (the field's own cut takes a person too long by itself).
+        const qsizetype room = kNameSize - out.name.size();
+        if (!personLine.isEmpty() && orgStored.size() > room) {
+            out.nameCut = true;
+            while (org.size() > 1 && orgStored.size() > room) {
+                org.pop_back();
+                orgStored.truncate(0);
+                appendStored(orgStored, joined(org, orgScratch));
+            }
+            if (orgStored.size() > room) {
+                QByteArray cut =
+                    room > 2 ? cp932::truncate(orgStored, int(room - 2)).trimmed() : QByteArray();
+                if (cut.endsWith('\x08')) cut.chop(1);  // an indent code cut from its count
+                orgStored = cut.isEmpty() ? QByteArray() : cut + "\r\n";
+            }
+        }
+        out.name.prepend(orgStored);
+    }
 
     // The address: the postal code first, then the lines in the order an address is written.
-    std::array<Views, 5> ranked;
+    std::array<QVarLengthArray<AddressPart, 8>, 5> ranked;
     bool postalDone = false;
     for (const Part& p : parts) {
         if (p.field != AddressField || !hasText(p.text)) continue;
@@ -195,24 +321,78 @@ void buildFields(const std::vector<Part>& parts, bool honorific, BuiltFields& ou
                 continue;
             }
         }
-        ranked[size_t(addressRank(p.role))].push_back(p.text);
+        ranked[size_t(addressRank(p.role))].push_back({p.text, p.role});
     }
-    for (const auto& rank : ranked)
-        for (QByteArrayView v : rank) appendStored(out.addr, v);
+    // Prefecture, city and the first street part are one line; the building of that street part (after
+    // its block number), the rest of it and the other parts follow.
+    const bool split = !ranked[1].isEmpty() || !ranked[2].isEmpty();
+    qsizetype street = -1;
+    for (qsizetype i = 0; i < ranked[3].size() && street < 0; ++i)
+        if (ranked[3][i].role == Street || (split && ranked[3][i].role == PlainPart)) street = i;
+    QByteArrayView streetHead, building, streetRest;
+    if (street >= 0) {
+        std::tie(streetHead, streetRest) = firstLine(ranked[3][street].text);
+        if (ranked[3][street].role == Street) {
+            if (const auto at = buildingIn(streetHead)) {
+                building = streetHead.sliced(at->second);
+                streetHead = streetHead.first(at->first);
+            } else if (!split) {
+                street = -1;  // a street part alone, as it is
+            }
+        }
+    }
+    if (split || street >= 0) {
+        QByteArray head;
+        auto addToHead = [&](QByteArrayView v) {
+            v = split ? trimmedBlanks(v) : v;
+            // A part that repeats the line so far (a street that holds the whole address) stands for it.
+            if (v.startsWith(head))
+                head = v.toByteArray();
+            else
+                head.append(v.constData(), v.size());
+        };
+        for (const AddressPart& a : ranked[1]) addToHead(a.text);
+        for (const AddressPart& a : ranked[2]) addToHead(a.text);
+        if (street >= 0) addToHead(streetHead);
+        if (hasText(head)) appendStored(out.addr, head);
+        if (hasText(building)) appendStored(out.addr, building);
+        if (hasText(streetRest)) appendStored(out.addr, streetRest);
+        for (qsizetype i = 0; i < ranked[3].size(); ++i)
+            if (i != street) appendStored(out.addr, ranked[3][i].text);
+    } else {
+        for (const AddressPart& a : ranked[3]) appendStored(out.addr, a.text);
+    }
+    for (const AddressPart& a : ranked[4]) appendStored(out.addr, a.text);
 
+    // The comment: the readings of the name on one line with the first phone number after them.
     Views familyReading, givenReading;
+    const Part* phone = nullptr;
+    const Part* wholeReading = nullptr;
+    bool nameReading = false;
     for (const Part& p : parts) {
         if (p.field != CommentField) continue;
         if (p.role == FamilyReading) familyReading.push_back(p.text);
         if (p.role == GivenReading) givenReading.push_back(p.text);
+        if (!hasText(p.text)) continue;
+        nameReading = nameReading || p.role == FamilyReading || p.role == GivenReading;
+        if (p.role == Phone && !phone) phone = &p;
+        if (p.role == Reading && !wholeReading) wholeReading = &p;
     }
     familyReading.append(givenReading.constData(), givenReading.size());
+    if (nameReading) wholeReading = nullptr;
+    const bool phoneJoins = phone && (nameReading || wholeReading);
+    if (phoneJoins && nameReading) familyReading.push_back(phone->text);
     bool readingDone = false;
     for (const Part& p : parts) {
         if (p.field != CommentField || !hasText(p.text)) continue;
         if (p.role == FamilyReading || p.role == GivenReading) {
             if (!readingDone) appendStored(out.comment, joined(familyReading, personScratch));
             readingDone = true;
+            continue;
+        }
+        if (&p == phone && phoneJoins) continue;
+        if (&p == wholeReading && phoneJoins) {
+            appendStored(out.comment, joined(Views{p.text, phone->text}, personScratch));
             continue;
         }
         appendStored(out.comment, p.text);
@@ -415,7 +595,8 @@ std::vector<int> duplicateRecords(const QByteArray& records, const QSet<QString>
             const char* record = records.constData() + qsizetype(first + b) * kRecordLength;
             if (first + b + kBatch < n) {
                 const char* next = record + kBatch * kRecordLength;
-                for (int at = kNameOffset; at < kAddrOffset + kAddrSize; at += 64) __builtin_prefetch(next + at);
+                for (int at = kNameOffset; at < kAddrOffset + kAddrSize; at += 64)
+                    __builtin_prefetch(next + at);
             }
             batchKeys[b] = keys.keptKey(storedField(record, kNameOffset, kNameSize),
                                         storedField(record, kAddrOffset, kAddrSize));
@@ -426,8 +607,8 @@ std::vector<int> duplicateRecords(const QByteArray& records, const QSet<QString>
             const QStringView key = batchKeys[b];
             const int i = first + b;
             if (key.isEmpty()) continue;
-            if (!known.isEmpty() &&
-                known.contains(QString::fromRawData(reinterpret_cast<const QChar*>(key.utf16()), key.size()))) {
+            if (!known.isEmpty() && known.contains(QString::fromRawData(
+                                        reinterpret_cast<const QChar*>(key.utf16()), key.size()))) {
                 out.push_back(i);
                 continue;
             }
@@ -488,6 +669,10 @@ const KnownName kKnownNames[] = {
     {u"勤務先", NameField, Company},
     {u"部署", NameField, Department},
     {u"部署名", NameField, Department},
+    {u"役職", NameField, Title},
+    {u"役職名", NameField, Title},
+    {u"肩書", NameField, Title},
+    {u"肩書き", NameField, Title},
     {u"郵便番号", AddressField, PostalCode},
     {u"〒", AddressField, PostalCode},
     {u"住所", AddressField, PlainPart},
@@ -500,10 +685,10 @@ const KnownName kKnownNames[] = {
     {u"建物", AddressField, Extended},
     {u"メモ", CommentField, PlainPart},
     {u"備考", CommentField, PlainPart},
-    {u"電話", CommentField, PlainPart},
-    {u"電話番号", CommentField, PlainPart},
-    {u"携帯", CommentField, PlainPart},
-    {u"携帯電話", CommentField, PlainPart},
+    {u"電話", CommentField, Phone},
+    {u"電話番号", CommentField, Phone},
+    {u"携帯", CommentField, Phone},
+    {u"携帯電話", CommentField, Phone},
     {u"メール", CommentField, PlainPart},
     {u"メールアドレス", CommentField, PlainPart},
     // Phone and mail services (contacts exports of the common web mail and phone address books, and of
@@ -524,6 +709,9 @@ const KnownName kKnownNames[] = {
     {u"department", NameField, Department},
     {u"organization department", NameField, Department},
     {u"organization 1 - department", NameField, Department},
+    {u"job title", NameField, Title},
+    {u"organization title", NameField, Title},
+    {u"organization 1 - title", NameField, Title},
     {u"address 1 - postal code", AddressField, PostalCode},
     {u"home postal code", AddressField, PostalCode},
     {u"postal code", AddressField, PostalCode},
@@ -541,10 +729,10 @@ const KnownName kKnownNames[] = {
     {u"notes", CommentField, PlainPart},
     {u"note", CommentField, PlainPart},
     {u"memo", CommentField, PlainPart},
-    {u"phone 1 - value", CommentField, PlainPart},
-    {u"mobile phone", CommentField, PlainPart},
-    {u"home phone", CommentField, PlainPart},
-    {u"primary phone", CommentField, PlainPart},
+    {u"phone 1 - value", CommentField, Phone},
+    {u"mobile phone", CommentField, Phone},
+    {u"home phone", CommentField, Phone},
+    {u"primary phone", CommentField, Phone},
     {u"e-mail 1 - value", CommentField, PlainPart},
     {u"e-mail address", CommentField, PlainPart},
     {u"email address", CommentField, PlainPart},
@@ -632,7 +820,7 @@ bool appendBuiltRecord(QByteArray& records, const QByteArray& blank, const Built
     bool cut = putField(rec + kAddrOffset, kAddrSize, built.addr);
     cut |= putField(rec + kNameOffset, kNameSize, built.name);
     cut |= putField(rec + kCommentOffset, kCommentSize, built.comment);
-    return cut;
+    return cut || built.nameCut;
 }
 
 }  // namespace kb::csv

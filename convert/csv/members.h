@@ -1,8 +1,9 @@
 // What an imported member is made of, and how its parts become the three text fields: the parts of a
-// name on one line (family name first), a company line above it, a postal code as the address's first
-// line ("〒NNN-NNNN"), the other address parts one line each in the order a Japanese address is written,
-// the comment one line per part. Also the key by which two members count as the same person, and the
-// header line of a comma-separated file guessed from its column names. Qt Core only.
+// name on one line (family name first, a title before it), a company line above it, a postal code as the
+// address's first line ("〒NNN-NNNN"), prefecture, city and street joined on the next and the building on
+// a line of its own, the comment one line per part with the phone beside the readings. Also the key by
+// which two members count as the same person, and the header line of a comma-separated file guessed
+// from its column names. Qt Core only.
 #pragma once
 
 #include "convert/csv/csvconvert.h"
@@ -39,6 +40,8 @@ enum ColumnRole {
     Street,
     Extended,     // building and room: its own line, last
     FullAddress,  // the whole address: left out when the row has the parts
+    Title,        // the person's title (部長, 課長): before the name on its line
+    Phone,        // a telephone number: the first one beside the readings, any other a line of its own
 };
 
 struct Part {
@@ -49,6 +52,7 @@ struct Part {
 
 struct BuiltFields {
     QByteArray addr, name, comment;  // stored form, each line ended by CR LF
+    bool nameCut = false;            // the company line was shortened so that the person fits
 };
 
 // Appends one record to records: blank (a whole packed record, live and dated) with the built fields
@@ -62,8 +66,13 @@ bool appendBuiltRecord(QByteArray& records, const QByteArray& blank, const Built
 void appendStored(QByteArray& out, QByteArrayView item);
 
 // The three fields of one member from its parts. Empty parts are left out; honorific appends " 様" to
-// the person's name (to the company line when there is no person). The readings of the family and the
-// given name in the comment make one line, family first, where the first of them stands.
+// the person's name (to the company line when there is no person). A title goes before the person's
+// name on its line; when company and person do not fit the name field together, the company line loses
+// its last units (then its end) and the person stays whole. Prefecture, city and the first street part
+// make one address line, the building (an extended part, or what follows the block number of a street
+// part after a blank) the next. The readings of the family and the given name in the comment make one
+// line, family first, where the first of them stands; the first phone number goes at its end (at the
+// end of a whole-name reading when there are only those, else on a line of its own).
 BuiltFields buildFields(const std::vector<Part>& parts, bool honorific);
 // The same into out, whose buffers are used again.
 void buildFields(const std::vector<Part>& parts, bool honorific, BuiltFields& out);

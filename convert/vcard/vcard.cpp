@@ -154,13 +154,24 @@ QString component(const QStringList& list, int i) {
     return i < list.size() ? list[i] : QString();
 }
 
-bool isHome(const Property& p) {
+bool hasType(const Property& p, const char* type) {
     for (const auto& [n, v] : p.params) {
         if (n != "TYPE") continue;
         for (const QByteArray& t : v.split(','))
-            if (t.trimmed().toUpper() == "HOME") return true;
+            if (t.trimmed().toUpper() == type) return true;
     }
     return false;
+}
+
+bool isHome(const Property& p) {
+    return hasType(p, "HOME");
+}
+
+// How much a telephone number is wanted on the card's comment: one marked preferred (TYPE=PREF, or a
+// PREF parameter as version 4.0 writes it) over the others, a fax number only when there is no other.
+int phoneRank(const Property& p) {
+    const bool preferred = hasType(p, "PREF") || !paramValue(p, "PREF").isEmpty();
+    return (hasType(p, "FAX") ? 0 : 2) + (preferred ? 1 : 0);
 }
 
 struct Card {
@@ -247,6 +258,8 @@ ImportResult importCards(const QByteArray& file, const ImportSettings& settings)
         const Property* adr = nullptr;
         const Property* home = nullptr;
         const Property* irmcName = nullptr;
+        const Property* title = nullptr;
+        const Property* tel = nullptr;
         QString phoneticLast, phoneticFirst, phoneticMiddle;
         QStringList otherPhonetic, notes;
         for (const Property& p : c.properties) {
@@ -256,7 +269,11 @@ ImportResult importCards(const QByteArray& file, const ImportSettings& settings)
                 org = &p;
             else if (p.name == "FN" && !fn)
                 fn = &p;
-            else if (p.name == "ADR") {
+            else if (p.name == "TITLE" && !title)
+                title = &p;
+            else if (p.name == "TEL") {
+                if (!tel || phoneRank(p) > phoneRank(*tel)) tel = &p;
+            } else if (p.name == "ADR") {
                 if (!adr) adr = &p;
                 if (!home && isHome(p)) home = &p;
             } else if (p.name == "SOUND" && !irmcName) {
@@ -274,22 +291,35 @@ ImportResult importCards(const QByteArray& file, const ImportSettings& settings)
                 notes << components(textOf(p), false).join(QString());
         }
 
+        // The organisation as one line, its units after the company: 「会社　部署」.
+        auto addOrg = [&](const QString& text) {
+            const QStringList units = components(text);
+            for (qsizetype i = 0; i < units.size(); ++i)
+                add(csv::NameField, i == 0 ? csv::Company : csv::Department, units[i]);
+        };
+        const Property* const address = home ? home : adr;
         bool named = false;
         if (n) {
             const QStringList c2 = components(textOf(*n));
             add(csv::NameField, csv::FamilyName, component(c2, 0));
             add(csv::NameField, csv::GivenName, component(c2, 1));
             named = !parts.empty();
+            // A card that goes to the person's home carries no company or title; to the office it has
+            // the company on its own line and the title before the name. Beside a name they are extras:
+            // one whose text cannot be read is left out rather than the card.
+            if (named && !(address && isHome(*address))) {
+                if (const std::optional<QString> t = org ? valueText(*org) : std::nullopt) addOrg(*t);
+                if (const std::optional<QString> t = title ? valueText(*title) : std::nullopt)
+                    add(csv::NameField, csv::Title, components(*t, false).join(QString()));
+            }
         }
         if (!named && org) {
-            const QStringList c2 = components(textOf(*org));
-            add(csv::NameField, csv::Company, component(c2, 0));
-            add(csv::NameField, csv::Department, component(c2, 1));
+            addOrg(textOf(*org));
             named = !parts.empty();
         }
         if (!named && fn) add(csv::NameField, csv::FullName, components(textOf(*fn), false).join(QString()));
 
-        if (const Property* a = home ? home : adr) {
+        if (const Property* a = address) {
             // PO box; extended address; street; locality; region; postal code; country.
             const QStringList c2 = components(textOf(*a));
             add(csv::AddressField, csv::PostalCode, component(c2, 5));
@@ -308,6 +338,15 @@ ImportResult importCards(const QByteArray& file, const ImportSettings& settings)
         add(csv::CommentField, csv::FamilyReading, phoneticLast);
         add(csv::CommentField, csv::GivenReading, phoneticMiddle);
         add(csv::CommentField, csv::GivenReading, phoneticFirst);
+        // The telephone number as it is written, without a URI's "tel:"; one whose text cannot be read
+        // is left out rather than the card.
+        if (tel) {
+            if (const std::optional<QString> t = valueText(*tel)) {
+                QString number = components(*t, false).join(QString());
+                if (number.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive)) number = number.mid(4);
+                add(csv::CommentField, csv::Phone, number);
+            }
+        }
         for (const QString& s : otherPhonetic) add(csv::CommentField, csv::Reading, s);
         for (const QString& s : notes) add(csv::CommentField, csv::PlainPart, s);
 

@@ -1,9 +1,11 @@
 // The reader of vCard files (.vcf, versions 2.1, 3.0 and 4.0) as phones and mail services export their
 // contacts: UTF-8 or Shift-JIS, folded lines, QUOTED-PRINTABLE values and CHARSET parameters, any number
 // of cards. Each card becomes one member: the name from N (family name first, "姓　名"), from ORG when
-// there is no N; the first home address (else the first) as 〒 code, prefecture, city and street lines
-// and the building on a line of its own; the readings (X-PHONETIC-*) and NOTE in the comment. Everything
-// else on a card is left out. Qt Core only.
+// there is no N; a card whose address is not the home one also has its ORG on a line above the person
+// and its TITLE before the name. The first home address (else the first) as the 〒 code, prefecture, city
+// and street on one line and the building on the next; the readings (X-PHONETIC-*) with the preferred
+// (else the first) telephone number after them, and NOTE, in the comment. Everything else on a card is
+// left out. Qt Core only.
 #pragma once
 
 #include <QByteArray>
