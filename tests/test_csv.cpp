@@ -652,6 +652,30 @@ TEST(CsvMember, OnePartNameWithTheHonorificAndFieldsBuiltAgain) {
     EXPECT_EQ(f.comment, "");
 }
 
+// A name that already ends in a title keeps it alone; every title counts, with or without a blank.
+TEST(CsvMember, TheHonorificIsNotAddedToANameThatEndsInATitle) {
+    using namespace csv;
+    const std::pair<QString, QString> cases[] = {
+        {u"宮本　悟 様"_s, u"宮本　悟 様"_s},
+        {u"宮本　悟様"_s, u"宮本　悟様"_s},
+        {u"田村　誠　殿"_s, u"田村　誠　殿"_s},
+        {u"株式会社みどり 御中"_s, u"株式会社みどり 御中"_s},
+        {u"佐藤先生"_s, u"佐藤先生"_s},
+        {u"会員各位"_s, u"会員各位"_s},
+        {u"健太君"_s, u"健太君"_s},
+        {u"ゆうくん"_s, u"ゆうくん"_s},
+        {u"はなちゃん"_s, u"はなちゃん"_s},
+        {u"山田さん"_s, u"山田さん"_s},
+        {u"様"_s, u"様 様"_s},
+        {u"高田　様子"_s, u"高田　様子 様"_s},
+    };
+    for (const auto& [typed, stored] : cases) {
+        const QByteArray name = sj(typed);
+        const BuiltFields f = buildFields({{NameField, PlainPart, name}}, true);
+        EXPECT_EQ(f.name, sj(stored + u"\r\n"_s)) << typed.toStdString();
+    }
+}
+
 TEST(CsvMember, DuplicatesByNameAndAddressWithoutBlanksWidthsFolded) {
     const QByteArray book = kbtest::recordBytes(0, sj(u"山田 太郎 様"_s),
                                                 sj(u"〒100-0001\r\n東京都千代田区千代田1-1"_s), QByteArray());

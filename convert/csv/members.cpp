@@ -31,6 +31,18 @@ bool hasText(QByteArrayView v) {
     return false;
 }
 
+// Whether a name line already ends in a title (様, 殿, 御中, 先生...), which the honorific must not double.
+bool endsInTitle(QByteArrayView line) {
+    static const QString titles[] = {
+        QStringLiteral(u"様"),   QStringLiteral(u"殿"),     QStringLiteral(u"御中"),
+        QStringLiteral(u"先生"), QStringLiteral(u"各位"),   QStringLiteral(u"君"),
+        QStringLiteral(u"くん"), QStringLiteral(u"ちゃん"), QStringLiteral(u"さん")};
+    const QString text = cp932::decode(line.toByteArray()).trimmed();
+    for (const QString& t : titles)
+        if (text.size() > t.size() && text.endsWith(t)) return true;
+    return false;
+}
+
 // A few parts of one field: a member has one or two of each kind, so they stay on the stack.
 using Views = QVarLengthArray<QByteArrayView, 8>;
 
@@ -273,6 +285,7 @@ void buildFields(const std::vector<Part>& parts, bool honorific, BuiltFields& ou
         const QByteArray sama = cp932::encode(QStringLiteral(u" 様"));
         // The line may be a part itself: it is copied before the honorific goes on.
         auto withSama = [&](QByteArrayView line, QByteArray& scratch) {
+            if (endsInTitle(line)) return line;
             if (line.constData() != scratch.constData()) scratch = line.toByteArray();
             scratch += sama;
             return QByteArrayView(scratch);
