@@ -272,14 +272,20 @@ class Layout {
             if (!r.line.title.isEmpty()) titles = std::max(titles, extent(family, p, r.line.title));
         }
         const double titleAt = titles > 0 ? bodies + kTitleGap * em + spread : bodies;
-        b.length = titleAt + titles;
+        b.length = persons ? titleAt + titles : 0;
         const double gap = o_.vertical ? kNameColumnGap : kNameLineGap;
         double across = 0;
         bool mainSeen = false;
         for (size_t i = 0; i < b.rows.size(); ++i) {
             Row& r = b.rows[i];
-            if (r.main) {
+            if (r.main && persons) {
                 r.titleAt = titleAt;
+            } else if (r.main) {
+                // A company named alone has one title (御中), after its own last line.
+                const double body = r.bodyAt + spreadExtent(p, r.line.name, spread, true);
+                r.titleAt = body + kTitleGap * em + spread;
+                b.length = std::max(
+                    b.length, r.line.title.isEmpty() ? body : r.titleAt + extent(family, p, r.line.title));
             } else {
                 r.titleAt = extent(family, s, r.line.name) + kTitleGap * s * 20;
                 b.length = std::max(b.length, smallLength(r.line, s));

@@ -462,6 +462,8 @@ TEST(LayoutCard, ACompanyStandsBesideTheNameSmallerAndThePersonHasOneHonorific) 
     EXPECT_LT(department.at.x(), alone.at.x());
     ASSERT_EQ(pieces(r, u"御中"_s).size(), 1u);
     EXPECT_EQ(pieces(r, u"御中"_s).front()->at.x(), department.at.x());
+    EXPECT_NEAR(pieces(r, u"御中"_s).front()->at.y(), rect(department).bottom() + department.points * 10,
+                0.01);
     EXPECT_TRUE(pieces(r, u"様"_s).empty());
 }
 
