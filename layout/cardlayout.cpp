@@ -24,14 +24,26 @@ constexpr double mm(double v) {
     return v * kTwipsPerMm;
 }
 
-// Column pitch in ems: the name's columns stand close, the address's and the sender's further apart.
-constexpr double kNamePitch = 1.3, kTextPitch = 1.6, kLinePitch = 1.5;
-// Gap between a name and its title, in ems.
-constexpr double kTitleGap = 0.5;
+// Column pitch of the address and the sender, and line pitch of horizontal text, in ems.
+constexpr double kTextPitch = 1.6, kLinePitch = 1.5;
+// Between the name block's columns at least a third of the larger character; between its lines half.
+constexpr double kNameColumnGap = 0.4, kNameLineGap = 0.5;
+// Between a name and its honorific, and between a person's title and the name, in ems of the name.
+constexpr double kTitleGap = 0.5, kPostGap = 0.25;
+// A company, a department or a title is set at this share of the name's size at most.
+constexpr double kSmallShare = 0.6;
 // Later address columns start this many ems lower.
 constexpr double kStepDown = 2;
-constexpr double kNameMaxWidthMm = 40;
 constexpr double kSenderTopMm = 50;
+
+double floorHalf(double p) {
+    return std::floor(p * 2 + 1e-9) / 2;
+}
+
+// The width of n columns at points, kTextPitch apart.
+double columnsWidth(qsizetype n, double points) {
+    return n > 0 ? points * 20 * (1 + kTextPitch * double(n - 1)) : 0;
+}
 
 // The sizes tried, largest first: max, then the half points below it down to min; then, when allowed,
 // on down to 4 pt (an overflow).
@@ -119,178 +131,408 @@ class Layout {
         r = r.isEmpty() ? rect : r.united(rect);
     }
 
-    // --- the name
+    // --- columns of an address (the addressee's or the sender's)
 
-    struct NameGeometry {
-        std::vector<NameLine> lines;
-        std::vector<double> offsets;  // along the writing, from the block's start
-        double titleAt = 0;           // where every title begins
-        double length = 0;            // along the writing
-    };
+    using Room = std::function<double(double points, qsizetype column)>;
+    using Fits = std::function<bool(double points, const QStringList& columns)>;
 
-    NameGeometry nameGeometry(double points) const {
-        NameGeometry g;
-        const QString& family = f_.name;
-        for (const QString& line : t_.name) g.lines.push_back(splitName(line, o_.honorific));
-        double bodies = 0, titles = 0;
-        for (size_t i = 0; i < g.lines.size(); ++i) {
-            const NameLine& n = g.lines[i];
-            double offset = 0;
-            // A given name alone on a later line (連名) begins level with the first line's given name.
-            if (i > 0 && n.given < 0 && g.lines[0].given >= 0)
-                offset = extent(family, points, g.lines[0].name.left(g.lines[0].given));
-            g.offsets.push_back(offset);
-            bodies = std::max(bodies, offset + extent(family, points, n.name));
-            if (!n.title.isEmpty()) titles = std::max(titles, extent(family, points, n.title));
-        }
-        g.titleAt = titles > 0 ? bodies + kTitleGap * points * 20 : bodies;
-        g.length = g.titleAt + titles;
-        return g;
-    }
-
-    void placeName(const NameGeometry& g, double points, QPointF start, double pitch) {
-        for (size_t i = 0; i < g.lines.size(); ++i) {
-            const NameLine& n = g.lines[i];
-            const double across = double(i) * pitch;
-            if (o_.vertical) {
-                add(Name, f_.name, points, n.name, QPointF(start.x() - across, start.y() + g.offsets[i]));
-                add(Name, f_.name, points, n.title, QPointF(start.x() - across, start.y() + g.titleAt));
-            } else {
-                add(Name, f_.name, points, n.name, QPointF(start.x() + g.offsets[i], start.y() + across));
-                add(Name, f_.name, points, n.title, QPointF(start.x() + g.titleAt, start.y() + across));
+    // The columns at points, each too long for its room broken at its strongest break point that lets
+    // the first part fit (the last of those), the rest going on as the next column.
+    QStringList broken(const std::vector<AddressColumn>& base, const QString& family, double points,
+                       const Room& room) const {
+        QStringList out;
+        for (const AddressColumn& column : base) {
+            QString text = column.text;
+            std::vector<BreakPoint> breaks = column.breaks;
+            for (;;) {
+                const double r = room(points, out.size());
+                const BreakPoint* best = nullptr;
+                if (extent(family, points, text) > r) {
+                    for (const BreakPoint& b : breaks) {
+                        if (extent(family, points, text.left(b.at)) > r) continue;
+                        if (!best || b.strength > best->strength ||
+                            (b.strength == best->strength && b.at > best->at))
+                            best = &b;
+                    }
+                }
+                if (!best) {
+                    out << text;
+                    break;
+                }
+                out << text.left(best->at);
+                const qsizetype cut = best->resume;
+                std::vector<BreakPoint> rest;
+                for (const BreakPoint& b : breaks)
+                    if (b.at > cut) rest.push_back({b.at - cut, b.resume - cut, b.strength});
+                text = text.mid(cut);
+                breaks = std::move(rest);
             }
         }
-        r_.points[Name] = points;
+        return out;
+    }
+
+    struct Fitted {
+        double points = 0;
+        QStringList columns;
+    };
+
+    // The largest size from max down to the box's size (comfy) at which the columns fit as they are;
+    // else the largest from comfy down to min with the columns too long for the card broken between
+    // their parts; else (an overflow) smaller still, down to 4 pt.
+    Fitted fitColumns(const std::vector<AddressColumn>& base, const QString& family, double max, double comfy,
+                      double min, const Room& room, const Fits& fits, bool* overflow) const {
+        QStringList plain;
+        for (const AddressColumn& column : base) plain << column.text;
+        max = floorHalf(max);
+        comfy = std::min(comfy > 0 ? comfy : max, max);
+        min = std::min(min, comfy);
+        for (double p = max; p >= comfy - 1e-9; p -= 0.5)
+            if (fits(p, plain)) return {p, plain};
+        for (double p = comfy; p >= min - 1e-9; p -= 0.5) {
+            QStringList columns = broken(base, family, p, room);
+            if (fits(p, columns)) return {p, columns};
+        }
+        *overflow = true;
+        double p = std::ceil(min * 2 - 1) / 2;
+        for (; p > 4 + 1e-9; p -= 0.5) {
+            QStringList columns = broken(base, family, p, room);
+            if (fits(p, columns)) return {p, columns};
+        }
+        return {4, broken(base, family, 4, room)};
+    }
+
+    // --- the name
+
+    struct Row {
+        NameLine line;
+        bool main = false;  // at the name's size: a person, or a company named alone
+        double points = 0;
+        double bodyAt = 0, postAt = 0, titleAt = 0;  // along the writing, from the block's start
+        double across = 0;                           // across it, from the block's first row
+    };
+
+    struct NameBlock {
+        std::vector<Row> rows;
+        double small = 0;                 // the size of companies, departments and titles
+        double spread = 0;                // added after each character of a main name (vertical)
+        double length = 0;                // along the writing
+        double thickness = 0;             // across it
+        double mainFrom = 0, mainTo = 0;  // across: where the main rows begin and end
+    };
+
+    // The length of a main name with spread added after each of its characters but the last.
+    double spreadExtent(double p, const QString& text, double spread, bool last) const {
+        return extent(f_.name, p, text) + spread * double(text.toUcs4().size() - (last ? 1 : 0));
+    }
+
+    // The name block at p, its smaller lines as large as fits in room (along the writing), spread added
+    // after each character of the main names.
+    NameBlock nameBlock(double p, double room, double spread = 0) const {
+        NameBlock b;
+        b.spread = spread;
+        const QString& family = f_.name;
+        const std::vector<NameLine> lines = nameLines(t_.name, o_.honorific);
+        const bool persons = std::any_of(lines.begin(), lines.end(),
+                                         [](const NameLine& n) { return n.kind == NameLine::Person; });
+        const double em = p * 20;
+        const auto smallLength = [&](const NameLine& n, double s) {
+            return extent(family, s, n.name) +
+                   (n.title.isEmpty() ? 0 : kTitleGap * s * 20 + extent(family, s, n.title));
+        };
+        const auto smallFits = [&](double s) {
+            for (const NameLine& n : lines)
+                if (persons && n.kind != NameLine::Person && smallLength(n, s) > room) return false;
+            return true;
+        };
+        b.small = fitSize(floorHalf(p * kSmallShare), 7, smallFits, nullptr);
+        const double s = b.small;
+        for (const NameLine& n : lines) {
+            Row r;
+            r.line = n;
+            r.main = !persons || n.kind == NameLine::Person;
+            r.points = r.main ? p : s;
+            b.rows.push_back(r);
+        }
+        // Every main name begins after the longest title before one; a given name alone after a full
+        // name (連名) level with its given name.
+        double postSpace = 0;
+        for (const Row& r : b.rows)
+            if (r.main && !r.line.post.isEmpty())
+                postSpace = std::max(postSpace, extent(family, s, r.line.post) + kPostGap * em);
+        const Row* full = nullptr;
+        double bodies = 0, titles = 0;
+        for (Row& r : b.rows) {
+            if (!r.main) continue;
+            r.bodyAt = postSpace;
+            if (full && r.line.kind == NameLine::Person && r.line.given < 0)
+                r.bodyAt += spreadExtent(p, full->line.name.left(full->line.given), spread, false);
+            if (!full && r.line.kind == NameLine::Person && r.line.given >= 0) full = &r;
+            r.postAt = r.bodyAt - kPostGap * em - extent(family, s, r.line.post);
+            bodies = std::max(bodies, r.bodyAt + spreadExtent(p, r.line.name, spread, true));
+            if (!r.line.title.isEmpty()) titles = std::max(titles, extent(family, p, r.line.title));
+        }
+        const double titleAt = titles > 0 ? bodies + kTitleGap * em + spread : bodies;
+        b.length = persons ? titleAt + titles : 0;
+        const double gap = o_.vertical ? kNameColumnGap : kNameLineGap;
+        double across = 0;
+        bool mainSeen = false;
+        for (size_t i = 0; i < b.rows.size(); ++i) {
+            Row& r = b.rows[i];
+            if (r.main && persons) {
+                r.titleAt = titleAt;
+            } else if (r.main) {
+                // A company named alone has one title (御中), after its own last line.
+                const double body = r.bodyAt + spreadExtent(p, r.line.name, spread, true);
+                r.titleAt = body + kTitleGap * em + spread;
+                b.length = std::max(
+                    b.length, r.line.title.isEmpty() ? body : r.titleAt + extent(family, p, r.line.title));
+            } else {
+                r.titleAt = extent(family, s, r.line.name) + kTitleGap * s * 20;
+                b.length = std::max(b.length, smallLength(r.line, s));
+            }
+            if (i > 0) across += gap * std::max(b.rows[i - 1].points, r.points) * 20;
+            r.across = across;
+            if (r.main) {
+                if (!mainSeen) b.mainFrom = across;
+                mainSeen = true;
+                b.mainTo = across + r.points * 20;
+            }
+            across += r.points * 20;
+        }
+        b.thickness = across;
+        return b;
+    }
+
+    // Draws a row's title, name and honorific; at: the row's corner (vertical: the top-right corner of
+    // its column; horizontal: the top-left corner of its line).
+    void placeRow(const Row& r, double small, double spread, QPointF at) {
+        const QString& family = f_.name;
+        const double em = r.points * 20, sEm = small * 20;
+        if (o_.vertical) {
+            const double x = at.x() - em;
+            add(Name, family, small, r.line.post, QPointF(x + (em - sEm) / 2, at.y() + r.postAt));
+            if (r.main && spread > 0) {
+                // Character by character, spread apart.
+                double y = at.y() + r.bodyAt;
+                for (const char32_t c : r.line.name.toUcs4()) {
+                    const QString one = QString::fromUcs4(&c, 1);
+                    add(Name, family, r.points, one, QPointF(x, y));
+                    y += extent(family, r.points, one) + spread;
+                }
+            } else {
+                add(Name, family, r.points, r.line.name, QPointF(x, at.y() + r.bodyAt));
+            }
+            add(Name, family, r.points, r.line.title, QPointF(x, at.y() + r.titleAt));
+        } else {
+            // The title on the name's line stands on its foot.
+            add(Name, family, small, r.line.post, QPointF(at.x() + r.postAt, at.y() + em - sEm));
+            add(Name, family, r.points, r.line.name, QPointF(at.x() + r.bodyAt, at.y()));
+            add(Name, family, r.points, r.line.title, QPointF(at.x() + r.titleAt, at.y()));
+        }
+    }
+
+    double addressBoxPoints() const {
+        return std::min(f_.addressPoints > 0 ? f_.addressPoints : 11, kAddressMaxPoints);
     }
 
     void verticalName() {
         if (t_.name.isEmpty()) return;
-        const double top = mm(kNameTopMm), room = mm(kSenderFootMm) - top;
-        const auto width = [&](double p) { return p * 20 * (1 + kNamePitch * double(t_.name.size() - 1)); };
+        const double top = mm(kNameTopMm), room = mm(kSenderFootMm) - top, centre = kCardWidth / 2;
+        // Beside the name the address keeps room for its columns at its box's size, the sender for its
+        // own at its box's size.
+        const double right = mm(kAddressRightMm) - mm(kGapMm) -
+                             columnsWidth(qsizetype(t_.address.size()), addressBoxPoints()) - centre;
+        const double left = centre - mm(kEdgeMm) - mm(kGapMm) -
+                            columnsWidth(qsizetype(t_.sender.size()) + t_.senderName.size(),
+                                         f_.senderPoints > 0 ? f_.senderPoints : 9);
         const double p = fitSize(
             40, 16,
-            [&](double p) { return nameGeometry(p).length <= room && width(p) <= mm(kNameMaxWidthMm); },
+            [&](double p) {
+                const NameBlock b = nameBlock(p, room);
+                const double rightHalf = (b.mainFrom + b.mainTo) / 2;
+                return b.length <= room && rightHalf <= right && b.thickness - rightHalf <= left;
+            },
             nullptr);
-        const double em = p * 20;
-        // The columns together centred on the centre line; the first at the right.
-        const double right = kCardWidth / 2 + width(p) / 2;
-        placeName(nameGeometry(p), p, QPointF(right - em, top), kNamePitch * em);
+        // Held below its largest size by the card's width (連名), the names are spread along their
+        // columns (up to half a character between two) to reach down the card.
+        double spread = 0;
+        if (p < 40) {
+            const double most = 0.5 * p * 20, step = 0.05 * p * 20;
+            while (spread + step <= most + 1e-9 && nameBlock(p, room, spread + step).length <= room)
+                spread += step;
+        }
+        // The main columns together centred on the centre line, the first at the right.
+        const NameBlock b = nameBlock(p, room, spread);
+        const double first = centre + (b.mainFrom + b.mainTo) / 2;
+        for (const Row& r : b.rows) placeRow(r, b.small, b.spread, QPointF(first - r.across, top));
+        r_.points[Name] = p;
     }
 
     void horizontalName() {
         if (t_.name.isEmpty()) return;
-        const double third = kCardHeight / 3;
-        const auto height = [&](double p) { return p * 20 * (1 + kLinePitch * double(t_.name.size() - 1)); };
+        const double third = kCardHeight / 3, width = kCardWidth - 2 * mm(kEdgeMm);
         const double p = fitSize(
             32, 16,
             [&](double p) {
-                return nameGeometry(p).length <= kCardWidth - 2 * mm(kEdgeMm) && height(p) <= third;
+                const NameBlock b = nameBlock(p, width);
+                return b.length <= width && b.thickness <= third;
             },
             nullptr);
-        const NameGeometry g = nameGeometry(p);
-        placeName(g, p, QPointF((kCardWidth - g.length) / 2, third + (third - height(p)) / 2),
-                  kLinePitch * p * 20);
+        // Centred across the card by its longest line, in the middle third.
+        const NameBlock b = nameBlock(p, width);
+        const QPointF at((kCardWidth - b.length) / 2, third + (third - b.thickness) / 2);
+        for (const Row& r : b.rows) placeRow(r, b.small, 0, at + QPointF(0, r.across));
+        r_.points[Name] = p;
     }
 
     // --- the address
 
+    // The largest address: 16 pt, and the name at least 1.6 times it.
+    double addressMax() const {
+        const double name = r_.points[Name];
+        return name > 0 ? std::min(kAddressMaxPoints, floorHalf(name / kNameToAddress)) : kAddressMaxPoints;
+    }
+
     void verticalAddress() {
-        const QStringList& cols = t_.address;
-        if (cols.isEmpty()) return;
+        if (t_.address.empty()) return;
         const double top = mm(kAddresseeTopMm), foot = kCardHeight - mm(kEdgeMm), right = mm(kAddressRightMm);
         const QRectF name = r_.rects[Name];
         const double left = name.isEmpty() ? mm(kEdgeMm) : name.right() + mm(kGapMm);
-        const auto width = [&](double p) { return p * 20 * (1 + kTextPitch * double(cols.size() - 1)); };
-        const auto fits = [&](double p) {
-            if (width(p) > right - left) return false;
+        const Room room = [&](double p, qsizetype k) {
+            return foot - top - (k > 0 ? kStepDown * p * 20 : 0);
+        };
+        const Fits fits = [&](double p, const QStringList& cols) {
+            if (columnsWidth(cols.size(), p) > right - left) return false;
             for (qsizetype k = 0; k < cols.size(); ++k)
-                if (top + (k > 0 ? kStepDown * p * 20 : 0) + extent(f_.address, p, cols[k]) > foot)
-                    return false;
+                if (extent(f_.address, p, cols[k]) > room(p, k)) return false;
             return true;
         };
-        const double p = fitSize(f_.addressPoints, 9, fits, &r_.overflow);
-        const double em = p * 20;
-        for (qsizetype k = 0; k < cols.size(); ++k)
-            add(Address, f_.address, p, cols[k],
+        const Fitted a =
+            fitColumns(t_.address, f_.address, addressMax(), f_.addressPoints, 9, room, fits, &r_.overflow);
+        const double em = a.points * 20;
+        for (qsizetype k = 0; k < a.columns.size(); ++k)
+            add(Address, f_.address, a.points, a.columns[k],
                 QPointF(right - em - double(k) * kTextPitch * em, top + (k > 0 ? kStepDown * em : 0)));
-        r_.points[Address] = p;
+        r_.points[Address] = a.points;
     }
 
     void horizontalAddress() {
-        const QStringList& lines = t_.address;
-        if (lines.isEmpty()) return;
+        if (t_.address.empty()) return;
         const double left = mm(kHorizontalLeftMm), top = mm(kAddresseeTopMm);
         const QRectF name = r_.rects[Name];
         const double foot = (name.isEmpty() ? kCardHeight / 3 : name.top()) - mm(kGapMm);
-        const double room = kCardWidth - mm(kEdgeMm) - left;
-        const auto fits = [&](double p) {
+        const Room room = [&](double, qsizetype) { return kCardWidth - mm(kEdgeMm) - left; };
+        const Fits fits = [&](double p, const QStringList& lines) {
             if (top + p * 20 * (1 + kLinePitch * double(lines.size() - 1)) > foot) return false;
             for (const QString& line : lines)
-                if (extent(f_.address, p, line) > room) return false;
+                if (extent(f_.address, p, line) > room(p, 0)) return false;
             return true;
         };
-        const double p = fitSize(f_.addressPoints, 9, fits, &r_.overflow);
-        for (qsizetype k = 0; k < lines.size(); ++k)
-            add(Address, f_.address, p, lines[k], QPointF(left, top + double(k) * kLinePitch * p * 20));
-        r_.points[Address] = p;
+        const Fitted a =
+            fitColumns(t_.address, f_.address, addressMax(), f_.addressPoints, 9, room, fits, &r_.overflow);
+        for (qsizetype k = 0; k < a.columns.size(); ++k)
+            add(Address, f_.address, a.points, a.columns[k],
+                QPointF(left, top + double(k) * kLinePitch * a.points * 20));
+        r_.points[Address] = a.points;
     }
 
-    // --- the sender: its address lines, then its name (the last line)
+    // --- the sender: its address, then its names
 
-    QStringList senderAddress() const {
-        QStringList lines = t_.sender;
-        if (!lines.isEmpty()) lines.removeLast();
-        return addressColumns(lines);
+    // The largest sender: its box's size, and smaller than the addressee's address.
+    double senderMax() const {
+        const double box = f_.senderPoints > 0 ? f_.senderPoints : 9;
+        const double address = r_.points[Address];
+        return address > 0 ? std::min(box, address - 1) : box;
+    }
+
+    struct SenderNames {
+        std::vector<double> offsets;  // along the writing
+        double length = 0;
+    };
+
+    // A given name alone after a full name begins level with its given name, as the addressee's 連名.
+    SenderNames senderNames(double p) const {
+        SenderNames n;
+        qsizetype full = -1, given = -1;
+        for (qsizetype i = 0; i < t_.senderName.size(); ++i) {
+            const NameLine line = splitName(t_.senderName[i], false);
+            double offset = 0;
+            if (line.given >= 0 && full < 0) {
+                full = i;
+                given = t_.senderName[i].indexOf(line.name.mid(line.given));
+            } else if (line.given < 0 && full >= 0) {
+                offset = extent(f_.sender, p, t_.senderName[full].left(given));
+            }
+            n.offsets.push_back(offset);
+            n.length = std::max(n.length, offset + extent(f_.sender, p, t_.senderName[i]));
+        }
+        return n;
     }
 
     void verticalSender() {
-        if (t_.sender.isEmpty()) return;
-        const QStringList addr = senderAddress();
-        const QString name = t_.sender.last();
-        const qsizetype n = addr.size() + 1;
+        if (t_.sender.empty() && t_.senderName.isEmpty()) return;
         const QRectF nameRect = r_.rects[Name];
         const double rightLimit = (nameRect.isEmpty() ? kCardWidth / 2 : nameRect.left()) - mm(kGapMm);
-        const double foot = mm(kSenderFootMm), room = foot - mm(kSenderTopMm);
-        const auto width = [&](double p) { return p * 20 * (1 + kTextPitch * double(n - 1)); };
-        const auto height = [&](double p) {
-            double h = extent(f_.sender, p, name);
-            for (qsizetype k = 0; k < addr.size(); ++k)
-                h = std::max(h, (k > 0 ? kStepDown * p * 20 : 0) + extent(f_.sender, p, addr[k]));
+        const double foot = mm(kSenderFootMm), height = foot - mm(kSenderTopMm);
+        const qsizetype names = t_.senderName.size();
+        const Room room = [&](double p, qsizetype k) { return height - (k > 0 ? kStepDown * p * 20 : 0); };
+        const auto length = [&](double p, const QStringList& cols) {
+            double h = senderNames(p).length;
+            for (qsizetype k = 0; k < cols.size(); ++k)
+                h = std::max(h, height - room(p, k) + extent(f_.sender, p, cols[k]));
             return h;
         };
-        const auto fits = [&](double p) { return width(p) <= rightLimit - mm(kEdgeMm) && height(p) <= room; };
-        const double p = fitSize(f_.senderPoints, 7, fits, &r_.overflow);
-        const double em = p * 20, w = width(p);
+        const Fits fits = [&](double p, const QStringList& cols) {
+            return columnsWidth(cols.size() + names, p) <= rightLimit - mm(kEdgeMm) &&
+                   length(p, cols) <= height;
+        };
+        const double max = senderMax();
+        const Fitted a = fitColumns(t_.sender, f_.sender, max, max, 7, room, fits, &r_.overflow);
+        const double p = a.points, em = p * 20;
+        const qsizetype n = a.columns.size() + names;
+        const double w = columnsWidth(n, p);
         const double left = std::max(mm(kEdgeMm), std::min(mm(kSenderLeftMm), rightLimit - w));
-        const double top = foot - height(p);
-        // The address columns from the block's top, the name to their left ending at the foot.
-        for (qsizetype k = 0; k < addr.size(); ++k)
-            add(Sender, f_.sender, p, addr[k],
-                QPointF(left + w - em - double(k) * kTextPitch * em, top + (k > 0 ? kStepDown * em : 0)));
-        add(Sender, f_.sender, p, name, QPointF(left, foot - extent(f_.sender, p, name)));
+        const double top = foot - length(p, a.columns);
+        const auto x = [&](qsizetype k) { return left + w - em - double(k) * kTextPitch * em; };
+        // The address columns from the block's top, the names to their left, the first ending at the foot.
+        for (qsizetype k = 0; k < a.columns.size(); ++k)
+            add(Sender, f_.sender, p, a.columns[k], QPointF(x(k), top + (k > 0 ? kStepDown * em : 0)));
+        const SenderNames g = senderNames(p);
+        const double namesTop = foot - g.length;
+        for (qsizetype i = 0; i < names; ++i)
+            add(Sender, f_.sender, p, t_.senderName[i],
+                QPointF(x(a.columns.size() + i), namesTop + g.offsets[size_t(i)]));
         r_.points[Sender] = p;
     }
 
     void horizontalSender() {
-        if (t_.sender.isEmpty()) return;
-        QStringList lines = senderAddress();
-        lines << t_.sender.last();
+        if (t_.sender.empty() && t_.senderName.isEmpty()) return;
         const QRectF nameRect = r_.rects[Name];
         const double ceiling = (nameRect.isEmpty() ? kCardHeight * 2 / 3 : nameRect.bottom()) + mm(kGapMm);
         const double foot = mm(kSenderFootMm), right = mm(kAddressRightMm);
-        const auto height = [&](double p) { return p * 20 * (1 + kLinePitch * double(lines.size() - 1)); };
-        const auto width = [&](double p) {
+        const qsizetype names = t_.senderName.size();
+        const Room room = [&](double, qsizetype) { return right - mm(kEdgeMm); };
+        const auto width = [&](double p, const QStringList& lines) {
             double w = 0;
             for (const QString& line : lines) w = std::max(w, extent(f_.sender, p, line));
-            return w;
+            return std::max(w, senderNames(p).length);
         };
-        const auto fits = [&](double p) {
-            return height(p) <= foot - ceiling && width(p) <= right - mm(kEdgeMm);
+        const auto height = [&](double p, qsizetype lines) {
+            return p * 20 * (1 + kLinePitch * double(lines - 1));
         };
-        const double p = fitSize(f_.senderPoints, 7, fits, &r_.overflow);
-        const double left = right - width(p), top = foot - height(p);
-        for (qsizetype k = 0; k < lines.size(); ++k)
-            add(Sender, f_.sender, p, lines[k], QPointF(left, top + double(k) * kLinePitch * p * 20));
+        const Fits fits = [&](double p, const QStringList& lines) {
+            return height(p, lines.size() + names) <= foot - ceiling && width(p, lines) <= room(p, 0);
+        };
+        const double max = senderMax();
+        const Fitted a = fitColumns(t_.sender, f_.sender, max, max, 7, room, fits, &r_.overflow);
+        const double p = a.points, pitch = kLinePitch * p * 20;
+        const double left = right - width(p, a.columns), top = foot - height(p, a.columns.size() + names);
+        for (qsizetype k = 0; k < a.columns.size(); ++k)
+            add(Sender, f_.sender, p, a.columns[k], QPointF(left, top + double(k) * pitch));
+        const SenderNames g = senderNames(p);
+        for (qsizetype i = 0; i < names; ++i)
+            add(Sender, f_.sender, p, t_.senderName[i],
+                QPointF(left + g.offsets[size_t(i)], top + double(a.columns.size() + i) * pitch));
         r_.points[Sender] = p;
     }
 

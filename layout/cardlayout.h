@@ -2,11 +2,14 @@
 // and the sender goes and at what size, on the upright card in twips from its top-left corner.
 //
 // Vertical card: the name in one column per name line, centred on the card's centre line, as large as
-// fits (16 to 40 pt) between the top of the column and the sender's height; the address in the right
-// part, columns from the right, the later ones starting about two ems lower; the sender in the lower
-// left, ending above its postal boxes. Horizontal card: the address left-aligned below the boxes, the
-// name centred in the middle third (16 to 32 pt), the sender at the lower right. Every block keeps 3 mm
-// from the others and from the postal-code rows, and 4 mm from the card's edges.
+// fits (16 to 40 pt) between the top of the column and the sender's height and between the room the
+// address and the sender need; a company and its department in smaller columns right of the name, a
+// person's title smaller before the name. The address in the right part, columns from the right, the
+// later ones starting about two ems lower, as large as fits up to 16 pt (the name at least 1.6 times
+// it); the sender in the lower left, smaller than the address, ending above its postal boxes.
+// Horizontal card: the address left-aligned below the boxes, the name centred in the middle third (16 to
+// 32 pt) with its company on lines above, the sender at the lower right. Every block keeps 3 mm from the
+// others and from the postal-code rows, and 4 mm from the card's edges.
 #pragma once
 
 #include "layout/addressparts.h"
@@ -40,14 +43,19 @@ struct Piece {
 };
 
 // What is laid out: the texts already in the form they print in (full-width, kanji numerals and so on,
-// as the writing asks), the address as its columns (see addressColumns), the name as its typed lines,
-// the sender as its typed lines without the postal code.
+// as the writing asks), the address as its columns (see addressColumns) with where each may be broken,
+// the name as its typed lines, the sender's address as its columns and its name lines (see
+// senderNameStart), without the postal code.
 struct CardText {
-    QStringList address;
+    std::vector<AddressColumn> address;
     QStringList name;
-    QStringList sender;
+    std::vector<AddressColumn> sender;
+    QStringList senderName;
 };
 
+// The faces and the boxes' sizes: the address is set at its box's size or larger when the card has room
+// (a column too long for the card at that size is broken between its parts first); the sender at its
+// box's size at most.
 struct CardFaces {
     QString address, name, sender;  // families, without "@"
     double addressPoints = 11, senderPoints = 9;
@@ -68,10 +76,12 @@ struct CardLayoutResult {
 };
 
 // The limits, in millimetres on the upright card.
-inline constexpr double kEdgeMm = 4;            // kept free at every edge
-inline constexpr double kGapMm = 3;             // between blocks
-inline constexpr double kAddresseeTopMm = 24;   // below the addressee's postal boxes (their foot: 20 mm)
-inline constexpr double kSenderFootMm = 120.5;  // 2 mm above the sender's postal boxes (122.5 mm)
+inline constexpr double kEdgeMm = 4;             // kept free at every edge
+inline constexpr double kGapMm = 3;              // between blocks
+inline constexpr double kAddresseeTopMm = 24;    // below the addressee's postal boxes (their foot: 20 mm)
+inline constexpr double kSenderFootMm = 120.5;   // 2 mm above the sender's postal boxes (122.5 mm)
+inline constexpr double kAddressMaxPoints = 16;  // the largest address
+inline constexpr double kNameToAddress = 1.6;    // the name at least this many times the address
 
 CardLayoutResult layoutCard(const CardText& text, const CardFaces& faces, const LayoutOptions& options,
                             const TextMetrics& metrics);

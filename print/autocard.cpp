@@ -49,6 +49,16 @@ QStringList convertedLines(const QStringList& lines, bool vertical, bool numeral
     return out;
 }
 
+// The columns of an address as they print, each converted between its break points.
+std::vector<al::AddressColumn> convertedColumns(const QStringList& lines, bool vertical,
+                                                const CardSource& source) {
+    std::vector<al::AddressColumn> out;
+    for (const QString& column : al::addressColumns(lines))
+        out.push_back(al::convertedColumn(
+            column, [&](const QString& piece) { return converted(piece, vertical, true, source); }));
+    return out;
+}
+
 // The typed lines of a text, its postal code taken out first when the codes go into the boxes.
 QStringList linesAndCode(const QString& text, bool takeCode, std::optional<QString>* code) {
     QString lines = al::typedLines(text).join(u'\n');
@@ -67,9 +77,9 @@ bool printautocard(Printer& printer, const PrintPositions& positions, const QByt
     al::CardFaces faces;
     if (source.address) {
         if (source.notetext) source.notetext(source.address);
-        text.address = convertedLines(al::addressColumns(linesAndCode(cp932::decode(source.address->text()),
-                                                                      source.postalBoxes, &addressCode)),
-                                      vertical, true, source);
+        text.address = convertedColumns(
+            linesAndCode(cp932::decode(source.address->text()), source.postalBoxes, &addressCode), vertical,
+            source);
         faces.address = source.address->font().family;
         faces.addressPoints = source.address->font().size;
     }
@@ -79,8 +89,11 @@ bool printautocard(Printer& printer, const PrintPositions& positions, const QByt
             convertedLines(al::typedLines(cp932::decode(source.namae->text())), vertical, false, source);
         faces.name = source.namae->font().family;
     }
-    text.sender = convertedLines(linesAndCode(cp932::decode(senderText), source.postalBoxes, &senderCode),
-                                 vertical, true, source);
+    // The sender's lines: its address, then its name and the joint names after it.
+    const QStringList senderLines = linesAndCode(cp932::decode(senderText), source.postalBoxes, &senderCode);
+    const qsizetype names = al::senderNameStart(senderLines);
+    text.sender = convertedColumns(senderLines.mid(0, names), vertical, source);
+    text.senderName = convertedLines(senderLines.mid(names), vertical, true, source);
     faces.sender = source.senderFont.family;
     faces.senderPoints = source.senderFont.size;
 

@@ -182,9 +182,10 @@ TEST_F(AutoCardTest, JointNamesStandBesideTheFirstLevelWithItsGivenName) {
     const Drawn* full = find(d, u"鈴木　一郎"_s);
     ASSERT_TRUE(first && joint && full);
     const double em = first->points * 20;
-    // To the left, column by column; 花 level with 太, a full name level with the first line's top.
-    EXPECT_NEAR(joint->rect.left(), first->rect.left() - 1.3 * em, 0.01);
-    EXPECT_NEAR(full->rect.left(), first->rect.left() - 2.6 * em, 0.01);
+    // To the left, column by column, 0.4 em apart; 花 level with 太, a full name level with the first
+    // line's top.
+    EXPECT_NEAR(joint->rect.left(), first->rect.left() - 1.4 * em, 0.01);
+    EXPECT_NEAR(full->rect.left(), first->rect.left() - 2.8 * em, 0.01);
     EXPECT_NEAR(joint->rect.top(), first->rect.top() + 3 * em, 0.01);
     EXPECT_NEAR(full->rect.top(), first->rect.top(), 0.01);
     // The columns together are centred on the centre line; each has its 様, all at one height.
@@ -203,18 +204,18 @@ TEST_F(AutoCardTest, AddressColumnsFromTheRightLaterOnesLowerFittedToTheCard) {
     const Drawn* building = find(d, u"千代田ハイツ１０１号室"_s);
     ASSERT_TRUE(street && building);
     EXPECT_EQ(street->face, u"@IPAMincho");
-    EXPECT_EQ(street->points, 12);  // the box's size: it fits
+    EXPECT_EQ(street->points, 16);  // larger than the box's 12 pt: the card has room
     EXPECT_NEAR(street->rect.right(), 92 * kMm, 0.01);
     EXPECT_NEAR(street->rect.top(), 24 * kMm, 0.01);
-    EXPECT_NEAR(building->rect.left(), street->rect.left() - 1.6 * 240, 0.01);
-    EXPECT_NEAR(building->rect.top(), street->rect.top() + 2 * 240, 0.01);
+    EXPECT_NEAR(building->rect.left(), street->rect.left() - 1.6 * 320, 0.01);
+    EXPECT_NEAR(building->rect.top(), street->rect.top() + 2 * 320, 0.01);
     // The code went to its boxes, not into a column.
     EXPECT_TRUE(find(d, u"１"_s));
     EXPECT_FALSE(find(d, u"〒１００-０００１"_s));
 
-    // Forty characters in one part: smaller, until the column fits above the card's foot.
+    // Forty characters with nowhere to break them: smaller, until the column fits above the card's foot.
     const QString forty =
-        u"北海道札幌市中央区北一条西二十丁目大通公園前交差点北側横断歩道渡った所の角地の家"_s;
+        u"北一条西二十丁目大通公園前交差点北側横断歩道渡った所の角地の家大通公園前交差点北"_s;
     ASSERT_EQ(forty.size(), 40);
     setCard(forty, u"山田　太郎"_s);
     d = print(true);
@@ -223,14 +224,19 @@ TEST_F(AutoCardTest, AddressColumnsFromTheRightLaterOnesLowerFittedToTheCard) {
     EXPECT_EQ(find(d, forty)->points, 8.5);
     EXPECT_LE(find(d, forty)->rect.bottom(), 144 * kMm);
     EXPECT_EQ(overflows, 1);
-    // Forty characters with a building of ten: the street's thirty shrink within the range, unreported.
+    // Thirty characters and a building: too long at the box's size, the street is broken after its
+    // divisions and stays at 12 pt, unreported.
     overflows = 0;
-    const QString street40 = u"北海道札幌市中央区北一条西二十丁目大通公園前交差点北側1-23"_s;
-    setCard(street40 + u"札幌グランドハイツ"_s, u"山田　太郎"_s);
-    ASSERT_EQ(street40.size() + 9, 40);
+    setCard(u"北海道札幌市中央区北一条西二十丁目大通公園前交差点北側1-23札幌グランドハイツ"_s,
+            u"山田　太郎"_s);
     d = print(true);
-    ASSERT_TRUE(find(d, u"札幌グランドハイツ"_s));
-    EXPECT_EQ(find(d, u"札幌グランドハイツ"_s)->points, 11.5);
+    const Drawn* divisions = find(d, u"北海道札幌市中央区"_s);
+    const Drawn* rest = find(d, u"北一条西二十丁目大通公園前交差点北側１-"_s);  // 23 upright after it
+    ASSERT_TRUE(divisions && rest && find(d, u"札幌グランドハイツ"_s));
+    EXPECT_EQ(divisions->points, 12);
+    EXPECT_NEAR(rest->rect.left(), divisions->rect.left() - 1.6 * 240, 0.01);
+    EXPECT_NEAR(rest->rect.top(), divisions->rect.top() + 2 * 240, 0.01);
+    EXPECT_LE(find(d, u"23"_s)->rect.bottom(), 144 * kMm);
     EXPECT_EQ(overflows, 0);
 }
 
@@ -252,12 +258,17 @@ TEST_F(AutoCardTest, SenderInTheLowerLeftEndingAboveItsBoxes) {
     EXPECT_LE(street->rect.right(), addressee->rect.left() - 3 * kMm);
     // The code is in the sender's boxes at their size.
     EXPECT_TRUE(printer.log.contains(u"font IPAMincho 10"_s));
-    // A sender too long for its room is set smaller (down to 7 pt).
-    const auto small =
-        print(true, u"鹿児島県鹿児島郡十島村宝島字大籠前浜海岸通り沿い北側\r\n鈴木　一郎\r\n"_s);
+    // A sender too long for its room is broken between its parts, or set smaller (down to 7 pt) when it
+    // has none.
+    auto small = print(true, u"鹿児島県鹿児島郡十島村宝島字大籠前浜海岸通り沿い北側\r\n鈴木　一郎\r\n"_s);
+    ASSERT_TRUE(find(small, u"鹿児島県鹿児島郡十島村"_s));
+    EXPECT_TRUE(find(small, u"宝島字大籠前浜海岸通り沿い北側"_s));
+    EXPECT_EQ(find(small, u"鈴木　一郎"_s)->points, 9);
+    small = print(true, u"宝島字大籠前浜海岸通り沿い北側大籠前浜海岸通り\r\n鈴木　一郎\r\n"_s);
     ASSERT_TRUE(find(small, u"鈴木　一郎"_s));
     EXPECT_LT(find(small, u"鈴木　一郎"_s)->points, 9);
     EXPECT_GE(find(small, u"鈴木　一郎"_s)->points, 7);
+    EXPECT_EQ(overflows, 0);
 }
 
 TEST_F(AutoCardTest, TwoDigitRunsStandUprightInOneEmAndKanjiNumeralsNeedNone) {
@@ -270,7 +281,7 @@ TEST_F(AutoCardTest, TwoDigitRunsStandUprightInOneEmAndKanjiNumeralsNeedNone) {
     EXPECT_EQ(pair->face, u"IPAMincho");
     EXPECT_FALSE(pair->column);
     EXPECT_NEAR(pair->rect.left(), town->rect.left(), 0.01);
-    EXPECT_NEAR(pair->rect.width(), 240, 0.01);
+    EXPECT_NEAR(pair->rect.width(), pair->points * 20, 0.01);
     EXPECT_NEAR(pair->rect.top(), town->rect.bottom(), 0.01);
     const Drawn* rest = find(d, u"-３４５"_s);
     ASSERT_TRUE(rest);
@@ -310,12 +321,12 @@ TEST_F(AutoCardTest, HorizontalCardNameCentredInTheMiddleThirdAddressLeftSenderL
     EXPECT_NEAR(joint->rect.top(), first->rect.top() + 1.5 * 640, 0.01);
     EXPECT_GE(first->rect.top(), autolayout::kCardHeight / 3);
     EXPECT_LE(joint->rect.bottom(), autolayout::kCardHeight * 2 / 3);
-    // The address left-aligned below the boxes, broken before the building, at the box's size.
+    // The address left-aligned below the boxes, broken before the building, at the largest size.
     EXPECT_NEAR(street->rect.left(), 12 * kMm, 0.01);
     EXPECT_NEAR(street->rect.top(), 24 * kMm, 0.01);
     EXPECT_NEAR(building->rect.left(), street->rect.left(), 0.01);
-    EXPECT_NEAR(building->rect.top(), street->rect.top() + 1.5 * 240, 0.01);
-    EXPECT_EQ(street->points, 12);
+    EXPECT_NEAR(building->rect.top(), street->rect.top() + 1.5 * 320, 0.01);
+    EXPECT_EQ(street->points, 16);
     // The sender at the lower right, ending above its boxes' row, the name below its address.
     EXPECT_NEAR(std::max(senderStreet->rect.right(), senderName->rect.right()), 92 * kMm, 0.01);
     EXPECT_NEAR(senderName->rect.bottom(), 120.5 * kMm, 0.01);
@@ -412,11 +423,11 @@ bool inArea(const kbtest::Word& w, Area area) {
     if (y < 22 || y > 122) return false;
     switch (area) {
         case Area::Address:
-            return x > 65 && w.yMax - w.yMin < 15;
+            return x > 65 && w.yMax - w.yMin < 20;
         case Area::Name:
-            return x > 25 && x < 75 && w.yMax - w.yMin >= 15;
+            return x > 25 && x < 75 && w.yMax - w.yMin >= 20;
         case Area::Sender:
-            return x < 35 && w.yMax - w.yMin < 15;
+            return x < 35 && w.yMax - w.yMin < 20;
     }
     return false;
 }
@@ -467,6 +478,8 @@ TEST_F(AutoCardTest, PdfCardsOfAHouseholdsRound) {
     kbtest::TempDir tmp;
     source.metrics = nullptr;  // the fonts' own
     const QString sender = u"〒150-0001\n東京都渋谷区神宮前5-6-7\n鈴木　一郎"_s;
+    // A sender's 連名: the given name alone after the full name is a name, not the sender's address.
+    const QString joint = u"〒150-0001\n東京都渋谷区神宮前5-6-7\n小川　健太郎\n由美子"_s;
     const QString street40 = u"北海道札幌市中央区北一条西二十丁目大通公園前交差点北側1-23"_s;
     using Check = std::function<void(const kbtest::PdfText&)>;
     const struct {
@@ -474,6 +487,7 @@ TEST_F(AutoCardTest, PdfCardsOfAHouseholdsRound) {
         bool vertical;
         QString address, name;
         Check check;
+        bool jointSender = false;
     } cards[] = {
         {"household", true, u"〒100-0001\n東京都千代田区千代田1-1"_s, u"山田　太郎\n花子"_s,
          [](const kbtest::PdfText& t) {
@@ -492,13 +506,14 @@ TEST_F(AutoCardTest, PdfCardsOfAHouseholdsRound) {
              // A name typed without a title gets 様 below it.
              EXPECT_GT(word(t, u"様"_s, Area::Name).yMin, word(t, u"郎"_s, Area::Name).yMax);
              // Broken before the building, the street's numbers in its column, the building's in its own,
-             // starting two ems (at 12 pt) lower.
+             // starting two ems lower; at 16 pt, the box's 12 pt being no limit.
              const kbtest::Word& first = word(t, u"大"_s, Area::Address);
              for (const QString& digit : {u"１"_s, u"２"_s, u"３"_s})
                  EXPECT_NEAR(word(t, digit, Area::Address).xMin, first.xMin, 0.5) << digit.toStdString();
              const kbtest::Word& building = word(t, u"梅"_s, Area::Address, 1);
              EXPECT_LT(building.xMax, first.xMin);
-             EXPECT_NEAR(building.yMin, first.yMin + 24, 0.5);
+             EXPECT_NEAR(first.yMax - first.yMin, 16, 0.5);
+             EXPECT_NEAR(building.yMin, first.yMin + 32, 0.5);
              for (const QString& c : {u"ツ"_s, u"８"_s, u"０"_s, u"５"_s, u"号"_s, u"室"_s})
                  EXPECT_NEAR(word(t, c, Area::Address).xMin, building.xMin, 0.5) << c.toStdString();
              EXPECT_NEAR(first.xMax, 92 * kPtPerMm, 0.5);
@@ -518,22 +533,102 @@ TEST_F(AutoCardTest, PdfCardsOfAHouseholdsRound) {
              for (const QString& pair : {u"12"_s, u"34"_s}) {
                  const kbtest::Word& w = word(t, pair, Area::Address);
                  EXPECT_NEAR((w.xMin + w.xMax) / 2, (above.xMin + above.xMax) / 2, 0.5);
-                 EXPECT_NEAR(w.xMax - w.xMin, 12, 0.5);
+                 EXPECT_NEAR(w.xMax - w.xMin, above.xMax - above.xMin, 0.5);
              }
              EXPECT_NEAR(word(t, u"12"_s, Area::Address).yMin, above.yMax, 0.5);
              ASSERT_EQ(words(t, u"様"_s).size(), 1u);  // typed, not doubled
          }},
         {"long", true, u"〒060-0001\n"_s + street40 + u"札幌グランドハイツ"_s, u"田中　三郎"_s,
          [](const kbtest::PdfText& t) {
-             // Forty characters: smaller than the box's 12 pt, the long column ending 4 mm above the
-             // card's foot at most.
-             const kbtest::Word& first = word(t, u"北"_s, Area::Address);
-             EXPECT_NEAR(first.yMax - first.yMin, 11.5, 0.3);
+             // Forty characters, too long for a column at the box's 12 pt: the street broken after its
+             // divisions (北海道札幌市中央区｜北一条…) and kept at 12 pt, no column ending lower than 4 mm
+             // above the card's foot.
+             const kbtest::Word &first = word(t, u"北"_s, Area::Address),
+                                &district = word(t, u"北"_s, Area::Address, 1);
+             EXPECT_NEAR(first.yMax - first.yMin, 12, 0.3);
+             EXPECT_NEAR(word(t, u"区"_s, Area::Address).xMin, first.xMin, 0.5);
+             EXPECT_LT(district.xMax, first.xMin);
+             EXPECT_NEAR(district.yMin, first.yMin + 24, 0.5);
              for (const kbtest::Word& w : t.words)
                  EXPECT_LE(w.yMax, 144 * kPtPerMm + 0.5) << w.text.toStdString();
              const kbtest::Word& last = word(t, u"ツ"_s, Area::Address);
-             EXPECT_NEAR(last.yMax - last.yMin, 11.5, 0.3);
+             EXPECT_NEAR(last.yMax - last.yMin, 12, 0.3);
          }},
+        {"department", true, u"〒150-0001\n東京都\n渋谷区\n神宮前1-2-3"_s,
+         u"株式会社さくら物産　営業部\n部長　鈴木　一郎"_s,
+         [](const kbtest::PdfText& t) {
+             // The address typed on three lines as a phone gives it: one column, at 16 pt.
+             const kbtest::Word& to = word(t, u"東"_s, Area::Address);
+             for (const QString& c : {u"渋"_s, u"神"_s, u"前"_s, u"３"_s})
+                 EXPECT_NEAR(word(t, c, Area::Address).xMin, to.xMin, 0.5) << c.toStdString();
+             EXPECT_NEAR(to.yMax - to.yMin, 16, 0.5);
+             // The company with its department in a smaller column right of the name, without 様.
+             const kbtest::Word &suzu = word(t, u"鈴"_s, Area::Name), &kabu = word(t, u"株"_s);
+             EXPECT_LT(kabu.yMax - kabu.yMin, (suzu.yMax - suzu.yMin) * 0.7);
+             EXPECT_GT(kabu.xMin, suzu.xMax);
+             EXPECT_NEAR(word(t, u"営"_s).xMin, kabu.xMin, 0.5);
+             // 部長 smaller in the name's column above it; one 様, after 一郎.
+             const kbtest::Word& chou = word(t, u"長"_s);
+             EXPECT_LT(chou.yMax - chou.yMin, (suzu.yMax - suzu.yMin) * 0.7);
+             EXPECT_NEAR((chou.xMin + chou.xMax) / 2, (suzu.xMin + suzu.xMax) / 2, 0.5);
+             EXPECT_LT(chou.yMax, suzu.yMin);
+             ASSERT_EQ(words(t, u"様"_s).size(), 1u);
+             EXPECT_NEAR(word(t, u"様"_s).xMin, suzu.xMin, 0.5);
+             EXPECT_GT(word(t, u"様"_s).yMin, word(t, u"郎"_s, Area::Name).yMax);
+             // The name at least 1.6 times the address.
+             EXPECT_GE(suzu.yMax - suzu.yMin, 1.6 * 16 - 0.5);
+         },
+         true},
+        {"four", true, u"〒177-0045\n東京都練馬区石神井町7-21-3 コーポ石神井203"_s,
+         u"山田　太郎\n花子\n一郎\n次郎"_s,
+         [](const kbtest::PdfText& t) {
+             // Four columns as large as the card's width lets them, at least a third of a character
+             // apart, reaching down the card; each given name level with 太.
+             const kbtest::Word& taro = word(t, u"太"_s, Area::Name);
+             const double size = taro.yMax - taro.yMin;
+             EXPECT_GE(size, 28);
+             const kbtest::Word* before = &taro;
+             for (const QString& c : {u"花"_s, u"一"_s, u"次"_s}) {
+                 const kbtest::Word& w = word(t, c, Area::Name);
+                 EXPECT_NEAR(w.yMin, taro.yMin, 0.5) << c.toStdString();
+                 EXPECT_GE(before->xMin - w.xMax, size / 3 - 0.5) << c.toStdString();
+                 before = &w;
+             }
+             ASSERT_EQ(words(t, u"様"_s, Area::Name).size(), 4u);
+             EXPECT_GT(word(t, u"様"_s, Area::Name).yMax, 110 * kPtPerMm);
+             // The building in its own column, two characters lower.
+             const kbtest::Word &street = word(t, u"東"_s, Area::Address), &building = word(t, u"コ"_s);
+             EXPECT_LT(building.xMax, street.xMin);
+             EXPECT_NEAR(building.yMin, street.yMin + 2 * (street.yMax - street.yMin), 0.5);
+         }},
+        {"building37", true,
+         u"〒177-0045\n東京都練馬区石神井町7-21-3\nグランドパレス石神井公園ステーションフロントレジデンス北棟1203号室"_s,
+         u"高橋　次郎"_s,
+         [](const kbtest::PdfText& t) {
+             // The building of 37 characters broken between its parts into two columns, none of them
+             // running past 4 mm above the card's foot.
+             const kbtest::Word &grand = word(t, u"グ"_s), &station = word(t, u"テ"_s);
+             EXPECT_LT(station.xMax, grand.xMin);
+             EXPECT_NEAR(word(t, u"室"_s).xMin, station.xMin, 0.5);
+             for (const kbtest::Word& w : t.words)
+                 EXPECT_LE(w.yMax, 144 * kPtPerMm + 0.5) << w.text.toStdString();
+         }},
+        {"companyhorizontal", false, u"〒150-0001\n東京都\n渋谷区\n神宮前1-2-3"_s,
+         u"株式会社さくら物産　営業部\n代表取締役社長　鈴木　一郎"_s,
+         [](const kbtest::PdfText& t) {
+             EXPECT_TRUE(words(t, u"東京都渋谷区神宮前1-2-3"_s).size() == 1);
+             // The company above the name, the long title on a line of its own between, both smaller;
+             // one 様.
+             const kbtest::Word &company = word(t, u"株式会社さくら物産"_s),
+                                &post = word(t, u"代表取締役社長"_s), &suzuki = word(t, u"鈴木"_s);
+             EXPECT_LT(company.yMax, post.yMin);
+             EXPECT_LT(post.yMax, suzuki.yMin);
+             EXPECT_LT(company.yMax - company.yMin, (suzuki.yMax - suzuki.yMin) * 0.7);
+             EXPECT_LT(post.yMax - post.yMin, (suzuki.yMax - suzuki.yMin) * 0.7);
+             ASSERT_EQ(words(t, u"様"_s).size(), 1u);
+             EXPECT_GT(word(t, u"様"_s).xMin, word(t, u"一郎"_s).xMax);
+         },
+         true},
         {"horizontal", false, u"〒100-0001\n東京都千代田区千代田1-1千代田ハイツ101号室"_s,
          u"山田　太郎\n花子"_s,
          [](const kbtest::PdfText& t) {
@@ -555,7 +650,8 @@ TEST_F(AutoCardTest, PdfCardsOfAHouseholdsRound) {
         setCard(c.address, c.name);
         PdfCardPrinter pdf(tmp.file(u"print"_s));
         const PrintPositions p = printpositions(c.vertical, u" 0, 0,off,s"_s, CardLayout());
-        ASSERT_TRUE(printcard(pdf, p, sj(sender + u"\r\n"_s), source, scripted.seams()));
+        ASSERT_TRUE(
+            printcard(pdf, p, sj((c.jointSender ? joint : sender) + u"\r\n"_s), source, scripted.seams()));
         ASSERT_TRUE(pdf.endDoc()) << pdf.errorText().toStdString();
         if (!cardsFolder().isEmpty()) {
             const QString to = QDir(cardsFolder()).filePath(QString::fromLatin1(c.file) + u".pdf"_s);
@@ -573,7 +669,21 @@ TEST_F(AutoCardTest, PdfCardsOfAHouseholdsRound) {
         if (c.vertical) {
             const kbtest::Word& last = word(text, u"郎"_s, Area::Sender);
             EXPECT_NEAR(last.yMax, 120.5 * kPtPerMm, 0.5);
-            EXPECT_LT(word(text, u"鈴"_s, Area::Sender).xMax, word(text, u"東"_s, Area::Sender).xMin);
+            const QString first = c.jointSender ? u"小"_s : u"鈴"_s;
+            EXPECT_LT(word(text, first, Area::Sender).xMax, word(text, u"東"_s, Area::Sender).xMin);
+            if (c.jointSender) {
+                // 由美子 in its own column to the left, 由 level with 健.
+                const kbtest::Word &ken = word(text, u"健"_s, Area::Sender),
+                                   &yu = word(text, u"由"_s, Area::Sender);
+                EXPECT_NEAR(yu.yMin, ken.yMin, 0.5);
+                EXPECT_LT(yu.xMax, ken.xMin);
+            }
+        } else if (c.jointSender) {
+            // 由美子 below 健太郎, starting under it.
+            const kbtest::Word &kentaro = word(text, u"健太郎"_s), &yumiko = word(text, u"由美子"_s);
+            EXPECT_NEAR(yumiko.xMin, kentaro.xMin, 0.5);
+            EXPECT_GT(yumiko.yMin, kentaro.yMax);
+            EXPECT_NEAR(kentaro.yMax, 120.5 * kPtPerMm - 1.5 * (kentaro.yMax - kentaro.yMin), 1.5);
         } else {
             EXPECT_NEAR(words(text, u"一郎"_s).back()->yMax, 120.5 * kPtPerMm, 1.5);
         }

@@ -212,9 +212,10 @@ TEST_F(PrintRunTest, ThreeSelectedInParentDataPrintInListOrderWithHistory) {
 }
 
 TEST_F(PrintRunTest, AutomaticLayoutPrintsTheStoredTextsFittedAndTellsOfAnOverflowOncePerRun) {
-    // Three members whose addresses are too long for any column, one that fits.
+    // Three members whose addresses are too long for any column and have nowhere to be broken, one that
+    // fits.
     const QString tooLong =
-        u"北海道札幌市中央区北一条西二十丁目大通公園前交差点北側横断歩道渡った所の角地の家"_s;
+        u"北一条西二十丁目大通公園前交差点北側横断歩道渡った所の角地の家大通公園前交差点北"_s;
     QByteArray data;
     for (const QString& name : {u"一郎"_s, u"二郎"_s, u"三郎"_s}) data += record(name, tooLong, QByteArray());
     data += record(u"四郎"_s, u"青森県"_s, QByteArray());
@@ -269,9 +270,13 @@ TEST_F(PrintRunTest, AutomaticLayoutInARunTakesTheTextsAsTypedWhetherOrNotItStop
     }
     EXPECT_EQ(printer.documents, 4);
     EXPECT_EQ(logs[0], logs[1]);
-    // The address line stands whole, as typed, however the screen box wraps it.
-    EXPECT_FALSE(logs[0].filter(u"梅田１－２－３梅田スカイハイツ８０５号室"_s).isEmpty())
-        << logs[0].join(u'\n').toStdString();
+    // The address line is broken before its building only, however the screen box wraps it.
+    const auto drawn = [&](const QString& text) {
+        return std::any_of(logs[0].begin(), logs[0].end(),
+                           [&](const QString& e) { return e.endsWith(u' ' + text); });
+    };
+    EXPECT_TRUE(drawn(u"大阪府大阪市北区梅田１－２－３"_s)) << logs[0].join(u'\n').toStdString();
+    EXPECT_TRUE(drawn(u"梅田スカイハイツ８０５号室"_s));
 }
 
 TEST_F(PrintRunTest, ConfirmationComesBetweenCardsAndCancelStops) {
