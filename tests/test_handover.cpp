@@ -342,6 +342,9 @@ TEST_F(TwoStarts, AFileWhosePathHoldsALineEndIsOpenedInTheRunningCopy) {
     first.terminate();
     ASSERT_TRUE(first.waitForFinished(20000));
     EXPECT_EQ(first.exitCode(), 0);
+    // Its path cannot be a line of the settings file: the recent files keep the others, unbroken.
+    EXPECT_TRUE(settingsText().contains(u"[address]\r\n"_s + dir.path() + u"A.DAD, 0\r\n\r\n"_s))
+        << settingsText().toStdString();
 }
 
 }  // namespace
