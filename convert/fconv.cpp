@@ -438,6 +438,7 @@ void FconvWindow::convert() {
     outcome_.complete = result.status == csv::ImportResult::Done;
     outcome_.truncated = result.truncated;
     outcome_.replaced = result.replaced;
+    outcome_.controls = result.controls;
     // The open book takes a file only whole: a file that stops with an error leaves it as it was.
     const bool intoBookStopped = into && result.status != csv::ImportResult::Done;
     if (result.members > 0 && !intoBookStopped &&
@@ -629,7 +630,8 @@ QString outcomeText(const ImportOutcome& o) {
     lines << QStringLiteral(u"追加したメンバー: %1 件").arg(o.added)
           << QStringLiteral(u"重複のため読み飛ばしたメンバー: %1 件").arg(o.duplicates)
           << QStringLiteral(u"欄に入る長さで切ったメンバー: %1 件").arg(o.truncated)
-          << QStringLiteral(u"「〓」に置き換えた文字: %1 個").arg(o.replaced);
+          << QStringLiteral(u"「〓」に置き換えた文字: %1 個").arg(o.replaced)
+          << QStringLiteral(u"取り除いた制御文字（タブは空白に）: %1 個").arg(o.controls);
     auto cards = [&](const std::vector<int>& list, const QString& what) {
         if (list.empty()) return;
         QStringList numbers;
@@ -806,6 +808,7 @@ void FconvCardWindow::convert() {
     outcome_ = ImportOutcome{};
     outcome_.truncated = r.truncated;
     outcome_.replaced = r.replaced;
+    outcome_.controls = r.controls;
     outcome_.unreadableCards = r.unreadable;
     outcome_.emptyCards = r.empty;
     if (r.status == vcard::ImportResult::TooMany) {

@@ -72,11 +72,13 @@ struct ImportOutcome {
     Kind kind = Nothing;
     bool complete = false;  // the whole source was read
     int added = 0, duplicates = 0, truncated = 0, replaced = 0;
+    int controls = 0;  // control characters left out of the text (a tab made a blank)
     std::vector<int> unreadableCards, emptyCards;
     QString target;  // the new data file's full path
 };
 
-// The lines of the report: members added, skipped as duplicates, cut to fit, characters replaced.
+// The lines of the report: members added, skipped as duplicates, cut to fit, characters replaced, control
+// characters left out.
 QString outcomeText(const ImportOutcome& outcome);
 
 // Writes imported records: after the duplicates (of the book's members and of earlier records) are

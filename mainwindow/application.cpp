@@ -71,7 +71,7 @@ bool Application::start(bool showWindow) {
     if (!openSenderFile()) return false;
 
     if (!cmdline_.isEmpty()) {
-        window_->openPath(cmdline_, 0);
+        openGivenFile(cmdline_);
     } else if (ab_.recent.count() > 0) {
         const RecentFiles::Entry first = ab_.recent.entries().front();
         window_->openPath(first.path, first.position);
@@ -103,6 +103,23 @@ void Application::handOverRequested(const QString& file, bool raised) {
         return;
     }
     // As the File menu's open does: the open book's state is saved as it is closed.
+    openGivenFile(file);
+}
+
+void Application::openGivenFile(const QString& file) {
+    // The File menu's dialog offers only address books; a file named on a command line may be anything,
+    // and is named back to the user when it is none.
+    const bool book = file.endsWith(QStringLiteral(".dad"), Qt::CaseInsensitive) ||
+                      file.endsWith(QStringLiteral(".gad"), Qt::CaseInsensitive);
+    if (!book || paths::namePart(file).size() <= 4) {
+        seams_.beep();
+        if (seams_.msg)
+            seams_.msg->msgbox(
+                file + kCrlf + QStringLiteral(u"は住所録のファイルではありません．") + kCrlf +
+                    QStringLiteral(u"開けるのは親データ（.DAD）とグループファイル（.GAD）です．"),
+                mb::OkOnly + mb::Exclamation, QStringLiteral("File Open Error"));
+        return;
+    }
     window_->openPath(file, 0);
 }
 

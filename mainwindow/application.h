@@ -66,6 +66,9 @@ class Application {
     // A second start's request: raise the window (or the question open in it) at once, and open file
     // there once no question is open and no list is being filled.
     void handOverRequested(const QString& file, bool raised = false);
+    // Opens a file named on a command line (this start's or a later one's) as the File menu's open
+    // does; a file that is no address book by its name is refused with a message that names it.
+    void openGivenFile(const QString& file);
     // Creates a missing settings file when the user agrees; *created tells whether it did.
     bool ensureSettingsFile(bool* created = nullptr);
     void applySettings();

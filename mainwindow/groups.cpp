@@ -4,6 +4,7 @@
 #include "data/fileops.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/core/paths.h"
+#include "platform/core/recordfile.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -198,6 +199,20 @@ GroupSaved savegroupsteps(AddressBook& ab, const std::vector<int16_t>& listed,
                                                  QStringLiteral("*.gad"), ab.curdir);
     if (c.cancelled()) return GroupSaved::No;
     const QString name = paths::withExtension(c.name, QStringLiteral("gad")).toUpper();
+    // A name typed with another extension (the parent data's own name, say) is saved under the group
+    // file's: the user hears which name before anything is written.
+    const qsizetype dot = c.name.indexOf(u'.');
+    if (dot >= 0 && dot + 1 < c.name.size() &&
+        c.name.mid(dot + 1).compare(u"gad", Qt::CaseInsensitive) != 0) {
+        QString text;
+        if (c.name.compare(ab.parentname, Qt::CaseInsensitive) == 0)
+            text = u'「' + c.name + QStringLiteral(u"」は親データのファイル名です．") + kCrlf;
+        text += QStringLiteral(u"グループファイルは拡張子を「.GAD」にして") + kCrlf + ab.curdir + name +
+                kCrlf + QStringLiteral(u"に保存します．");
+        if (!ab.seams.msg || ab.seams.msg->msgbox(text, mb::OkCancel + mb::Information,
+                                                  QStringLiteral(u"グループに保存")) != mb::Ok)
+            return GroupSaved::No;
+    }
 
     // A group file lies beside its parent data, whatever directory the dialog ended in.
     const QString target = paths::resolveInDir(ab.curdir, name);
@@ -213,8 +228,18 @@ GroupSaved savegroupsteps(AddressBook& ab, const std::vector<int16_t>& listed,
         case paths::PathKind::Missing:
             break;
     }
-    // The file is replaced whole or not at all: on an error the old one stays, and nothing is said.
-    if (!writegroupfile(ab, name, selectedOnly ? selected : listed)) return GroupSaved::No;
+    // The file is replaced whole or not at all: on an error the old one stays, and the user is told why.
+    const QString why =
+        ab.isOpen() && paths::isBareName(name)
+            ? saveToFile(target, groupFileBytes(ab.parentname, selectedOnly ? selected : listed))
+            : QStringLiteral(u"データファイルが開かれていません．");
+    if (!why.isEmpty()) {
+        if (ab.seams.msg)
+            ab.seams.msg->msgbox(QStringLiteral(u"グループファイル") + kCrlf + ab.curdir + name + kCrlf +
+                                     QStringLiteral(u"を保存できませんでした．") + kCrlf + why,
+                                 mb::OkOnly + mb::Exclamation, QStringLiteral("File Save Error"));
+        return GroupSaved::No;
+    }
     if (!listName.isEmpty() && ab.seams.msg)
         ab.seams.msg->msgbox(u'「' + listName + QStringLiteral(u"」の ") +
                                  members(selectedOnly ? selected.size() : listed.size()) +

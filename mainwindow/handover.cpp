@@ -5,6 +5,8 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QSocketNotifier>
+#include <QStringDecoder>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -22,11 +24,17 @@ namespace kb {
 
 namespace {
 
-const QByteArray kMagic = QByteArrayLiteral("KAEDEBOX-OPEN 1\n");
+const QByteArray kMagic = QByteArrayLiteral("KAEDEBOX-OPEN 2\n");
 const QByteArray kAck = QByteArrayLiteral("OK\n");
 // A path longer than any the system allows is no request.
 constexpr qsizetype kMaxRequest = 8192;
+// The length line: at most this many decimal digits (kMaxRequest has four).
+constexpr qsizetype kMaxLengthDigits = 5;
 constexpr int kIdleMs = 5000;
+// A running copy whose queue of connections is full refuses a non-blocking connect at once (EAGAIN) and
+// keeps no place for it: the second start tries again this long, a short sleep between the tries.
+constexpr int kBusyRetryMs = 2000;
+constexpr int kBusySleepMs = 20;
 
 // The peer runs as this process's user: the socket's permissions say so already, and the kernel's
 // credentials of the connection confirm it.
@@ -67,7 +75,8 @@ QString handoverSocketPath(const QString& inidir) {
 }
 
 QByteArray handoverRequest(const QString& file) {
-    return kMagic + file.toUtf8() + '\n';
+    const QByteArray path = file.toUtf8();
+    return kMagic + QByteArray::number(path.size()) + '\n' + path;
 }
 
 bool parseHandoverRequest(const QByteArray& bytes, QString* file, bool* complete) {
@@ -77,15 +86,34 @@ bool parseHandoverRequest(const QByteArray& bytes, QString* file, bool* complete
         return false;
     }
     if (bytes.size() <= kMagic.size()) return false;
+    // The length line: decimal digits, no sign, no blank, no leading zero but for the empty path's 0.
     const qsizetype end = bytes.indexOf('\n', kMagic.size());
-    if (end < 0) {
-        *complete = bytes.size() > kMaxRequest;
+    const qsizetype digitsEnd = end < 0 ? bytes.size() : end;
+    qsizetype length = 0;
+    for (qsizetype i = kMagic.size(); i < digitsEnd; ++i) {
+        const char c = bytes[i];
+        const bool leadingZero = c == '0' && i == kMagic.size() && i + 1 < digitsEnd;
+        if (c < '0' || c > '9' || leadingZero || i - kMagic.size() >= kMaxLengthDigits) {
+            *complete = true;
+            return false;
+        }
+        length = length * 10 + (c - '0');
+    }
+    if (end < 0) return false;  // the length line goes on
+    if (end == kMagic.size() || length > kMaxRequest) {
+        *complete = true;
         return false;
     }
+    // The path's bytes, which may hold any character a path may (a line end too).
+    const qsizetype have = bytes.size() - (end + 1);
+    if (have < length) return false;
     *complete = true;
-    const QByteArray path = bytes.mid(kMagic.size(), end - kMagic.size());
-    if (end + 1 != bytes.size() || path.contains('\0')) return false;
-    const QString text = QString::fromUtf8(path);
+    if (have != length) return false;
+    const QByteArray path = bytes.mid(end + 1);
+    if (path.contains('\0')) return false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(path);
+    if (utf8.hasError()) return false;
     // A file is named by its absolute path (the second start made it so); anything else is no request.
     if (!text.isEmpty() && !text.startsWith(u'/')) return false;
     *file = text;
@@ -98,20 +126,39 @@ bool handOver(const QString& inidir, const QString& file, int timeoutMs) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return false;
     const QDeadlineTimer deadline(timeoutMs);
+    enum class Connect { Done, Pending, Failed };
+    const auto connectOnce = [&] {
+        const QDeadlineTimer busy(std::min(timeoutMs, kBusyRetryMs));
+        for (;;) {
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0)
+                return Connect::Done;
+            // Interrupted or in progress: the connection goes on and is waited for.
+            if (errno == EINTR || errno == EINPROGRESS) return Connect::Pending;
+            // A full queue: the running copy takes connections again a moment later.
+            if (errno != EAGAIN || busy.hasExpired()) return Connect::Failed;
+            QThread::msleep(kBusySleepMs);
+        }
+    };
     const auto answered = [&] {
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
-            // A listener whose queue is full takes the connection a moment later.
-            if (errno != EAGAIN && errno != EINPROGRESS) return false;
-            int error = 0;
-            socklen_t len = sizeof error;
-            if (!waitFor(fd, POLLOUT, deadline) || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0 ||
-                error != 0)
+        switch (connectOnce()) {
+            case Connect::Done:
+                break;
+            case Connect::Failed:
                 return false;
+            case Connect::Pending: {
+                int error = 0;
+                socklen_t len = sizeof error;
+                if (!waitFor(fd, POLLOUT, deadline) ||
+                    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error != 0)
+                    return false;
+                break;
+            }
         }
         const QByteArray request = handoverRequest(file);
         qsizetype sent = 0;
         while (sent < request.size()) {
-            const ssize_t n = ::send(fd, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
+            const ssize_t n =
+                ::send(fd, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
             if (n > 0) {
                 sent += n;
             } else if (n < 0 && errno == EINTR) {
@@ -146,7 +193,8 @@ bool handOver(const QString& inidir, const QString& file, int timeoutMs) {
 // One second start's connection: its request is read as it comes, answered, and the connection closed.
 class HandoverServer::Connection : public QObject {
   public:
-    Connection(int fd, HandoverServer* server) : QObject(server), fd_(fd), notifier_(fd, QSocketNotifier::Read) {
+    Connection(int fd, HandoverServer* server)
+        : QObject(server), fd_(fd), notifier_(fd, QSocketNotifier::Read) {
         connect(&notifier_, &QSocketNotifier::activated, this, [this, server] { server->readRequest(this); });
         // A peer that never finishes its request does not keep the connection for ever.
         QTimer::singleShot(kIdleMs, this, [this] { drop(); });
@@ -180,8 +228,13 @@ void HandoverServer::close() {
     notifier_ = nullptr;
     ::close(fd_);
     fd_ = -1;
-    // The socket file goes with the server.
-    ::unlink(QFile::encodeName(path_).constData());
+    // The socket file goes with the server, but only while it is the socket this server made: whatever
+    // was put at its name since (a file of the user's, another socket) stays.
+    const QByteArray path = QFile::encodeName(path_);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode) && quint64(st.st_dev) == socketDev_ &&
+        quint64(st.st_ino) == socketIno_)
+        ::unlink(path.constData());
 }
 
 bool HandoverServer::listen(const QString& inidir) {
@@ -202,21 +255,36 @@ bool HandoverServer::listen(const QString& inidir) {
     // renamed into place: a second start never finds a socket that does not answer yet, and a socket a
     // crashed run left is replaced in the same step. A folder whose path leaves no room for the longer
     // name gets the socket directly.
+    // Only a socket is replaced: anything else at the name (a file of the user's) is left, and the
+    // program runs without hand-over.
+    struct stat st {};
+    if (::lstat(path.constData(), &st) == 0 && !S_ISSOCK(st.st_mode)) {
+        error_ = QStringLiteral("Something that is no socket is in the way: ") + path_;
+        ::close(fd);
+        return false;
+    }
     const QByteArray temp = path + ".new" + QByteArray::number(::getpid());
     sockaddr_un tempAddr;
     const bool renamed = socketAddress(temp, &tempAddr);
     const QByteArray& bound = renamed ? temp : path;
     ::unlink(bound.constData());
+    bool made = false;
     const auto fail = [&] {
         error_ = QString::fromLocal8Bit(std::strerror(errno));
         ::close(fd);
-        ::unlink(bound.constData());
+        if (made) ::unlink(bound.constData());
         return false;
     };
     const mode_t mask = ::umask(0077);
-    const int boundOk = ::bind(fd, reinterpret_cast<const sockaddr*>(renamed ? &tempAddr : &addr), sizeof addr);
+    const int boundOk =
+        ::bind(fd, reinterpret_cast<const sockaddr*>(renamed ? &tempAddr : &addr), sizeof addr);
     ::umask(mask);
-    if (boundOk != 0 || ::listen(fd, 16) != 0) return fail();
+    if (boundOk != 0) return fail();
+    made = true;
+    // What was bound, so that the end removes this socket and nothing put in its place.
+    if (::lstat(bound.constData(), &st) != 0 || ::listen(fd, 16) != 0) return fail();
+    socketDev_ = quint64(st.st_dev);
+    socketIno_ = quint64(st.st_ino);
     if (renamed && ::rename(temp.constData(), path.constData()) != 0) return fail();
     fd_ = fd;
     auto* notifier = new QSocketNotifier(fd_, QSocketNotifier::Read, this);

@@ -15,7 +15,8 @@ QString handoverSocketPath(const QString& inidir);
 
 // The second start's side: asks the copy listening beside inidir to raise its window and open file
 // (an absolute path; empty: only raise). True once the running copy has acknowledged the request; false
-// when no copy listens there or it does not answer within timeoutMs.
+// when no copy listens there or it does not answer within timeoutMs. A copy whose queue of connections is
+// full is tried again for up to two seconds (within timeoutMs).
 bool handOver(const QString& inidir, const QString& file, int timeoutMs = 5000);
 
 // The running copy's side: listens from listen() until it goes away and announces each request.
@@ -27,7 +28,8 @@ class HandoverServer : public QObject {
 
     // Listens at handoverSocketPath(inidir), replacing a socket a crashed run left (the caller holds
     // the lock, so no other copy listens there). False when the socket cannot be made (the path is too
-    // long for a socket, the folder is read-only); the program then runs without hand-over.
+    // long for a socket, the folder is read-only, something that is no socket has the name); the program
+    // then runs without hand-over. When the server goes, it removes its socket, and only its socket.
     bool listen(const QString& inidir);
     QString errorString() const;
 
@@ -43,11 +45,14 @@ class HandoverServer : public QObject {
 
     int fd_ = -1;
     QString path_;
+    // The device and inode of the socket this server made.
+    quint64 socketDev_ = 0, socketIno_ = 0;
     QString error_;
     QObject* notifier_ = nullptr;
 };
 
-// The request's bytes: a fixed first line, then the file's path in UTF-8, each line ending in LF.
+// The request's bytes: a fixed first line, the length in bytes of the file's path in decimal (each line
+// ending in LF), then the path in UTF-8, which may hold any character (a line end too).
 QByteArray handoverRequest(const QString& file);
 // Reads a request; false while it is incomplete or when it is not one (the caller then waits or drops
 // the connection: *complete tells which).

@@ -95,6 +95,9 @@ class LineReader {
     // Marks the line read last as the header of a known section, or as a known line of one.
     void markHeader(const QString& section) { mark({true, section}); }
     void markLine(const QString& id) { mark({false, id}); }
+    // Marks the line read last as the known line of a key ("key=value"): a key given again keeps its
+    // earlier lines (the reader takes the last).
+    void markKey(const QString& id) { mark({false, id, true}); }
 
     // What the file held, as the writer keeps it.
     IniSource source() const {
@@ -107,7 +110,12 @@ class LineReader {
                 current = r.id;
                 if (!src.sections.count(current)) src.sections[current].header = lines_[i];
             } else if (!r.id.isEmpty()) {
-                src.lines[r.id].raw = lines_[i];
+                // A key given again: the reader took the later line, and the earlier one is kept. (A
+                // line of a section read by position that is given again belongs to a section given
+                // again; the later one's is kept alone, as its reader took it.)
+                const auto [line, fresh] = src.lines.try_emplace(r.id);
+                if (!fresh && r.keyed) line->second.earlier.append(line->second.raw);
+                line->second.raw = lines_[i];
             } else if (current.isEmpty()) {
                 src.preamble.append(lines_[i]);
             } else {
@@ -121,6 +129,7 @@ class LineReader {
     struct Role {
         bool header = false;
         QString id;  // empty: a line no section took
+        bool keyed = false;
     };
     void mark(Role role) {
         if (next_ > 0) roles_[size_t(next_ - 1)] = std::move(role);
@@ -212,7 +221,7 @@ void readFont(LineReader& in, QString& look, Settings& s) {
         const double size = comma < 0 ? 10.0 : classicVal(text.mid(comma + 1));
         if (std::isfinite(size) && size > 0) target->font.size = size;
         target->set = true;
-        in.markLine(QStringLiteral("font ") + text[0].toLower());
+        in.markKey(QStringLiteral("font ") + text[0].toLower());
     }
 }
 
@@ -293,7 +302,7 @@ void readOption(LineReader& in, QString& look, Settings& s) {
         const qsizetype eq = text.indexOf(u'=');
         if (eq < 0) continue;  // a key without a value sets nothing
         k->read(s, ltrimBlanks(text.mid(eq + 1)));
-        in.markLine(QStringLiteral("option ") + k->key);
+        in.markKey(QStringLiteral("option ") + k->key);
     }
 }
 
@@ -312,19 +321,28 @@ std::vector<IniLine> positionLines(const Settings& s, bool minimised) {
     return {{QStringLiteral("position"), text}};
 }
 
+// A path holding a line end cannot be one line of the file: written, it would break into two, the second
+// read as another entry. Such a path is not kept.
+bool fitsOnALine(const QString& path) {
+    return !path.contains(u'\n') && !path.contains(u'\r');
+}
+
 std::vector<IniLine> myaddressLines(const Settings& s, bool) {
     std::optional<QString> text;
-    if (!s.myadfile.isEmpty()) text = s.myadfile + u',' + classicNumber(s.myadindex);
+    if (!s.myadfile.isEmpty() && fitsOnALine(s.myadfile))
+        text = s.myadfile + u',' + classicNumber(s.myadindex);
     return {{QStringLiteral("myaddress"), text}};
 }
 
 std::vector<IniLine> addressLines(const Settings& s, bool) {
+    std::vector<const RecentFiles::Entry*> entries;
+    for (const RecentFiles::Entry& e : s.recent.entries())
+        if (fitsOnALine(e.path)) entries.push_back(&e);
     std::vector<IniLine> out;
-    const auto& entries = s.recent.entries();
     for (int i = 1; i <= RecentFiles::kMax; ++i) {
         std::optional<QString> text;
         if (i <= int(entries.size())) {
-            const RecentFiles::Entry& e = entries[size_t(i - 1)];
+            const RecentFiles::Entry& e = *entries[size_t(i - 1)];
             text = e.path + u',' + classicNumber(e.position);
         }
         out.push_back({QStringLiteral("address %1").arg(i), text});
@@ -358,7 +376,7 @@ void readDisplay(LineReader& in, QString& look, Settings& s) {
         const int percent = trimBlanks(look.mid(6)).toInt(&ok);
         if (!ok || percent < 100 || percent > 200) continue;  // kept as the file has it
         s.displayScale = percent;
-        in.markLine(QStringLiteral("display scale"));
+        in.markKey(QStringLiteral("display scale"));
     }
 }
 
@@ -443,7 +461,7 @@ QByteArray inifilewrite(const Settings& s, bool minimised) {
         for (const IniLine& line : kind.lines(s, minimised)) {
             const auto old = src.lines.find(line.id);
             if (old != src.lines.end() && old->second.asRead == line.text)
-                out << old->second.raw;
+                out << old->second.earlier << old->second.raw;
             else if (line.text)
                 out << cp932::encode(*line.text);
         }

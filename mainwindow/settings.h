@@ -53,6 +53,9 @@ struct IniSource {
         // The line the writer would make for the value as read; while it still makes the same, raw is
         // written instead.
         std::optional<QString> asRead;
+        // Lines that gave the same key before raw, which the reader passed over for it: written just
+        // before raw, as they stood, while the value is as read (a changed value is the one line).
+        QList<QByteArray> earlier;
     };
     std::map<QString, Line> lines;  // by line id ("option 3", "font a", "address 2")
 };

@@ -343,6 +343,26 @@ TEST(CsvImport, StoredFormOfItemsAndFieldsCutToTheirSize) {
     }
 }
 
+// Control characters are no text of a record: left out (a tab made a blank) and counted, so that a NUL or
+// a byte 08 read as the indent code never reaches the stored fields.
+TEST(CsvImport, ControlCharactersAreLeftOutAndCounted) {
+    const QByteArray text = QByteArrayLiteral(
+        "\"Nul\0Name\",\"\x08"
+        "3a\tb\x1b\x7f\"\r\nplain,\"  c\"\r\n");
+    const Imported im = import(text, {2, 3});
+    ASSERT_EQ(im.records.size(), 2u);
+    EXPECT_EQ(im.records[0].trimmed(Field::Name), "NulName\r\n");
+    EXPECT_EQ(im.records[0].trimmed(Field::Comment), "3a b\r\n");
+    EXPECT_EQ(im.records[1].trimmed(Field::Comment), indentCode(2) + "c\r\n")
+        << "the indent code is still made";
+    EXPECT_EQ(im.result.controls, 5);
+    // A Shift-JIS character whose second byte is a control byte's neighbour is left whole.
+    const Imported sjis = import(sj(u"表\t示"_s) + "\r\n", {2});
+    ASSERT_EQ(sjis.records.size(), 1u);
+    EXPECT_EQ(sjis.records[0].trimmed(Field::Name), sj(u"表 示\r\n"_s));
+    EXPECT_EQ(sjis.result.controls, 1);
+}
+
 TEST(CsvImport, DataFileFullStopsAtItsLimit) {
     QByteArray text;
     for (int i = 0; i <= kMaxRecords; ++i) text += "a\r\n";

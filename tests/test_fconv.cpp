@@ -287,6 +287,19 @@ TEST_F(FconvTest, BreakLeavesNoTargetAndAnExistingTargetUntouched) {
 }
 
 // UTF-8 with its mark, and UTF-16 in both byte orders, convert alike.
+TEST_F(FconvTest, ControlCharactersLeftOutAreToldInTheReport) {
+    kbtest::writeBytes(tmp.file(u"C.CSV"_s), QByteArrayLiteral("Nul\0Name,a\tb\r\n"));
+    auto w = loaded(u"C.CSV"_s, {2, 1});
+    w->okcomm->click();
+    EXPECT_EQ(w->outcome().controls, 2);
+    EXPECT_TRUE(outcomeText(w->outcome()).contains(u"取り除いた制御文字（タブは空白に）: 2 個"_s))
+        << outcomeText(w->outcome()).toStdString();
+    const std::vector<AddressRecord> recs = recordsOf(kbtest::readBytes(tmp.file(u"OUT.DAD"_s)));
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].trimmed(Field::Name), "NulName\r\n");
+    EXPECT_EQ(recs[0].trimmed(Field::Addr), "a b\r\n");
+}
+
 TEST_F(FconvTest, Utf8FileWithAByteOrderMarkIsConvertedAndTheGetaMarkTold) {
     const QString text = u"森鷗外,東京都文京区\r\n夏目漱石,新宿区\r\n"_s;
     for (const QByteArray& bytes :

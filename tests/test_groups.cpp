@@ -4,6 +4,14 @@
 
 #include <QFile>
 
+#include <iostream>
+#include <optional>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 using namespace kb;
 using namespace sidetest;
 using namespace Qt::StringLiterals;
@@ -73,7 +81,7 @@ TEST_F(GroupsTest, SavingOneOrNoSelectedMemberTellsAndSavesAllUnderTheGadName) {
         const char* typed;
         const char* file;
         std::vector<int> selected;
-    } cases[] = {{"grp", "GRP.GAD", {2}}, {"my.grp.x", "MY.GAD", {}}, {"b.", "B.GAD", {0}}};
+    } cases[] = {{"grp", "GRP.GAD", {2}}, {"Set.Gad", "SET.GAD", {}}, {"b.", "B.GAD", {0}}};
     openParent(3);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -117,20 +125,95 @@ TEST_F(GroupsTest, AGroupSavedFromAGroupNamesTheSameParent) {
     EXPECT_EQ(bytes(u"GRP.GAD"_s), groupBytes({3, 1, 4})) << "the open group is left as it was";
 }
 
-TEST_F(GroupsTest, AFailedSaveLeavesTheOldFileAndSaysNothing) {
+// Sets or clears the immutable flag of a file (root only, on a file system that has the flag); false
+// when it cannot.
+bool setImmutable(const QString& path, bool on) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
+TEST_F(GroupsTest, AFailedSaveLeavesTheOldFileAndSaysWhy) {
     openParent(3);
     put(u"OLD.GAD"_s, "old bytes");
-    select(mainlist(), {0, 1});
-    {
-        const kbtest::ReadOnly readOnly(tmp.path());
-        if (!readOnly.why().isEmpty()) GTEST_SKIP() << readOnly.why().toStdString();
-        scripted.msg.answers = {mb::Yes, mb::Yes};
-        scripted.files.answers = {FileChoice{tmp.path(), u"old"_s}};
-        win->saveext->trigger();
+    const QString saveError =
+        u"グループファイル\r\n"_s + tmp.file(u"OLD.GAD"_s) + u"\r\nを保存できませんでした．\r\n"_s;
+    // The folder refuses the new file; the old file cannot be replaced (immutable).
+    for (const bool immutable : {false, true}) {
+        SCOPED_TRACE(immutable ? "immutable file" : "read-only folder");
+        scripted.msg.shown.clear();
+        select(mainlist(), {0, 1});
+        {
+            std::optional<kbtest::ReadOnly> readOnly;
+            if (immutable) {
+                if (!setImmutable(tmp.file(u"OLD.GAD"_s), true)) {
+                    std::cerr << "skipped: no immutable flag here\n";
+                    continue;
+                }
+            } else {
+                readOnly.emplace(tmp.path());
+                if (!readOnly->why().isEmpty()) {
+                    std::cerr << "skipped: " << readOnly->why().toStdString() << "\n";
+                    continue;
+                }
+            }
+            scripted.msg.answers = {mb::Yes, mb::Yes, mb::Ok};
+            scripted.files.answers = {FileChoice{tmp.path(), u"old"_s}};
+            win->saveext->trigger();
+            if (immutable) {
+                ASSERT_TRUE(setImmutable(tmp.file(u"OLD.GAD"_s), false));
+            }
+        }
+        EXPECT_EQ(bytes(u"OLD.GAD"_s), "old bytes");
+        ASSERT_EQ(scripted.msg.shown.size(), 3u) << "the question, the overwrite question and the error";
+        EXPECT_EQ(scripted.msg.shown[1].title, u"OVERWRITE Confirmation");
+        EXPECT_TRUE(scripted.msg.shown[2].text.startsWith(saveError))
+            << scripted.msg.shown[2].text.toStdString();
+        EXPECT_GT(scripted.msg.shown[2].text.size(), saveError.size()) << "the reason follows";
+        EXPECT_EQ(scripted.msg.shown[2].style, mb::OkOnly + mb::Exclamation);
+        EXPECT_EQ(scripted.msg.shown[2].title, u"File Save Error");
+        EXPECT_EQ(ab.selidx, (std::vector<int>{0, 1})) << "the selection stays when nothing was saved";
+        EXPECT_EQ(QDir(tmp.path()).entryList({u"*.GAD*"_s}, QDir::Files | QDir::Hidden),
+                  QStringList{u"OLD.GAD"_s})
+            << "no temporary file is left";
     }
-    EXPECT_EQ(bytes(u"OLD.GAD"_s), "old bytes");
-    EXPECT_EQ(scripted.msg.shown.size(), 2u) << "the question and the overwrite question, no error";
-    EXPECT_EQ(ab.selidx, (std::vector<int>{0, 1})) << "the selection stays when nothing was saved";
+}
+
+TEST_F(GroupsTest, ANameTypedWithAnotherExtensionIsSavedOnlyAfterTheUserHearsTheGroupFilesName) {
+    openParent(3);
+    struct Case {
+        const char* typed;
+        const char* file;
+        bool parentsName;
+    } cases[] = {
+        {"ADDR.DAD", "ADDR.GAD", true}, {"addr.dad", "ADDR.GAD", true}, {"my.grp.x", "MY.GAD", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString typed = QString::fromLatin1(c.typed), file = QString::fromLatin1(c.file);
+        const QString told =
+            (c.parentsName ? u"「"_s + typed + u"」は親データのファイル名です．\r\n"_s : QString()) +
+            u"グループファイルは拡張子を「.GAD」にして\r\n"_s + tmp.file(file) + u"\r\nに保存します．"_s;
+        // Cancel keeps everything as it was; OK saves under the group file's name.
+        for (const int answer : {int(mb::Cancel), int(mb::Ok)}) {
+            scripted.msg.shown.clear();
+            select(mainlist(), {});
+            scripted.msg.answers = {mb::Ok, answer};
+            scripted.files.answers = {FileChoice{tmp.path(), typed}};
+            win->saveext->trigger();
+            ASSERT_EQ(scripted.msg.shown.size(), 2u);
+            EXPECT_EQ(scripted.msg.shown[1].text, told);
+            EXPECT_EQ(scripted.msg.shown[1].style, mb::OkCancel + mb::Information);
+            EXPECT_EQ(scripted.msg.shown[1].title, u"グループに保存");
+            EXPECT_EQ(bytes(file), answer == mb::Ok ? groupBytes({1, 2, 3}) : QByteArray());
+        }
+        QFile::remove(tmp.file(file));
+    }
+    EXPECT_EQ(bytes(u"ADDR.DAD"_s).size(), 3 * kRecordLength) << "the parent data is untouched";
 }
 
 TEST_F(GroupsTest, ATargetThatIsNoRegularFileIsNotFoundAndNothingIsWritten) {

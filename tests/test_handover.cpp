@@ -1,6 +1,7 @@
 // A second start hands over to the running copy: the request's bytes, and two real processes of the
 // program over one program folder, the second ending at once with status 0 and the first opening its file.
 #include "data/senderfile.h"
+#include "mainwindow/application.h"
 #include "mainwindow/handover.h"
 #include "platform/core/cp932.h"
 #include "records.h"
@@ -8,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -33,16 +35,31 @@ TEST(HandoverRequest, OnlyAWholeRequestNamingAnAbsolutePathIsTaken) {
         bool ok, complete;
         QString file;
     };
+    const QByteArray magic = "KAEDEBOX-OPEN 2\n";
     const Case cases[] = {
         {handoverRequest(u"/home/u/住所録/ADDR.DAD"_s), true, true, u"/home/u/住所録/ADDR.DAD"_s},
         {handoverRequest({}), true, true, {}},
-        {handoverRequest(u"/a.dad"_s).chopped(1), false, false, {}},  // more to come
+        // A path may hold any character but NUL: a line end, a carriage return.
+        {handoverRequest(u"/home/u/a\nb/X.DAD"_s), true, true, u"/home/u/a\nb/X.DAD"_s},
+        {handoverRequest(u"/a\r\n.dad"_s), true, true, u"/a\r\n.dad"_s},
+        {magic + "6\n/a.dad", true, true, u"/a.dad"_s},
+        // More to come.
+        {handoverRequest(u"/a.dad"_s).chopped(1), false, false, {}},
+        {magic + "6", false, false, {}},
         {"KAEDEBOX-OP", false, false, {}},
+        // Not a request, whatever follows.
         {handoverRequest(u"relative.dad"_s), false, true, {}},
         {handoverRequest(u"/a.dad"_s) + "more", false, true, {}},
         {"GET / HTTP/1.0\r\n", false, true, {}},
-        {"KAEDEBOX-OPEN 1\n" + QByteArray(9000, 'a'), false, true, {}},
-        {QByteArray("KAEDEBOX-OPEN 1\n/a\0b\n", 21), false, true, {}},
+        {"KAEDEBOX-OPEN 1\n/a.dad\n", false, true, {}},
+        {magic + "\n/a.dad", false, true, {}},
+        {magic + "+6\n/a.dad", false, true, {}},
+        {magic + " 6\n/a.dad", false, true, {}},
+        {magic + "06\n/a.dad", false, true, {}},
+        {magic + "9000\n/" + QByteArray(8999, 'a'), false, true, {}},
+        {magic + "123456", false, true, {}},
+        {magic + QByteArray("4\n/a\0b", 6), false, true, {}},
+        {magic + "3\n/\xFF\xFE", false, true, {}},
     };
     for (const Case& c : cases) {
         QString file;
@@ -66,7 +83,8 @@ T served(std::future<T>& f) {
     return f.get();
 }
 
-// Sends raw bytes to the socket at path (the first `split` of them a moment before the rest), then waits for the server to close or answer; returns what it said.
+// Sends raw bytes to the socket at path (the first `split` of them a moment before the rest), then waits for
+// the server to close or answer; returns what it said.
 QByteArray rawExchange(const QString& path, const QByteArray& bytes, qsizetype split = 0) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr{};
@@ -87,11 +105,27 @@ QByteArray rawExchange(const QString& path, const QByteArray& bytes, qsizetype s
     return answer;
 }
 
+// What a crashed run leaves: a socket file nobody listens at.
+void leaveStaleSocket(const QString& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(addr.sun_path, name.constData(), size_t(name.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0) << std::strerror(errno);
+    ::close(fd);
+}
+
+bool isSocket(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
 TEST(HandoverServer, ListensInPlaceOfAStaleSocketAnswersRequestsAndRemovesItsSocket) {
     kbtest::TempDir dir;
     const QString path = handoverSocketPath(dir.path());
-    // What a crashed run leaves: a socket file nobody listens at.
-    kbtest::writeBytes(path, "stale");
+    leaveStaleSocket(path);
+    ASSERT_TRUE(isSocket(path));
     QStringList requests;
     {
         HandoverServer server;
@@ -102,7 +136,8 @@ TEST(HandoverServer, ListensInPlaceOfAStaleSocketAnswersRequestsAndRemovesItsSoc
         EXPECT_TRUE(S_ISSOCK(st.st_mode));
         EXPECT_EQ(st.st_mode & 077, 0u) << "only this user may connect";
 
-        auto open = std::async(std::launch::async, [&] { return handOver(dir.path(), u"/home/a/住所録.DAD"_s); });
+        auto open =
+            std::async(std::launch::async, [&] { return handOver(dir.path(), u"/home/a/住所録.DAD"_s); });
         EXPECT_TRUE(served(open));
         auto raise = std::async(std::launch::async, [&] { return handOver(dir.path(), QString()); });
         EXPECT_TRUE(served(raise));
@@ -110,15 +145,117 @@ TEST(HandoverServer, ListensInPlaceOfAStaleSocketAnswersRequestsAndRemovesItsSoc
         auto junk = std::async(std::launch::async, [&] { return rawExchange(path, "GET / HTTP/1.0\n\n"); });
         EXPECT_EQ(served(junk), QByteArray());
         // A request in pieces is put together.
-        auto pieces = std::async(std::launch::async, [&] {
-            return rawExchange(path, handoverRequest(u"/b.dad"_s), 5);
-        });
+        auto pieces = std::async(std::launch::async,
+                                 [&] { return rawExchange(path, handoverRequest(u"/b.dad"_s), 5); });
         EXPECT_EQ(served(pieces), "OK\n");
         QCoreApplication::processEvents();
         EXPECT_EQ(requests, QStringList({u"/home/a/住所録.DAD"_s, QString(), u"/b.dad"_s}));
     }
     EXPECT_FALSE(QFile::exists(path)) << "the socket goes with the server";
     EXPECT_FALSE(handOver(dir.path(), u"/a.dad"_s, 500));
+}
+
+TEST(HandoverServer, OnlyItsOwnSocketIsReplacedOrRemoved) {
+    kbtest::TempDir dir;
+    const QString path = handoverSocketPath(dir.path());
+    // A file of the user's at the name is no stale socket: it is left, and nobody listens.
+    kbtest::writeBytes(path, "the user's notes");
+    {
+        HandoverServer server;
+        EXPECT_FALSE(server.listen(dir.path()));
+        EXPECT_FALSE(server.errorString().isEmpty());
+    }
+    EXPECT_EQ(kbtest::readBytes(path), "the user's notes");
+    ASSERT_TRUE(QFile::remove(path));
+
+    // What is put in place of the socket while the server runs stays when it ends: a file, or a socket
+    // that is not the server's.
+    for (const bool file : {true, false}) {
+        SCOPED_TRACE(file ? "file" : "socket");
+        {
+            HandoverServer server;
+            ASSERT_TRUE(server.listen(dir.path())) << server.errorString().toStdString();
+            ASSERT_TRUE(QFile::remove(path));
+            if (file)
+                kbtest::writeBytes(path, "put here later");
+            else
+                leaveStaleSocket(path);
+        }
+        if (file)
+            EXPECT_EQ(kbtest::readBytes(path), "put here later");
+        else
+            EXPECT_TRUE(isSocket(path));
+        ASSERT_TRUE(QFile::remove(path));
+    }
+}
+
+TEST(HandoverServer, ASecondStartWaitsForARunningCopyWhoseQueueIsFull) {
+    kbtest::TempDir dir;
+    const QString path = handoverSocketPath(dir.path());
+    HandoverServer server;
+    QStringList requests;
+    QObject::connect(&server, &HandoverServer::requested, [&](const QString& f) { requests << f; });
+    ASSERT_TRUE(server.listen(dir.path()));
+    // The running copy is busy (its event loop does not run): connections fill its queue until the
+    // system refuses one at once.
+    std::vector<int> waiting;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(addr.sun_path, name.constData(), size_t(name.size()));
+    for (int i = 0; i < 1000; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+            ASSERT_EQ(errno, EAGAIN) << std::strerror(errno);
+            ::close(fd);
+            break;
+        }
+        waiting.push_back(fd);
+    }
+    ASSERT_LT(waiting.size(), 1000u) << "the queue never filled";
+    auto open = std::async(std::launch::async, [&] { return handOver(dir.path(), u"/busy.dad"_s); });
+    // Busy a little longer, then the queue is taken in.
+    EXPECT_EQ(open.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+        << "the second start gave up at once";
+    EXPECT_TRUE(served(open));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests, QStringList{u"/busy.dad"_s});
+    for (int fd : waiting) ::close(fd);
+}
+
+// The running copy in this process: a file handed over that is no address book is named back to the
+// user, and the book that is open stays open.
+TEST(HandoverToTheRunningCopy, AFileThatIsNoAddressBookIsNamedInAMessage) {
+    kbtest::TempDir dir;
+    ScriptedSeams scripted;
+    kbtest::writeBytes(dir.file(u"ME.MYD"_s), SenderRecord::placeholder(1).pack());
+    kbtest::writeBytes(dir.file(u"A.DAD"_s), kbtest::recordBytes(0, "A1", "", ""));
+    kbtest::writeBytes(dir.file(u"SUMIKADO.INI"_s),
+                       cp932::encode(u"[myaddress]\r\n"_s + dir.path() + u"ME.MYD, 1\r\n"_s));
+    kbtest::writeBytes(dir.file(u"passwd"_s), "root:x:0:0:root:/root:/bin/bash\n");
+    Application app(scripted.seams(), dir.path(), dir.file(u"A.DAD"_s));
+    ASSERT_TRUE(app.start(false));
+    ASSERT_EQ(app.book().openName(), u"A.DAD");
+    ASSERT_TRUE(scripted.msg.shown.empty());
+    for (const QString& name : {u"passwd"_s, u"NOTES.TXT"_s, u".DAD"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        scripted.msg.shown.clear();
+        const int beeps = scripted.beeper.count;
+        const QString file = dir.file(name);
+        auto open = std::async(std::launch::async, [&] { return handOver(dir.path(), file); });
+        EXPECT_TRUE(served(open));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(scripted.msg.shown.size(), 1u);
+        EXPECT_EQ(scripted.msg.shown[0].text,
+                  file + u"\r\nは住所録のファイルではありません．\r\n"_s +
+                      u"開けるのは親データ（.DAD）とグループファイル（.GAD）です．"_s);
+        EXPECT_EQ(scripted.msg.shown[0].style, mb::OkOnly + mb::Exclamation);
+        EXPECT_EQ(scripted.msg.shown[0].title, u"File Open Error");
+        EXPECT_EQ(scripted.beeper.count, beeps + 1);
+        EXPECT_EQ(app.book().openName(), u"A.DAD") << "the open book stays open";
+    }
+    EXPECT_EQ(kbtest::readBytes(dir.file(u"passwd"_s)), "root:x:0:0:root:/root:/bin/bash\n");
+    app.shutdown();
 }
 
 // A copy of the program in a folder of its own, which is its program folder: the settings file, the
@@ -186,6 +323,28 @@ TEST_F(TwoStarts, TheSecondStartOpensItsFileInTheRunningCopyAndEndsWithStatusZer
                                         u"A.DAD, 0\r\n"_s))
         << settingsText().toStdString();
     EXPECT_FALSE(QFile::exists(socket)) << "the socket is removed at the end";
+}
+
+TEST_F(TwoStarts, AFileWhosePathHoldsALineEndIsOpenedInTheRunningCopy) {
+    const QString folder = dir.file(u"line\nend/"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    kbtest::writeBytes(folder + u"C.DAD"_s, kbtest::recordBytes(0, "C1", "", ""));
+    QProcess first;
+    start(first, {u"A.DAD"_s});
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(dir.file(u"SUMIKADO.SCK"_s)); }));
+
+    QProcess second;
+    start(second, {folder + u"C.DAD"_s});
+    ASSERT_TRUE(second.waitForFinished(20000)) << "the second start did not end (a message box?)";
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(folder + u"C.pnt"_s); })) << "C.DAD was not opened";
+
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_EQ(first.exitCode(), 0);
+    // Its path cannot be a line of the settings file: the recent files keep the others, unbroken.
+    EXPECT_TRUE(settingsText().contains(u"[address]\r\n"_s + dir.path() + u"A.DAD, 0\r\n\r\n"_s))
+        << settingsText().toStdString();
 }
 
 }  // namespace

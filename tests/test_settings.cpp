@@ -400,6 +400,76 @@ TEST(Settings, LayoutKeysAreReadByNameAndWrittenOnlyWhenTheyDifferFromAFileWitho
     EXPECT_FALSE(inifileread("[option]\r\nautolayout=off\r\n", builtIn()).autoLayout);
 }
 
+// A key given twice: the reader takes one line (the last, or for the vertical switch any "on"), and the
+// file keeps both as they stood; a value changed is written as the key's one line.
+TEST(Settings, AKeyGivenTwiceKeepsBothLinesUntilItsValueChanges) {
+    const QByteArray head = "[position]\r\n\r\n[myaddress]\r\n\r\n[address]\r\n\r\n";
+    const QByteArray fonts =
+        "[font]\r\na=IPAGothic, 9\r\nA=IPAMincho, 12\r\nn=IPAMincho, 16\r\nc=IPAGothic, 10\r\n"
+        "s=IPAMincho, 11\r\nv=@IPAMincho, 12\r\n\r\n";
+    const QByteArray options =
+        "[option]\r\n1=first\r\n1=second\r\n2=\r\n3=\r\n4=on\r\n4=off\r\n5=off\r\n5=on\r\n";
+    const QByteArray display = "\r\n[display]\r\nscale=150\r\nscale=125\r\n";
+    const QByteArray file = head + fonts + options + display;
+    const Settings s = inifileread(file, builtIn());
+    EXPECT_EQ(s.address.font, (FontSpec{QStringLiteral("IPAMincho"), 12, true}));
+    EXPECT_EQ(s.optstr[0], QStringLiteral("second"));
+    EXPECT_TRUE(s.ivchk);
+    EXPECT_TRUE(s.postalBoxes);
+    EXPECT_EQ(s.displayScale, 125);
+    EXPECT_EQ(inifilewrite(s, false), file) << "nothing changed, nothing rewritten";
+
+    // A value changed is the key's only line, so that it is what the next start reads.
+    Settings changed = s;
+    changed.address.font.size = 14;
+    changed.optstr[0] = QStringLiteral("third");
+    changed.ivchk = false;
+    changed.postalBoxes = false;
+    changed.displayScale = 200;
+    QByteArray expected = file;
+    expected.replace("a=IPAGothic, 9\r\nA=IPAMincho, 12", "A=IPAMincho, 14")
+        .replace("1=first\r\n1=second", "1=third")
+        .replace("4=on\r\n4=off", "4=off")
+        .replace("5=off\r\n5=on\r\n", "")
+        .replace("scale=150\r\nscale=125", "scale=200");
+    const QByteArray written = inifilewrite(changed, false);
+    EXPECT_EQ(written, expected);
+    const Settings again = inifileread(written, builtIn());
+    EXPECT_EQ(again.address.font.size, 14);
+    EXPECT_EQ(again.optstr[0], QStringLiteral("third"));
+    EXPECT_FALSE(again.ivchk);
+    EXPECT_FALSE(again.postalBoxes);
+    EXPECT_EQ(again.displayScale, 200);
+
+    // A section given twice: its keys are one section's, the later line taken and both kept.
+    const QByteArray twice = "[option]\r\n5=on\r\n[font]\r\na=X, 9\r\n[option]\r\n5=off\r\n";
+    const Settings t = inifileread(twice, builtIn());
+    EXPECT_FALSE(t.postalBoxes);
+    const QByteArray rewritten = inifilewrite(t, false);
+    EXPECT_TRUE(
+        rewritten.endsWith("[option]\r\n1=layout\r\n2=/today/\r\n3=margins\r\n4=off\r\n5=on\r\n5=off\r\n"))
+        << rewritten.toStdString();
+    EXPECT_FALSE(inifileread(rewritten, builtIn()).postalBoxes);
+}
+
+// A path holding a line end would break its line in two, the second read as another entry: it is not
+// written, and the other entries are.
+TEST(Settings, APathHoldingALineEndIsNotWritten) {
+    Settings s = builtIn();
+    s.myadfile = QStringLiteral("/home/u/a\nb/ME.MYD");
+    s.recent.append(QStringLiteral("/home/u/OLD.DAD"), 4);
+    s.recent.append(QStringLiteral("/home/u/line\nend/C.DAD"), 0);
+    s.recent.append(QStringLiteral("/home/u/cr\rhere/D.DAD"), 0);
+    ASSERT_EQ(s.recent.count(), 3);
+    const QByteArray written = inifilewrite(s, false);
+    EXPECT_TRUE(written.contains("[myaddress]\r\n\r\n[address]\r\n/home/u/OLD.DAD, 4\r\n\r\n[font]"))
+        << written.toStdString();
+    const Settings again = inifileread(written, builtIn());
+    EXPECT_TRUE(again.myadfile.isEmpty());
+    ASSERT_EQ(again.recent.count(), 1);
+    EXPECT_EQ(again.recent.entries()[0].path, QStringLiteral("/home/u/OLD.DAD"));
+}
+
 TEST(Settings, DamagedFilesGiveBuiltInValues) {
     const QByteArray cases[] = {
         QByteArray(),

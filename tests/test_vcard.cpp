@@ -130,3 +130,32 @@ TEST(Vcard, CompanyTitleAndTelephone) {
     EXPECT_EQ(m[2].comment, sj(u"0561-00-0000\r\n妹\r\n"_s));
     EXPECT_EQ(m[3].name, sj(u"所長　青木　進 様\r\n"_s));
 }
+
+// Control characters are no text of a record: a NUL, an escape, a delete and the byte the stored form
+// uses for its indent code are left out wherever they come (raw, escaped in QUOTED-PRINTABLE, in a
+// Shift-JIS value), a tab becomes a blank, and each is counted; a name of nothing else is no name.
+TEST(Vcard, ControlCharactersAreLeftOutAndCounted) {
+    const QByteArray file =
+        QByteArrayLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Nul\0Name;Ta\x1bro\r\n") +
+        "ADR;TYPE=HOME:;;Street\x7f 1;City;;;\r\n"
+        "NOTE:a\tb\x08"
+        "3c\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nVERSION:2.1\r\n"
+        "N;CHARSET=SHIFT_JIS;ENCODING=QUOTED-PRINTABLE:=8E=52=00=93=63;=89=D4=1B=8E=71\r\n"
+        "END:VCARD\r\n" +
+        QByteArrayLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nN:\0\x01;\r\nEND:VCARD\r\n");
+    const vcard::ImportResult r = vcard::importCards(file, {false, "2026-12-20"});
+    EXPECT_EQ(r.cards, 3);
+    EXPECT_EQ(r.empty, std::vector<int>{3});
+    const std::vector<Member> m = membersOf(r);
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0].name, "NulName\x81\x40Taro\r\n");
+    EXPECT_EQ(m[0].addr, "CityStreet 1\r\n");
+    EXPECT_EQ(m[0].comment, "a b3c\r\n");
+    EXPECT_EQ(m[1].name, sj(u"山田　花子\r\n"_s));
+    EXPECT_EQ(r.controls, 7);
+    for (const Member& each : m)
+        for (const QByteArray& field : {each.name, each.addr, each.comment})
+            for (const char c : field)
+                EXPECT_TRUE(uchar(c) >= 0x20 || c == '\r' || c == '\n') << field.toHex().toStdString();
+}

@@ -47,8 +47,9 @@ ExportResult exportText(QIODevice& data, const ExportProgress& progress) {
         QByteArrayView date = field(2, kDateSize);
         while (!date.isEmpty() && date.back() == ' ') date.chop(1);
         appendQuoted(result.text, date);
-        for (const auto& [offset, size] : {std::pair{kNameOffset, kNameSize}, std::pair{kAddrOffset, kAddrSize},
-                                          std::pair{kCommentOffset, kCommentSize}}) {
+        for (const auto& [offset, size] :
+             {std::pair{kNameOffset, kNameSize}, std::pair{kAddrOffset, kAddrSize},
+              std::pair{kCommentOffset, kCommentSize}}) {
             item.truncate(0);
             appendListForm(item, field(offset, size));
             result.text += ',';
@@ -96,6 +97,8 @@ ImportResult importText(QIODevice& text, const ImportSettings& settings, const I
     // A text line is at least a few bytes, so the size bounds the members there can be.
     result.records.reserve(qsizetype(std::min<qint64>(text.size() / 4 + 1, kMaxRecords)) * kRecordLength);
     std::vector<Part> parts;
+    // The items that held control characters, without them, one per column.
+    std::vector<QByteArray> cleaned;
     BuiltFields built;
     for (bool first = true;; first = false) {
         const ItemReader::Status status = reader.next();
@@ -122,11 +125,13 @@ ImportResult importText(QIODevice& text, const ImportSettings& settings, const I
 
         parts.clear();
         const qsizetype assigned = std::min<qsizetype>(columns, qsizetype(settings.columns.size()));
+        cleaned.resize(size_t(std::max<qsizetype>(assigned, 0)));
         for (qsizetype c = 0; c < assigned; ++c) {
             const int field = settings.columns[size_t(c)];
             if (field < AddressField || field > CommentField) continue;
             const int role = size_t(c) < settings.roles.size() ? settings.roles[size_t(c)] : PlainPart;
-            parts.push_back({field, role, reader.item(c)});
+            parts.push_back(
+                {field, role, withoutControls(reader.item(c), cleaned[size_t(c)], result.controls)});
         }
         buildFields(parts, settings.honorific, built);
         const bool cut = appendBuiltRecord(result.records, blankBytes, built);

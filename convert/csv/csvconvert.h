@@ -64,6 +64,7 @@ struct ImportResult {
     int members = 0;
     int line = 0;        // the line the conversion stopped at, for every status but Done and Broken
     int replaced = 0;    // characters of a UTF-8 text that became the geta mark
+    int controls = 0;    // control characters left out (a tab: made a blank)
     int truncated = 0;   // members with a field cut to its size
     QByteArray records;  // the data file's bytes: the members converted before any stop
 };
@@ -72,8 +73,8 @@ struct ImportResult {
 // assigned to a field make that field as buildFields puts parts together (the parts of a name on one
 // line, a postal code as "〒NNN-NNNN" first, prefecture, city and street columns on one line, other
 // address and comment items a line each, empty items left out), in the record's stored form (line ends inside
-// an item become CR LF, blanks at the start of a line the indent code). Every member is live and carries
-// settings.date.
+// an item become CR LF, blanks at the start of a line the indent code, control characters left out as
+// withoutControls does). Every member is live and carries settings.date.
 ImportResult importText(QIODevice& text, const ImportSettings& settings, const ImportProgress& progress = {});
 
 }  // namespace kb::csv

@@ -86,6 +86,38 @@ QString folded(const QString& text) {
 
 }  // namespace
 
+namespace {
+
+bool isControl(char c) {
+    return (uchar(c) < 0x20 && c != '\r' && c != '\n') || c == '\x7f';
+}
+
+}  // namespace
+
+QByteArrayView withoutControls(QByteArrayView text, QByteArray& scratch, int& count) {
+    const char* const begin = text.constData();
+    const char* const end = begin + text.size();
+    const char* p = std::find_if(begin, end, isControl);
+    if (p == end) return text;
+    scratch.resize(text.size());
+    char* o = std::copy(begin, p, scratch.data());
+    for (; p != end; ++p) {
+        if (!isControl(*p)) {
+            *o++ = *p;
+            continue;
+        }
+        ++count;
+        if (*p == '\t') *o++ = ' ';
+    }
+    scratch.truncate(o - scratch.constData());
+    return scratch;
+}
+
+void dropControls(QByteArray& text, int& count) {
+    QByteArray scratch;
+    if (withoutControls(text, scratch, count).constData() == scratch.constData()) text = scratch;
+}
+
 void appendStored(QByteArray& out, QByteArrayView item) {
     // The stored form is at most twice as long, and CR LF (a line end that is CR or LF alone, or an
     // indent code for one blank, grows by a byte): it is written in place and cut to its length.

@@ -60,6 +60,15 @@ struct BuiltFields {
 // character). True when a field was cut to fit.
 bool appendBuiltRecord(QByteArray& records, const QByteArray& blank, const BuiltFields& built);
 
+// An imported text (CP932) without its control characters, which a record does not hold as text: a tab
+// becomes a blank, the others (NUL, escape, delete, the byte the stored form uses for its indent code)
+// are left out. CR and LF stay, as the line ends they are. text itself when it has none, else the text
+// made in scratch; count grows by the characters changed or left out. (No byte of those is ever part of
+// a double-byte character, so the text is looked at byte by byte.)
+QByteArrayView withoutControls(QByteArrayView text, QByteArray& scratch, int& count);
+// The same in place.
+void dropControls(QByteArray& text, int& count);
+
 // Appends item in the stored form of a record text, followed by CR LF: every line end inside it (CR LF,
 // LF or a lone CR, as spreadsheets write them) becomes CR LF, and the blanks a line begins with become
 // the indent code.

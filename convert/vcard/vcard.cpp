@@ -243,8 +243,14 @@ ImportResult importCards(const QByteArray& file, const ImportSettings& settings)
         auto add = [&](int field, int role, const QString& text) {
             if (text.trimmed().isEmpty()) return;
             int replaced = 0;
-            texts.push_back(cp932::encode(text, &replaced));
+            QByteArray bytes = cp932::encode(text, &replaced);
+            // Control characters (a NUL, an escape) are left out as the comma-separated import does.
+            int controls = 0;
+            csv::dropControls(bytes, controls);
+            if (bytes.trimmed().isEmpty()) return;
             result.replaced += replaced;
+            result.controls += controls;
+            texts.push_back(std::move(bytes));
             parts.push_back({field, role, texts.back()});
         };
         auto textOf = [&](const Property& p) {

@@ -31,6 +31,7 @@ struct ImportResult {
     std::vector<int> unreadable;  // numbers (from 1) of the cards that could not be read
     std::vector<int> empty;       // numbers of the cards with neither a name nor an address
     int replaced = 0;             // characters that became the geta mark
+    int controls = 0;             // control characters left out (a tab: made a blank)
     int truncated = 0;            // members with a field cut to its size
     QByteArray records;           // the members' records, kRecordLength bytes each
 };
