@@ -140,17 +140,25 @@ bool PostalCheckWindow::loadDictionary(bool quietAgain) {
     if (dictionary_) return true;
     const QString path = findShippedFile(inidir_, postal::dictionaryFileName());
     std::unique_ptr<QFile> file = path.isEmpty() ? nullptr : openfile(ab_.seams, path, ReadText);
-    if (!file) {
-        // Before a print the user is told once a run; the menu command tells every time.
-        if (ab_.seams.msg && !(quietAgain && missingTold_))
-            ab_.seams.msg->msgbox(QStringLiteral(u"郵便番号データが存在しません:"), mb::Exclamation);
+    // Before a print the user is told once a run; the menu command tells every time.
+    const auto tell = [&](const QString& text) {
+        if (ab_.seams.msg && !(quietAgain && missingTold_)) ab_.seams.msg->msgbox(text, mb::Exclamation);
         missingTold_ = true;
+    };
+    if (!file) {
+        tell(QStringLiteral(u"郵便番号データが存在しません:"));
         return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    dictionary_ = std::make_unique<postal::Dictionary>(file->readAll());
+    QByteArray bytes = file->readAll();
+    file.reset();
+    // An empty or damaged file would make every member's code look wrong: it is named instead, and read
+    // again the next time, once it may have been put right.
+    const QString problem = postal::dictionaryProblem(postal::dictionaryHealth(bytes), path);
+    if (problem.isEmpty()) dictionary_ = std::make_unique<postal::Dictionary>(std::move(bytes));
     QApplication::restoreOverrideCursor();
-    return true;
+    if (!problem.isEmpty()) tell(problem);
+    return dictionary_ != nullptr;
 }
 
 void PostalCheckWindow::showWindow() {

@@ -97,7 +97,7 @@ class PostalCheckWindow : public QWidget {
     QString checkedFile_;       // and the file they are records of
     std::vector<Row> rows_;
     int checked_ = 0;
-    bool missingTold_ = false;
+    bool missingTold_ = false;  // that the dictionary is missing, empty or damaged, before a print
     bool placed_ = false;
     // The last "修正": each member's record before and after it.
     struct Mended {

@@ -10,6 +10,7 @@
 #include "platform/qt/qttextbox.h"
 #include "platform/qt/twips.h"
 #include "platform/qt/windowplace.h"
+#include "postal/core/dictionary.h"
 #include "search/logic/findinlist.h"
 #include "side/plist.h"
 
@@ -27,10 +28,6 @@ namespace kb {
 namespace {
 
 const QColor kGrey(0xC0, 0xC0, 0xC0);
-
-QString postalFileName() {
-    return QStringLiteral("yubin.dat");
-}
 
 // A key of digits and hyphens is a postal code, which an entry begins with; any other key may stand
 // anywhere in the entry.
@@ -172,7 +169,7 @@ void YlistWindow::changeEvent(QEvent* event) {
 }
 
 bool YlistWindow::load() {
-    const QString path = findShippedFile(inidir_, postalFileName());
+    const QString path = findShippedFile(inidir_, postal::dictionaryFileName());
     std::unique_ptr<QFile> file = path.isEmpty() ? nullptr : openfile(ab_.seams, path, ReadText);
     if (!file) {
         if (ab_.seams.msg)
@@ -180,10 +177,19 @@ bool YlistWindow::load() {
         return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    QByteArray bytes = file->readAll();
+    file->close();
+    // An empty or damaged file is named, as the address check names it, and not listed: the window
+    // goes, and the next showing reads the file again.
+    if (const QString problem = postal::dictionaryProblem(postal::dictionaryHealth(bytes), path);
+        !problem.isEmpty()) {
+        QApplication::restoreOverrideCursor();
+        if (ab_.seams.msg) ab_.seams.msg->msgbox(problem, mb::Exclamation);
+        return false;
+    }
     // Each line is one entry, unchanged; a line end is CR LF, or a lone LF.
     // A line longer than the list can show (a damaged file) keeps only its beginning.
-    const int cut = list_->setLinesOf(file->readAll(), kMaxShownLine);
-    file->close();
+    const int cut = list_->setLinesOf(std::move(bytes), kMaxShownLine);
     ++loads_;
     fitToEntries();
     // The view lays its 150,000 rows out now, at its final width and before it has a current entry:

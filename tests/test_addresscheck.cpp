@@ -262,6 +262,49 @@ TEST(PostalDictionary, DamagedBytesNeverBreakTheLines) {
     EXPECT_EQ(checkAddress(d, QStringLiteral(u"〒100-0001\r\n千代田1")).problem, Problem::None);
 }
 
+// Which files are empty or damaged, as the list and the check tell the user: stray lines among
+// districts are no damage; another format, another encoding, undecodable bytes or zero bytes are.
+TEST(PostalDictionary, AnEmptyOrDamagedFileIsToldFromASoundOne) {
+    using H = DictionaryHealth;
+    const QByteArray two = sj(u"100-0001,東京都千代田区千代田\r\n1000013 , 東京都千代田区霞が関\r\n"_s);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        H::State state;
+        int lines, districts, utf8Lines;
+    } cases[] = {
+        {"nothing", QByteArray(), H::Empty, 0, 0, 0},
+        {"blank lines", sj(u"\r\n  \r\n\t　\n\r\n"_s), H::Empty, 0, 0, 0},
+        {"districts", two, H::Sound, 2, 2, 0},
+        {"a comment and a cut last line among three districts",
+         sj(u"; 住所録用\r\n"_s) + two + sj(u"105-0011,東京都港区芝公園\r\n105-00"_s), H::Sound, 5, 3, 0},
+        {"half not districts", two + "no comma\r\n100-0002,\r\n", H::Damaged, 4, 2, 0},
+        {"Japan Post's CSV under the name",
+         sj(u"13101,\"100  \",\"1000001\",\"ﾄｳｷｮｳﾄ\",\"ﾁﾖﾀﾞｸ\",\"ﾁﾖﾀﾞ\",\"東京都\",\"千代田区\",\"千代田\"\r\n"_s),
+         H::Damaged, 1, 0, 0},
+        {"saved in UTF-8", u"100-0001,東京都千代田区千代田\r\n100-0013,東京都千代田区霞が関\r\n"_s.toUtf8(),
+         H::Damaged, 2, 0, 2},
+        {"bytes CP932 does not have", two + "100-0003,\xFF\xFE\xFD\r\n100-0004," + sj(u"霞"_s) + "\x81\r\n",
+         H::Damaged, 4, 2, 0},
+        {"zero bytes after the districts", two + QByteArray(4096, '\0'), H::Damaged, 3, 2, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const H h = dictionaryHealth(c.bytes);
+        EXPECT_EQ(h.state, c.state);
+        EXPECT_EQ(h.lines, c.lines);
+        EXPECT_EQ(h.districts, c.districts);
+        EXPECT_EQ(h.utf8Lines, c.utf8Lines);
+    }
+    EXPECT_EQ(dictionaryProblem(dictionaryHealth(two), u"/x/yubin.dat"_s), QString());
+    EXPECT_EQ(dictionaryProblem(dictionaryHealth({}), u"/x/yubin.dat"_s),
+              u"郵便番号データが空です:\r\n/x/yubin.dat"_s);
+    EXPECT_EQ(dictionaryProblem(dictionaryHealth(cases[6].bytes), u"/x/yubin.dat"_s),
+              u"郵便番号データが壊れています:\r\n/x/"
+              u"yubin.dat\r\n2行のうち2行が「郵便番号,住所」の行ではありません．\r\n"
+              u"2行はShift-JISでなくUTF-8で書かれています．"_s);
+}
+
 TEST(PostalMatching, FoldsWidthsBlanksAndSpellings) {
     EXPECT_EQ(fold(u"１２３ＡＢｃ　a\r\n b"), QStringLiteral("123ABCAB"));
     EXPECT_EQ(fold(u"ｶｽﾐｶﾞｾｷﾊﾟｰｸ"), QStringLiteral(u"カスミガセキパーク"));
@@ -316,7 +359,11 @@ TEST(PostalCheck, TheProblemMessages) {
 TEST(PostalCheck, TheShippedDictionary) {
     QFile f(QStringLiteral(KB_SHIPPED_YUBIN));
     if (!f.open(QIODevice::ReadOnly)) KB_NO_SHIPPED_DICTIONARY("no yubin.dat was built (the set-up could not fetch the data set)");
-    const Dictionary d(f.readAll());
+    const QByteArray bytes = f.readAll();
+    const DictionaryHealth health = dictionaryHealth(bytes);
+    EXPECT_EQ(health.state, DictionaryHealth::Sound);
+    EXPECT_EQ(health.districts, health.lines) << "every line a district";
+    const Dictionary d(bytes);
     ASSERT_GT(d.entries().size(), 100000u);
     expectAll(
         d, {

@@ -299,6 +299,54 @@ TEST_F(PostalCheckTest, AMissingDictionaryIsToldAndNothingIsListed) {
     EXPECT_FALSE(check->isVisible());
 }
 
+// An empty dictionary and a damaged one (zeros where a crash left the file's blocks unwritten) are named
+// as such instead of every member's code looking wrong: before a group print once a run, the cards
+// printing; by the menu command every time, with no window. The file put right is read at the next check.
+TEST_F(PostalCheckTest, AnEmptyOrDamagedDictionaryIsNamedAndNoCodeIsFoundWrong) {
+    const QString path = tmp.file(u"yubin.dat"_s);
+    const struct {
+        QByteArray bytes;
+        QString message;
+    } cases[] = {
+        {QByteArray(), u"郵便番号データが空です:\r\n"_s + path},
+        {kbtest::sjLines(u"100-0001,東京都千代田区千代田\n100-0013,東京都千代田区霞が関\n"_s) +
+             QByteArray(8192, '\0'),
+         u"郵便番号データが壊れています:\r\n"_s + path +
+             u"\r\n3行のうち1行が「郵便番号,住所」の行ではありません．\r\n文字でない0のバイトが8192個あります．"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        start(u"postalcheck=on\r\n"_s);
+        MainWindow& w = win();
+        w.iopt[1]->setChecked(true);
+        w.mainlist().setAllSelected(true);
+        w.readselection(w.mainlist());
+        kbtest::writeBytes(path, c.bytes);
+        for (int run = 0; run < 2; ++run) {
+            scripted.msg.shown.clear();
+            scripted.msg.answers = {mb::Ok, mb::Ok};
+            w.insatsu->click();
+            ASSERT_EQ(scripted.msg.shown.size(), run == 0 ? 2u : 1u);
+            EXPECT_EQ(scripted.msg.shown.front().text,
+                      run == 0 ? c.message : u"プリンターの準備は完了しましたか?"_s);
+        }
+        scripted.msg.shown.clear();
+        check->checkList();
+        ASSERT_EQ(scripted.msg.shown.size(), 1u);
+        EXPECT_EQ(scripted.msg.shown.back().text, c.message);
+        EXPECT_EQ(scripted.msg.shown.back().style, mb::Exclamation);
+        EXPECT_FALSE(check->isVisible());
+        EXPECT_TRUE(check->rows().empty());
+    }
+    EXPECT_EQ(recorder.documents, 28);
+    kbtest::writeBytes(path, fixtureDictionary());
+    scripted.msg.shown.clear();
+    check->checkList();
+    EXPECT_TRUE(scripted.msg.shown.empty());
+    EXPECT_TRUE(check->isVisible());
+    EXPECT_EQ(rowRecords(), (std::vector<int>{2, 3, 4, 5}));
+}
+
 TEST_F(PostalCheckTest, AGroupPrintAsksFirstWhenSomeCodesHaveAProblem) {
     MainWindow& w = win();
     w.iopt[1]->setChecked(true);

@@ -110,6 +110,63 @@ TEST(PostalDictionary, KenAllTownsInRangesOfOneCodeAreOneLine) {
               sj(QStringLiteral(u"381-0000,長野県長野市若穂綿内\r\n381-0000,長野県長野市若穂川田\r\n")));
 }
 
+// A parenthesis that no later line of its code closes is a damaged line: it keeps its town up to the
+// parenthesis, and the lines after it are towns of their own, split ones joined as ever. It never takes
+// the rest of its code with it, nor ends a split town that a later line closes.
+TEST(PostalDictionary, KenAllUnclosedParenthesisIsADamagedLineNotTheStartOfAJoin) {
+    const QString pref = QStringLiteral(u"東京都"), city = QStringLiteral(u"港区");
+    const auto line = [&](const char* code, const char16_t* town) {
+        return kenLine(QString::fromLatin1(code), pref, city, QString::fromUtf16(town));
+    };
+    const QString text = line("1050011", u"芝公園（１～３番地") + line("1050011", u"芝大門") +
+                         line("1050011", u"浜松町（１、") + line("1050011", u"２丁目）") +
+                         line("1050011", u"海岸（１「２、") + line("1050011", u"３」、") +
+                         line("1050011", u"４丁目）") +
+                         // Still open where its code ends, then at the end of the file.
+                         line("1050012", u"芝（５") + line("1050013", u"三田（１") + line("1050013", u"田町");
+    QString error;
+    EXPECT_EQ(dictionaryOf(kenAll(text, &error)), sj(QStringLiteral(u"105-0011,東京都港区芝公園\r\n"
+                                                                    u"105-0011,東京都港区芝大門\r\n"
+                                                                    u"105-0011,東京都港区浜松町\r\n"
+                                                                    u"105-0011,東京都港区海岸\r\n"
+                                                                    u"105-0012,東京都港区芝\r\n"
+                                                                    u"105-0013,東京都港区三田\r\n"
+                                                                    u"105-0013,東京都港区田町\r\n")));
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+}
+
+// The joining takes work in proportion to the file, however many lines a parenthesis stays open:
+// 200,000 lines of one code, each leaving one open (each its own district), and a town split over all
+// 200,000 (one district).
+TEST(PostalDictionary, KenAllJoiningStaysLinearInTheFilesSize) {
+    const QString pref = QStringLiteral(u"東京都"), city = QStringLiteral(u"港区");
+    constexpr int kLines = 200000;
+    QString unclosed, oneTown;
+    for (int i = 0; i < kLines; ++i) {
+        unclosed += kenLine(QStringLiteral("1050011"), pref, city, QStringLiteral(u"芝公園%1（１").arg(i));
+        oneTown += kenLine(QStringLiteral("1050011"), pref, city,
+                           i == 0           ? QStringLiteral(u"芝公園（１、")
+                           : i < kLines - 1 ? QStringLiteral(u"%1、").arg(i)
+                                            : QStringLiteral(u"その他）"));
+    }
+    for (const QString* text : {&unclosed, &oneTown}) {
+        QByteArray bytes = sj(*text);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QList<PostalEntry> entries;
+        QString error;
+        qint64 steps = 0;
+        ASSERT_TRUE(readKenAll(buffer, &entries, &error, &steps)) << error.toStdString();
+        EXPECT_LE(steps, 2 * bytes.size());
+        ASSERT_EQ(entries.size(), text == &unclosed ? kLines : 1);
+        EXPECT_EQ(entries.front().address, QStringLiteral(u"東京都港区芝公園") +
+                                               (text == &unclosed ? QStringLiteral("0") : QString()));
+        EXPECT_EQ(entries.back().address, text == &unclosed
+                                              ? QStringLiteral(u"東京都港区芝公園%1").arg(kLines - 1)
+                                              : QStringLiteral(u"東京都港区芝公園"));
+    }
+}
+
 TEST(PostalDictionary, ALineThatIsNotKenAllNamesItsNumber) {
     QString error;
     kenAll(kenLine(QStringLiteral("1050011"), QStringLiteral(u"東京都"), QStringLiteral(u"港区"),

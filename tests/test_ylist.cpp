@@ -1,6 +1,7 @@
 // The postal-code list through the real windows (offscreen), over a small yubin.dat fixture in the test's
 // program folder: the look-up of the card's key on activation, stepping with F3, putting an entry into a
-// card box (double-click, Enter, a drag), the single read of the file and the missing file.
+// card box (double-click, Enter, a drag), the single read of the file and the missing, empty or damaged
+// file.
 #include "data/textforms.h"
 #include "mainwindow/postaldrop.h"
 #include "platform/core/cp932.h"
@@ -292,6 +293,48 @@ TEST_F(YlistTest, AMissingFileIsToldAndTheNextShowingTriesAgain) {
     win->image2[0]->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return ylist().list().count() == kFixtureLines + 100; }, 2000));
     EXPECT_EQ(scripted.msg.shown.size(), 1u);
+}
+
+// An empty file and a damaged one (the list saved in UTF-8) are named as such, from the card's button and
+// from the quick list, and nothing is listed; once the file is put right, the next showing lists it.
+TEST_F(YlistTest, AnEmptyOrDamagedFileIsNamedAndNotListed) {
+    openParent(2);
+    const QString path = tmp.file(u"yubin.dat"_s);
+    const struct {
+        QByteArray bytes;
+        QString message;
+    } cases[] = {
+        {QByteArray(), u"郵便番号データが空です:\r\n"_s + path},
+        {postalFile().toUtf8(), u"郵便番号データが壊れています:\r\n"_s + path +
+                                    u"\r\n107行のうち107行が「郵便番号,住所」の行ではありません．"
+                                    u"\r\n107行はShift-JISでなくUTF-8で書かれています．"_s},
+    };
+    for (const auto& c : cases) {
+        for (bool fromQuickList : {false, true}) {
+            SCOPED_TRACE(c.message.toStdString() + (fromQuickList ? " quick list" : " button"));
+            put(u"yubin.dat"_s, c.bytes);
+            scripted.msg.shown.clear();
+            win->activateWindow();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == win.get(); }, 2000));
+            win->addressEdit->setPlainText(u"〒105"_s);
+            win->addressEdit->setFocus();
+            if (fromQuickList)
+                search->runEditCommand(QuickList::PostalList);
+            else
+                win->image2[0]->click();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !scripted.msg.shown.empty(); }, 2000));
+            EXPECT_EQ(messages(), QStringList{c.message});
+            EXPECT_EQ(scripted.msg.shown[0].style, mb::Exclamation);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !ylist().isVisible(); }, 2000));
+            EXPECT_EQ(ylist().list().count(), 0);
+        }
+    }
+    putPostalFile();
+    scripted.msg.shown.clear();
+    lookUp(u"〒105"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ylist().list().count() == kFixtureLines + 100; }, 2000));
+    EXPECT_EQ(currentText(), u"105-0000,東京都港区"_s);
+    EXPECT_TRUE(scripted.msg.shown.empty());
 }
 
 }  // namespace

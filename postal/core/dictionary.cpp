@@ -247,7 +247,95 @@ uint32_t codeOfLine(QStringView line, qsizetype* comma) {
     return code;
 }
 
+// Whether bytes[0, n) hold a character beyond ASCII and are UTF-8 throughout. Text in CP932 almost never
+// is: its kanji's first bytes (88 to 9F) cannot begin a UTF-8 character.
+bool isUtf8Beyond7Bits(const unsigned char* p, qsizetype n) {
+    bool beyond = false;
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        beyond = true;
+        const int more = b >= 0xC2 && b <= 0xDF   ? 1
+                         : b >= 0xE0 && b <= 0xEF ? 2
+                         : b >= 0xF0 && b <= 0xF4 ? 3
+                                                  : -1;
+        if (more < 0 || i + more >= n) return false;
+        for (int k = 1; k <= more; ++k)
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+        i += more + 1;
+    }
+    return beyond;
+}
+
 }  // namespace
+
+DictionaryHealth dictionaryHealth(const QByteArray& bytes) {
+    DictionaryHealth h;
+    // The whole file is decoded at once, its lines walked beside the bytes' (a line end is never part
+    // of a CP932 character, so they are the same lines).
+    const QString text = cp932::decode(bytes);
+    const auto* raw = reinterpret_cast<const unsigned char*>(bytes.constData());
+    qsizetype from = 0, rawFrom = 0;
+    while (from < text.size() || rawFrom < bytes.size()) {
+        qsizetype end = text.indexOf(u'\n', from);
+        if (end < 0) end = text.size();
+        qsizetype rawEnd = bytes.indexOf('\n', rawFrom);
+        if (rawEnd < 0) rawEnd = bytes.size();
+        QStringView line = QStringView(text).mid(from, end - from);
+        const unsigned char* rawLine = raw + rawFrom;
+        const qsizetype rawLength = rawEnd - rawFrom;
+        from = end + 1;
+        rawFrom = rawEnd + 1;
+        if (line.endsWith(u'\r')) line.chop(1);
+        bool blank = true, control = false;
+        for (const QChar c : line) {
+            if (c != u' ' && c != u'\t' && c != QChar(0x3000)) blank = false;
+            if ((c.unicode() < 0x20 && c != u'\t') || c == QChar::ReplacementCharacter) control = true;
+        }
+        if (blank) continue;
+        ++h.lines;
+        if (isUtf8Beyond7Bits(rawLine, rawLength)) {
+            ++h.utf8Lines;
+            continue;
+        }
+        qsizetype comma = 0;
+        if (control || codeOfLine(line, &comma) == UINT32_MAX) continue;
+        const QStringView address = line.mid(comma + 1);
+        if (std::all_of(address.begin(), address.end(), [](QChar c) { return isBlankOrBreak(c.unicode()); }))
+            continue;
+        ++h.districts;
+    }
+    h.zeroBytes = bytes.count('\0');
+    if (h.lines == 0)
+        h.state = DictionaryHealth::Empty;
+    else if (h.districts == 0 || qint64(h.badLines()) * 2 >= h.lines || h.zeroBytes > 0)
+        h.state = DictionaryHealth::Damaged;
+    return h;
+}
+
+QString dictionaryProblem(const DictionaryHealth& health, const QString& path) {
+    const QString crlf = QStringLiteral("\r\n");
+    switch (health.state) {
+        case DictionaryHealth::Sound:
+            return {};
+        case DictionaryHealth::Empty:
+            return QStringLiteral(u"郵便番号データが空です:") + crlf + path;
+        case DictionaryHealth::Damaged:
+            break;
+    }
+    QString text = QStringLiteral(u"郵便番号データが壊れています:") + crlf + path + crlf +
+                   QStringLiteral(u"%1行のうち%2行が「郵便番号,住所」の行ではありません．")
+                       .arg(health.lines)
+                       .arg(health.badLines());
+    if (health.utf8Lines > 0)
+        text += crlf + QStringLiteral(u"%1行はShift-JISでなくUTF-8で書かれています．").arg(health.utf8Lines);
+    if (health.zeroBytes > 0)
+        text += crlf + QStringLiteral(u"文字でない0のバイトが%1個あります．").arg(health.zeroBytes);
+    return text;
+}
 
 QString fold(QStringView text) {
     QString out(text.size(), Qt::Uninitialized);

@@ -29,6 +29,30 @@ inline QString dictionaryFileName() {
     return QStringLiteral("yubin.dat");
 }
 
+// What a dictionary file holds, as each of its readers (the postal-code list, the address check and the
+// card's look-up through the list) tells the user before using it. A line is a district when it is a
+// code ("NNN-NNNN" or seven digits), a comma and an address, in CP932 without control characters; blank
+// lines do not count. A file of no such line, one of whose lines half or more are something else
+// (another format, another encoding, bytes that are not text), or one holding zero bytes (no text has
+// them; they are what is left where a file's blocks were never written) is damaged: the check would find
+// the members' codes wrong against it. Stray lines among districts (a comment, a line without a comma, a
+// last line cut short) leave a dictionary sound.
+struct DictionaryHealth {
+    enum State { Sound, Empty, Damaged };
+    State state = Sound;
+    int lines = 0;         // lines that are not blank
+    int districts = 0;     // of them, districts
+    int utf8Lines = 0;     // of the others, lines in UTF-8 (a dictionary saved in the wrong encoding)
+    qint64 zeroBytes = 0;  // bytes 00 in the file
+    int badLines() const { return lines - districts; }
+};
+DictionaryHealth dictionaryHealth(const QByteArray& bytes);
+
+// The message that names an empty or damaged dictionary file at path: "郵便番号データが空です:" or
+// "郵便番号データが壊れています:", then the path (and for a damaged one how many of its lines are no
+// districts), in the form of "郵便番号データが存在しません:". Empty for a sound dictionary.
+QString dictionaryProblem(const DictionaryHealth& health, const QString& path);
+
 // The text folded for comparison (see above), prefecture and 郡 kept.
 QString fold(QStringView text);
 

@@ -10,6 +10,8 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace kb::yubin {
 namespace {
@@ -140,7 +142,7 @@ bool wholeMunicipality(const QString& head, const QString& town) {
 
 }  // namespace
 
-bool readKenAll(QIODevice& in, QList<PostalEntry>* entries, QString* error) {
+bool readKenAll(QIODevice& in, QList<PostalEntry>* entries, QString* error, qint64* steps) {
     QByteArray all = in.readAll();
     const KenAllEncoding encoding = kenAllEncoding(all);
     if (encoding == KenAllEncoding::Neither) {
@@ -150,16 +152,15 @@ bool readKenAll(QIODevice& in, QList<PostalEntry>* entries, QString* error) {
     }
     const bool utf8 = encoding == KenAllEncoding::Utf8;
     if (utf8 && all.startsWith("\xEF\xBB\xBF")) all.remove(0, 3);
-    int lineNo = 0;
-    QString pendingCode, pendingHead, pendingTown;
-    bool pending = false;
-    auto flush = [&]() {
-        if (pending)
-            entries->append({pendingCode, pendingHead + (wholeMunicipality(pendingHead, pendingTown)
-                                                             ? QString()
-                                                             : townPart(pendingTown))});
-        pending = false;
+    qint64 work = 0;
+
+    // Every record first, with the parentheses its town opens (or, below 0, closes) on balance.
+    struct Record {
+        QString code, head, town;
+        int open = 0;
     };
+    std::vector<Record> records;
+    int lineNo = 0;
     qsizetype at = 0;
     while (at < all.size()) {
         qsizetype end = all.indexOf('\n', at);
@@ -177,22 +178,56 @@ bool readKenAll(QIODevice& in, QList<PostalEntry>* entries, QString* error) {
                     .arg(lineNo);
             return false;
         }
-        const QString head = items.at(6).trimmed() + items.at(7).trimmed();
-        const QString town = items.at(8).trimmed();
-        // A town the file splits over several lines: the lines after the one with the unclosed
-        // parenthesis carry the rest, under the same code.
-        if (!utf8 && pending && code == pendingCode &&
-            pendingTown.count(openParen) > pendingTown.count(closeParen)) {
-            pendingTown += town;
-            continue;
-        }
-        flush();
-        pendingCode = code;
-        pendingHead = head;
-        pendingTown = town;
-        pending = true;
+        Record r{code, items.at(6).trimmed() + items.at(7).trimmed(), items.at(8).trimmed()};
+        for (const QChar c : std::as_const(r.town)) r.open += c == openParen ? 1 : c == closeParen ? -1 : 0;
+        work += r.town.size();
+        records.push_back(std::move(r));
     }
-    flush();
+
+    // KEN_ALL.CSV splits a long town over several lines of its code: the line with an unclosed
+    // parenthesis and the lines that carry the rest, up to the one that closes it. So a town that
+    // opens a parenthesis ends on the first later line of its code where as many have been closed as
+    // opened (sum[k] <= sum[i], sum being the running total of the lines' balances); a parenthesis no
+    // line of its code closes is damaged, and the lines after it are records of their own.
+    // closedBy[i] is that line plus one (or -1), found for every line of a run of one code from its end
+    // with a stack of the later sums that are each below all sums between: one push and at most one pop
+    // a line, however many lines a parenthesis is left open for.
+    const size_t n = records.size();
+    std::vector<qint64> sum(n + 1, 0);
+    for (size_t i = 0; i < n; ++i) sum[i + 1] = sum[i] + records[i].open;
+    std::vector<qsizetype> closedBy(n, -1);
+    if (!utf8) {
+        std::vector<qsizetype> later;
+        for (size_t runEnd = n; runEnd > 0;) {
+            size_t runStart = runEnd - 1;
+            while (runStart > 0 && records[runStart - 1].code == records[runEnd - 1].code) --runStart;
+            later.assign(1, qsizetype(runEnd));
+            for (size_t k = runEnd; k-- > runStart;) {
+                while (!later.empty() && sum[size_t(later.back())] > sum[k]) {
+                    later.pop_back();
+                    ++work;
+                }
+                if (records[k].open > 0 && !later.empty()) closedBy[k] = later.back();
+                later.push_back(qsizetype(k));
+                ++work;
+            }
+            runEnd = runStart;
+        }
+    }
+
+    for (size_t i = 0; i < n;) {
+        const Record& first = records[i];
+        QString town = first.town;
+        size_t next = i + 1;
+        if (closedBy[i] > 0) {
+            for (; next < size_t(closedBy[i]); ++next) town += records[next].town;
+            work += qint64(next - i);
+        }
+        entries->append(
+            {first.code, first.head + (wholeMunicipality(first.head, town) ? QString() : townPart(town))});
+        i = next;
+    }
+    if (steps) *steps = work;
     return true;
 }
 

@@ -28,11 +28,15 @@ KenAllEncoding kenAllEncoding(const QByteArray& bytes);
 
 // The entries of KEN_ALL.CSV or utf_ken_all.csv, told apart by kenAllEncoding. In KEN_ALL.CSV a town
 // name split over several lines (an opening parenthesis closed on a later line of the same code) is
-// joined; utf_ken_all.csv has one record per line. "以下に掲載がない場合" and "...の次に番地がくる場合"
-// stand for the whole city, as "一円" does for a village that is a single district; a trailing note in
-// parentheses is dropped, a floor in parentheses kept. False with *error set when the file is neither
-// of the two, or (naming the line) when a line does not have the file's columns.
-bool readKenAll(QIODevice& in, QList<PostalEntry>* entries, QString* error);
+// joined; an opening parenthesis that no later line of its code closes is a damaged line, kept up to the
+// parenthesis, and the lines after it are read as records of their own. utf_ken_all.csv has one record
+// per line. "以下に掲載がない場合" and "...の次に番地がくる場合" stand for the whole city, as "一円" does
+// for a village that is a single district; a trailing note in parentheses is dropped, a floor in
+// parentheses kept. False with *error set (and no entries added) when the file is neither of the two,
+// or (naming the line) when a line does not have the file's columns. *steps (when given) is set to the
+// work the reading of the towns took: the characters looked at for parentheses and the lines visited
+// while joining, which stay within a small multiple of the file's size whatever its parentheses.
+bool readKenAll(QIODevice& in, QList<PostalEntry>* entries, QString* error, qint64* steps = nullptr);
 
 // The town name of KEN_ALL as an address part (after joining), as readKenAll uses it.
 QString townPart(const QString& town);
