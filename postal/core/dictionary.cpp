@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace kb::postal {
 
@@ -272,43 +273,90 @@ bool isUtf8Beyond7Bits(const unsigned char* p, qsizetype n) {
 
 }  // namespace
 
+namespace {
+
+// What one walk over a line's CP932 bytes finds: a control character (a tab aside) or bytes that are no
+// character (a lead byte without its second, a byte that neither stands alone nor leads), and its zero
+// bytes.
+struct LineBytes {
+    bool noText = false;
+    qsizetype zeros = 0;
+};
+LineBytes walkLine(const unsigned char* p, qsizetype n) {
+    LineBytes r;
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char b = p[i];
+        if (b >= 0x20 && b < 0x7F) continue;
+        if (cp932::isLead(b)) {
+            if (i + 1 >= n || !cp932::isTrail(p[i + 1])) r.noText = true;
+            ++i;
+        } else if (b == 0) {
+            ++r.zeros;
+            r.noText = true;
+        } else if (b != '\t' && (b < 0x20 || b == 0x7F || b == 0x80 || b == 0xA0 || b >= 0xFD)) {
+            r.noText = true;
+        }
+    }
+    return r;
+}
+
+// Whether the CP932 bytes are blanks only (half-width, tab, the full-width blank 81 40).
+bool blankBytes(const unsigned char* p, qsizetype n) {
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == ' ' || p[i] == '\t' || p[i] == '\r' || p[i] == '\n') continue;
+        if (p[i] == 0x81 && i + 1 < n && p[i + 1] == 0x40) {
+            ++i;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+// The code of a line's bytes as codeOfLine reads it from its text.
+bool startsWithCode(const unsigned char* p, qsizetype n, qsizetype* comma) {
+    int digits = 0;
+    qsizetype i = 0;
+    for (; i < n && digits <= 7; ++i) {
+        if (p[i] >= '0' && p[i] <= '9')
+            ++digits;
+        else if (!(p[i] == '-' && digits == 3))
+            break;
+    }
+    while (i < n && p[i] == ' ') ++i;
+    if (digits != 7 || i >= n || p[i] != ',') return false;
+    *comma = i;
+    return true;
+}
+
+}  // namespace
+
+// Read from the bytes alone, line by line: the list shows the file without decoding it, and the check
+// must not cost it a decoding of every line (a line end is never part of a CP932 character).
 DictionaryHealth dictionaryHealth(const QByteArray& bytes) {
     DictionaryHealth h;
-    // The whole file is decoded at once, its lines walked beside the bytes' (a line end is never part
-    // of a CP932 character, so they are the same lines).
-    const QString text = cp932::decode(bytes);
     const auto* raw = reinterpret_cast<const unsigned char*>(bytes.constData());
-    qsizetype from = 0, rawFrom = 0;
-    while (from < text.size() || rawFrom < bytes.size()) {
-        qsizetype end = text.indexOf(u'\n', from);
-        if (end < 0) end = text.size();
-        qsizetype rawEnd = bytes.indexOf('\n', rawFrom);
-        if (rawEnd < 0) rawEnd = bytes.size();
-        QStringView line = QStringView(text).mid(from, end - from);
-        const unsigned char* rawLine = raw + rawFrom;
-        const qsizetype rawLength = rawEnd - rawFrom;
+    const qsizetype size = bytes.size();
+    for (qsizetype from = 0; from < size;) {
+        const void* nl = std::memchr(raw + from, '\n', size_t(size - from));
+        const qsizetype end = nl ? static_cast<const unsigned char*>(nl) - raw : size;
+        const unsigned char* line = raw + from;
+        qsizetype length = end - from;
         from = end + 1;
-        rawFrom = rawEnd + 1;
-        if (line.endsWith(u'\r')) line.chop(1);
-        bool blank = true, control = false;
-        for (const QChar c : line) {
-            if (c != u' ' && c != u'\t' && c != QChar(0x3000)) blank = false;
-            if ((c.unicode() < 0x20 && c != u'\t') || c == QChar::ReplacementCharacter) control = true;
-        }
-        if (blank) continue;
+        if (length > 0 && line[length - 1] == '\r') --length;
+        if (blankBytes(line, length)) continue;
+        const LineBytes walked = walkLine(line, length);
+        h.zeroBytes += walked.zeros;
         ++h.lines;
-        if (isUtf8Beyond7Bits(rawLine, rawLength)) {
+        if (isUtf8Beyond7Bits(line, length)) {
             ++h.utf8Lines;
             continue;
         }
         qsizetype comma = 0;
-        if (control || codeOfLine(line, &comma) == UINT32_MAX) continue;
-        const QStringView address = line.mid(comma + 1);
-        if (std::all_of(address.begin(), address.end(), [](QChar c) { return isBlankOrBreak(c.unicode()); }))
-            continue;
+        if (walked.noText || !startsWithCode(line, length, &comma)) continue;
+        if (blankBytes(line + comma + 1, length - comma - 1)) continue;
         ++h.districts;
     }
-    h.zeroBytes = bytes.count('\0');
     if (h.lines == 0)
         h.state = DictionaryHealth::Empty;
     else if (h.districts == 0 || qint64(h.badLines()) * 2 >= h.lines || h.zeroBytes > 0)
