@@ -2,6 +2,8 @@
 # Kills the real program with SIGKILL at random moments of its shut-down, KILLS times (default 200), and
 # reports the files checked, torn or lost (see bench/killtest.cpp). Builds the program first.
 #   bench/killtest.sh [KILLS] [more killtest options, e.g. --seed 7]
+# An import into the open book killed 100 times (the shut-down not at all):
+#   bench/killtest.sh 0 --import-kills 100
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${KAEDEBOX_BUILD_DIR:-$here/build}"

@@ -119,7 +119,6 @@ std::optional<ImportUndo> addToBook(AddressBook& ab, const QByteArray& records) 
     saveliststate(ab);
     ImportUndo u;
     u.dataPath = ab.datafile->fileName();
-    u.listPath = listFilePath(ab);
     u.parentname = ab.parentname;
     u.groupname = ab.groupname;
     u.dir = ab.curdir;
@@ -127,8 +126,10 @@ std::optional<ImportUndo> addToBook(AddressBook& ab, const QByteArray& records) 
         tell(ab, u.dataPath + crlf + QStringLiteral(u"を読み込めないため，メンバーを追加できません．"));
         return std::nullopt;
     }
-    u.listExisted = readRegularFile(u.listPath, &u.listBefore);
-    u.reccountBefore = ab.reccount;
+    ImportJournal& j = u.journal;
+    j.dataLength = u.dataBefore.size();
+    j.listPath = listFilePath(ab);
+    j.listExisted = readRegularFile(j.listPath, &j.listBytes);
     u.before = ImportUndo::listsOf(ab);
 
     // The records to write to, in the order adding a member takes them.
@@ -139,6 +140,18 @@ std::optional<ImportUndo> addToBook(AddressBook& ab, const QByteArray& records) 
     const int placeholder = int(slots.size()) < count ? placeholderRecord(ab) : 0;
     if (placeholder) slots.push_back(placeholder);
     for (int next = ab.reccount + 1; int(slots.size()) < count; ++next) slots.push_back(next);
+    const int oldCount = int(u.dataBefore.size() / kRecordLength);
+    for (int n : slots)
+        if (n <= oldCount)
+            j.records.push_back({n, u.dataBefore.mid(qsizetype(n - 1) * kRecordLength, kRecordLength)});
+
+    // On disk before the first record changes: a run ended from here on leaves the book to be put back.
+    if (const QString why = writeImportJournal(u.dataPath, j); !why.isEmpty()) {
+        tell(ab, importJournalPath(u.dataPath) + crlf +
+                     QStringLiteral(u"に書き込めないため，メンバーを追加できません．") + crlf + why + crlf +
+                     QStringLiteral(u"データファイルは変更していません．"));
+        return std::nullopt;
+    }
 
     std::vector<ListEntry> added;
     added.reserve(size_t(count));
@@ -148,11 +161,11 @@ std::optional<ImportUndo> addToBook(AddressBook& ab, const QByteArray& records) 
         const int n = slots[size_t(i)];
         if (!ab.writeRecord(n, rec)) {
             // The write told why; the records written before it go again (with none written, the
-            // file is as it was and is left alone).
-            if (i > 0) u.restore(ab, false);
+            // file is as it was and is left alone). A book that could not be put back keeps its
+            // journal, and the next open tries again.
+            if (i == 0 || u.restore(ab, false)) removeImportJournal(u.dataPath);
             return std::nullopt;
         }
-        u.written.push_back(n);
         if (n > ab.reccount) ab.reccount = n;
         added.push_back({mainEntryText(rec), int16_t(n)});
     }
@@ -165,35 +178,38 @@ std::optional<ImportUndo> addToBook(AddressBook& ab, const QByteArray& records) 
             ab.parentlist->remove(at);
     }
     ab.mainlist->appendMany(added);
+    // The records reach the device before the list file names them; with the list file in place the
+    // import is complete, and its journal goes.
+    ab.datafile->sync();
     saveliststate(ab);
-    ab.datafile->flush();
+    markImportComplete(u.dataPath);
+    removeImportJournal(u.dataPath);
 
     readRegularFile(u.dataPath, &u.dataAfter);
-    readRegularFile(u.listPath, &u.listAfter);
+    readRegularFile(j.listPath, &u.listAfter);
     u.mainAfter = entriesOf(*ab.mainlist);
     u.deletedAfter = entriesOf(*ab.deletedlist);
     if (ab.hooks.showmember) ab.hooks.showmember();
     return u;
 }
 
-void ImportUndo::restore(AddressBook& ab, bool listFile) {
+bool ImportUndo::restore(AddressBook& ab, bool listFile) {
     // The records taken from deleted members get their old bytes back in place and the file is cut to
     // its old length: no second copy of the file is needed (a full disk takes it), and the file stays
     // the file it was (its links, owner and lock). Only when that does not give the old bytes is the
     // file replaced whole.
     QString why;
-    const int oldCount = int(dataBefore.size() / kRecordLength);
-    for (int n : written)
-        if (n <= oldCount && ab.datafile &&
-            !ab.datafile->write(n, dataBefore.mid(qsizetype(n - 1) * kRecordLength, kRecordLength)))
+    for (const ImportJournal::Record& r : journal.records)
+        if (ab.datafile && !ab.datafile->write(r.number, r.bytes))
             why = QStringLiteral(u"レコードを書き戻せません．");
     ab.datafile.reset();
     {
         QFile file(dataPath);
-        if (!file.resize(dataBefore.size())) why = file.errorString();
+        if (!file.resize(journal.dataLength)) why = file.errorString();
     }
     QByteArray now;
     if (!readRegularFile(dataPath, &now) || now != dataBefore) why = saveToFile(dataPath, dataBefore);
+    const bool restored = readRegularFile(dataPath, &now) && now == dataBefore;
     ab.datafile = openrecords(ab.seams, dataPath, kRecordLength);
     if (!why.isEmpty() || !ab.datafile) {
         if (ab.seams.msg)
@@ -201,15 +217,15 @@ void ImportUndo::restore(AddressBook& ab, bool listFile) {
                                  mb::Critical, QStringLiteral("File Conversion"));
         if (!ab.datafile) {
             closedata(ab);
-            return;
+            return restored;
         }
     }
     ab.reccount = int(ab.datafile->count());
     if (listFile) {
-        if (listExisted)
-            saveToFile(listPath, listBefore);
+        if (journal.listExisted)
+            saveToFile(journal.listPath, journal.listBytes);
         else
-            QFile::remove(listPath);
+            QFile::remove(journal.listPath);
     }
     refill(*ab.mainlist, before.main);
     refill(*ab.parentlist, before.parent);
@@ -223,6 +239,7 @@ void ImportUndo::restore(AddressBook& ab, bool listFile) {
     else
         readselection(ab, *ab.mainlist);
     if (ab.hooks.showmember) ab.hooks.showmember();
+    return restored;
 }
 
 bool ImportUndo::undo(AddressBook& ab) {
@@ -232,13 +249,17 @@ bool ImportUndo::undo(AddressBook& ab) {
     }
     QByteArray dataNow, listNow;
     readRegularFile(dataPath, &dataNow);
-    readRegularFile(listPath, &listNow);
+    readRegularFile(journal.listPath, &listNow);
     if (ab.busy || dataNow != dataAfter || listNow != listAfter || !sameEntries(mainAfter, *ab.mainlist) ||
         !sameEntries(deletedAfter, *ab.deletedlist)) {
         tell(ab, QStringLiteral(u"取り込みの後にメンバーや並び順が変わったため，取り込みを元に戻せません．"));
         return false;
     }
-    restore(ab, true);
+    // Taking the import back rewrites the same records and files as the import did: a run ended
+    // half-way through it is finished at the next open from the same journal. A journal that cannot be
+    // written does not stop the undo: it only guards against the run ending meanwhile.
+    const bool guarded = writeImportJournal(dataPath, journal).isEmpty();
+    if (restore(ab, true) && guarded) removeImportJournal(dataPath);
     return true;
 }
 

@@ -2,10 +2,13 @@
 // records of deleted members first (the last deleted first, as adding a member takes them), then in an
 // untouched new member at the end of the file, then at the end of the file; the list state written.
 // The whole import is one step that can be taken back: the data file, the order (or group) file and
-// the lists as they were before it, as long as nothing has changed them since.
+// the lists as they were before it, as long as nothing has changed them since. Until the import is
+// complete, what taking it back needs is also on disk (data/importjournal.h), so that a run ended
+// half-way leaves the book to be put back at its next open.
 #pragma once
 
 #include "data/addressbook.h"
+#include "data/importjournal.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -38,14 +41,14 @@ class ImportUndo {
     };
     static Lists listsOf(const AddressBook& ab);
     // The records written back and the file cut to its old length; with listFile, the list file too.
-    void restore(AddressBook& ab, bool listFile);
+    // True when the data file is as it was.
+    bool restore(AddressBook& ab, bool listFile);
     bool sameBook(const AddressBook& ab) const;
 
-    QString dataPath, listPath, parentname, groupname, dir;
-    QByteArray dataBefore, listBefore;
-    bool listExisted = false;
-    int reccountBefore = 0;
-    std::vector<int> written;  // the records the import wrote, in order
+    QString dataPath, parentname, groupname, dir;
+    QByteArray dataBefore;
+    // The old length, the old bytes of the records the import overwrites and the old list file.
+    ImportJournal journal;
     Lists before;
     // The book right after the import: an undo is refused once any of it has changed.
     QByteArray dataAfter, listAfter;

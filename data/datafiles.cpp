@@ -2,6 +2,7 @@
 
 #include "data/booklock.h"
 #include "data/fileops.h"
+#include "data/importjournal.h"
 #include "platform/core/cp932.h"
 #include "platform/core/eventpump.h"
 #include "platform/core/paths.h"
@@ -316,6 +317,17 @@ bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
     }
     // Taken before anything is read, so that the lists show what no other copy is changing.
     if (!takeBookLock(ab, dataPath, lock)) return refuse(ab);
+    // An import that a crash cut off is finished or taken back before the book is read; taken back, the
+    // group file read above may be the one it had written.
+    switch (recoverImport(ab.seams, dataPath)) {
+        case ImportRecovery::Failed:
+            return refuse(ab);
+        case ImportRecovery::RolledBack:
+            if (isGroup) head = parseGroupFile(readWhole(found));
+            break;
+        default:
+            break;
+    }
 
     // Leave the previous file in its own directory, its list state on disk.
     if (ab.isOpen()) {

@@ -46,6 +46,11 @@ class SmallDisk {
         while (f.write(one) == 1) {
         }
     }
+    // After fill: gives bytes of it back (whole pages on a tmpfs).
+    void release(qint64 bytes) {
+        QFile f(file(QStringLiteral(".filler")));
+        f.resize(qMax<qint64>(0, f.size() - bytes));
+    }
     // Gives the space back.
     void empty() { QFile::remove(file(QStringLiteral(".filler"))); }
 

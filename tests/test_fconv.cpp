@@ -5,6 +5,7 @@
 #include "convert/fileconversion.h"
 #include "data/booklock.h"
 #include "data/datafiles.h"
+#include "data/importjournal.h"
 #include "data/record.h"
 #include "platform/qt/twips.h"
 #include "records.h"
@@ -842,6 +843,88 @@ TEST_F(BookTest, IntoAnOpenGroupAndBackAgain) {
     EXPECT_EQ(kbtest::readBytes(tmp.file(u"FRIENDS.GAD"_s)), groupBefore);
     EXPECT_EQ(dataOf(main), (std::vector<int16_t>{1}));
     EXPECT_EQ(dataOf(*ab.deletedlist), (std::vector<int16_t>{2}));
+}
+
+// The book's files at every write of an import and of its undo, as a run killed at that moment would
+// leave them; the next open must find the book as it was before the import or with all of it.
+struct CrashPoints final : FileOpObserver {
+    struct Files {
+        QByteArray data, order, journal;
+        bool journalThere = false;
+    };
+    QString dir;
+    std::vector<Files> points;
+    FileOpObserver* before = setFileOpObserver(this);
+    explicit CrashPoints(QString d) : dir(std::move(d)) {}
+    ~CrashPoints() override { setFileOpObserver(before); }
+    void fileOp(FileOp, const QString&) override {
+        Files f{kbtest::readBytes(dir + u"ADDR.DAD"_s), kbtest::readBytes(dir + u"ADDR.pnt"_s),
+                kbtest::readBytes(dir + u"ADDR.DAD.JNL"_s), QFile::exists(dir + u"ADDR.DAD.JNL"_s)};
+        points.push_back(std::move(f));
+    }
+};
+
+TEST_F(BookTest, AnImportOrItsUndoKilledAtAnyWriteIsWholeOrNothingAtTheNextOpen) {
+    std::vector<CrashPoints::Files> importPoints, undoPoints;
+    {
+        CrashPoints crash(tmp.path());
+        run(u"sheet-sjis.csv"_s);
+        importPoints = std::move(crash.points);
+    }
+    const QByteArray dataAfter = kbtest::readBytes(tmp.file(u"ADDR.DAD"_s));
+    const QByteArray orderAfter = kbtest::readBytes(tmp.file(u"ADDR.pnt"_s));
+    ASSERT_NE(dataAfter, dataBefore);
+    EXPECT_FALSE(QFile::exists(tmp.file(u"ADDR.DAD.JNL"_s))) << "a complete import leaves no journal";
+    {
+        CrashPoints crash(tmp.path());
+        ASSERT_TRUE(ab.undoimport && ab.undoimport());
+        undoPoints = std::move(crash.points);
+    }
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"ADDR.DAD"_s)), dataBefore);
+    EXPECT_FALSE(QFile::exists(tmp.file(u"ADDR.DAD.JNL"_s)));
+    closedata(ab);
+
+    // Each record written while the journal that can take it back is on disk, whole and pending.
+    int recordWrites = 0;
+    for (const CrashPoints::Files& f : importPoints) {
+        if (f.data == dataBefore) continue;
+        ++recordWrites;
+        ASSERT_TRUE(f.journalThere);
+        const std::optional<ImportJournal> j = parseJournal(f.journal);
+        ASSERT_TRUE(j);
+        EXPECT_FALSE(j->complete);
+        EXPECT_EQ(j->dataLength, dataBefore.size());
+        EXPECT_EQ(j->records,
+                  (std::vector<ImportJournal::Record>{{2, dataBefore.mid(kRecordLength, kRecordLength)}}));
+        EXPECT_EQ(j->listBytes, orderBefore);
+    }
+    EXPECT_GE(recordWrites, 3);
+
+    int n = 0;
+    for (const auto* points : {&importPoints, &undoPoints}) {
+        for (const CrashPoints::Files& f : *points) {
+            SCOPED_TRACE(++n);
+            kbtest::writeBytes(tmp.file(u"ADDR.DAD"_s), f.data);
+            kbtest::writeBytes(tmp.file(u"ADDR.pnt"_s), f.order);
+            if (f.journalThere) kbtest::writeBytes(tmp.file(u"ADDR.DAD.JNL"_s), f.journal);
+            scripted.msg.shown.clear();
+            ASSERT_TRUE(loaddata(ab, tmp.file(u"ADDR.DAD"_s), 0));
+            const QByteArray data = kbtest::readBytes(tmp.file(u"ADDR.DAD"_s));
+            const bool whole = data == dataAfter && kbtest::readBytes(tmp.file(u"ADDR.pnt"_s)) == orderAfter;
+            const bool nothing =
+                data == dataBefore && kbtest::readBytes(tmp.file(u"ADDR.pnt"_s)) == orderBefore;
+            EXPECT_TRUE(whole || nothing);
+            EXPECT_FALSE(QFile::exists(tmp.file(u"ADDR.DAD.JNL"_s)));
+            EXPECT_EQ(dataOf(*ab.deletedlist), whole ? std::vector<int16_t>{} : std::vector<int16_t>{2});
+            // Told whenever a journal was found: taken back means as before.
+            EXPECT_EQ(scripted.msg.shown.size(), f.journalThere ? 1u : 0u) << lastMessage().toStdString();
+            if (f.journalThere && lastMessage().contains(u"取り込む前の状態に戻しました"_s)) {
+                EXPECT_TRUE(nothing);
+            }
+            closedata(ab);
+            QFile::remove(tmp.file(u"ADDR.DAD.LCK"_s));
+        }
+    }
 }
 
 // Bad input: a text that stops with an error, a file that is no vCard file. The open book stays as it

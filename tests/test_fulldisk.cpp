@@ -107,27 +107,42 @@ TEST_F(FullDisk, ANewMemberThatDoesNotFitIsToldAndTheDataFileStaysAsItWas) {
     EXPECT_EQ(entries(win.mainlist()), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
-// An import into the open book that the disk cannot take: the deleted member's record it had taken
-// gets its old bytes back, the file its old length, and the lists are as they were.
+// An import into the open book that the disk cannot take: with no room for its journal nothing is
+// written at all; with room for the journal but not the records, the deleted member's record it had
+// taken gets its old bytes back, the file its old length, and the lists are as they were. Either way
+// no journal is left to take anything back at the next open.
 TEST_F(FullDisk, AnImportThatDoesNotFitLeavesTheBookAsItWas) {
     put(u"ADDR.DAD"_s, dataFile(8, {2}));
     put(u"ADDR.pnt"_s, words({1, 3, 4, 5, 6, 7, 8}));
     ASSERT_TRUE(loaddata(ab, file(u"ADDR.DAD"_s), 0));
     ASSERT_EQ(entries(*ab.deletedlist), (std::vector<int>{2}));
     const QByteArray data = bytes(u"ADDR.DAD"_s), order = bytes(u"ADDR.pnt"_s);
-    disk.fill();
-
     QByteArray records;
     for (int i = 0; i < 3; ++i) records += kbtest::recordBytes(0, "NEW", "ADDR", QByteArray(), "2026-12-20");
-    EXPECT_FALSE(addToBook(ab, records));
-    // The list state saved first cannot be written either; then the record that does not fit is told.
-    ASSERT_FALSE(scripted.msg.shown.empty());
-    EXPECT_EQ(scripted.msg.shown.back().title, u"Disk Error");
-    EXPECT_EQ(bytes(u"ADDR.DAD"_s), data);
-    EXPECT_EQ(bytes(u"ADDR.pnt"_s), order);
-    EXPECT_EQ(entries(main), (std::vector<int>{1, 3, 4, 5, 6, 7, 8}));
-    EXPECT_EQ(entries(*ab.deletedlist), (std::vector<int>{2}));
-    EXPECT_EQ(ab.reccount, 8);
+
+    for (const bool roomForJournal : {false, true}) {
+        SCOPED_TRACE(roomForJournal ? "room for the journal" : "no room at all");
+        scripted.msg.shown.clear();
+        disk.fill();
+        // One page: the journal's; the three records need another beyond the file's last one.
+        if (roomForJournal) disk.release(4096);
+        EXPECT_FALSE(addToBook(ab, records));
+        ASSERT_FALSE(scripted.msg.shown.empty());
+        if (roomForJournal) {
+            EXPECT_EQ(scripted.msg.shown.back().title, u"Disk Error");
+        } else {
+            EXPECT_TRUE(scripted.msg.shown.back().text.startsWith(file(u"ADDR.DAD.JNL"_s) + u"\r\n"_s))
+                << scripted.msg.shown.back().text.toStdString();
+            EXPECT_TRUE(scripted.msg.shown.back().text.endsWith(u"データファイルは変更していません．"_s));
+        }
+        EXPECT_EQ(bytes(u"ADDR.DAD"_s), data);
+        EXPECT_EQ(bytes(u"ADDR.pnt"_s), order);
+        EXPECT_FALSE(QFileInfo::exists(file(u"ADDR.DAD.JNL"_s)));
+        EXPECT_EQ(entries(main), (std::vector<int>{1, 3, 4, 5, 6, 7, 8}));
+        EXPECT_EQ(entries(*ab.deletedlist), (std::vector<int>{2}));
+        EXPECT_EQ(ab.reccount, 8);
+        disk.empty();
+    }
 }
 
 TEST_F(FullDisk, AGroupSavedOnAFullDiskLeavesTheOldGroupFile) {

@@ -7,6 +7,7 @@
 #include "testutil.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -113,7 +114,8 @@ TEST(QtListBox, EveryEntryGivesBackItsOwnBytesWhetherOrNotTheyComeBackFromTheSho
 }
 
 // The postal-code list's lines come from one buffer: a line ends at CR LF or a lone LF (a lone CR inside
-// a line stays in it), a last line without an end counts, and lines put in or changed later read back as given.
+// a line stays in it), a last line without an end counts, and lines put in or changed later read back as
+// given.
 TEST(QtLineListBox, SplitsTextIntoItsLinesAndKeepsEditsBesideThem) {
     const std::pair<QByteArray, std::vector<QByteArray>> cases[] = {
         {"", {}},
@@ -260,9 +262,9 @@ TEST(QtListBox, ManyRemovedAtOnceEndAsOneAtATime) {
         int current;
     };
     const Case cases[] = {
-        {{}, 2},           {{0}, 0},           {{4}, 4},        {{1, 2, 3}, 2},   {{0, 1, 2, 3, 4}, 1},
-        {{3, 1}, 3},       {{1, 1, 9, -1}, 1}, {{0, 2, 4}, 3},  {{2, 3, 4}, 3},   {{0, 1}, -1},
-        {{1, 3}, 4},       {{0, 1, 3, 4}, 2},  {{3, 4}, 0},
+        {{}, 2},     {{0}, 0},           {{4}, 4},       {{1, 2, 3}, 2}, {{0, 1, 2, 3, 4}, 1},
+        {{3, 1}, 3}, {{1, 1, 9, -1}, 1}, {{0, 2, 4}, 3}, {{2, 3, 4}, 3}, {{0, 1}, -1},
+        {{1, 3}, 4}, {{0, 1, 3, 4}, 2},  {{3, 4}, 0},
     };
     auto state = [](const ListBox& box) {
         QByteArray texts;
@@ -274,7 +276,8 @@ TEST(QtListBox, ManyRemovedAtOnceEndAsOneAtATime) {
         return std::tuple(texts, data, box.currentIndex(), box.selectedIndices());
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "current " << c.current << ", " << testing::PrintToString(c.indices));
+        SCOPED_TRACE(testing::Message()
+                     << "current " << c.current << ", " << testing::PrintToString(c.indices));
         FiveEntries many, single;
         PlainListBox plain;
         for (int i = 0; i < 5; ++i) plain.append(QByteArray(1, char('a' + i)), int16_t(i + 1));
@@ -567,6 +570,18 @@ TEST(QtMessageBox, EnterGivesTheFirstButtonAndEscTheEscapeOne) {
         const kbtest::ModalAnswer answer([key = c.key](QWidget* box) { QTest::keyClick(box, key); });
         EXPECT_EQ(msg.msgbox(QStringLiteral("?"), c.style), c.answer);
     }
+}
+
+TEST(QtMessageBox, CtrlCCopiesTheMessageText) {
+    QGuiApplication::clipboard()->clear();
+    QtMessageBox msg;
+    const QString text = QStringLiteral(u"/home/a/ADDR.DAD\r\nは見つかりません");
+    const kbtest::ModalAnswer answer([](QWidget* box) {
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    EXPECT_EQ(msg.msgbox(text, mb::Exclamation), mb::Ok);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
 }
 
 // The helper that answers modal dialogs fails the test when the dialog does not come.

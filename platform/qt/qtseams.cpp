@@ -1,7 +1,9 @@
 #include "qtseams.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QPushButton>
 
 namespace kb {
@@ -64,6 +66,23 @@ QString captionOf(QMessageBox::StandardButton b) {
     }
 }
 
+// On the message box: a Ctrl+C that no button took puts the box's text on the clipboard.
+class CopyText final : public QObject {
+  public:
+    explicit CopyText(QMessageBox* box) : QObject(box), box_(box) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == box_ && event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+            QGuiApplication::clipboard()->setText(box_->text());
+            return true;
+        }
+        return false;
+    }
+
+  private:
+    QMessageBox* box_;
+};
+
 }  // namespace
 
 std::unique_ptr<QMessageBox> QtMessageBox::build(const QString& text, int style, const QString& title,
@@ -78,6 +97,9 @@ std::unique_ptr<QMessageBox> QtMessageBox::build(const QString& text, int style,
     for (QMessageBox::StandardButton b : set.buttons) box->addButton(b)->setText(captionOf(b));
     box->setDefaultButton(set.buttons.front());
     box->setEscapeButton(set.escape);
+    // Ctrl+C copies the message's text (the toolkit's box does this on Windows only), so that a message
+    // can be pasted into a mail or a report as it stood.
+    box->installEventFilter(new CopyText(box.get()));
     return box;
 }
 
