@@ -285,13 +285,11 @@ bool checkrecordfile(const Seams& seams, const QString& path, int reclen) {
     if (size == 0 || size >= reclen) return true;
     seams.beep();
     if (seams.msg)
-        seams.msg->msgbox(
-            path + kCrlf +
-                QStringLiteral(u"は壊れています（%1バイトで、1件分の%2バイトに満たない長さです）．")
-                    .arg(size)
-                    .arg(reclen) +
-                kCrlf + QStringLiteral(u"このファイルは開きません．"),
-            mb::OkOnly + mb::Exclamation, QStringLiteral("File Open Error"));
+        seams.msg->msgbox(path + kCrlf + QStringLiteral(u"は壊れています（%1バイトで、1件分の%2バイトに満たない長さです）．")
+                                             .arg(size)
+                                             .arg(reclen) +
+                              kCrlf + QStringLiteral(u"このファイルは開きません．"),
+                          mb::OkOnly + mb::Exclamation, QStringLiteral("File Open Error"));
     return false;
 }
 

@@ -9,7 +9,7 @@
 namespace kb {
 
 class RecentFiles {
-  public:
+public:
     static constexpr int kMax = 3;
     struct Entry {
         QString path;
@@ -28,7 +28,7 @@ class RecentFiles {
     int count() const { return int(entries_.size()); }
     void clear() { entries_.clear(); }
 
-  private:
+private:
     std::vector<Entry> entries_;
 };
 

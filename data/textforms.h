@@ -29,8 +29,7 @@ struct FormBoxes {
 // blanks dropped.
 QByteArray storedform(const TextBox& box);
 
-// Stored text in list form (mode 0), box form (1 to 4, fitted to that box of boxes) or unfitted box form
-// (10).
+// Stored text in list form (mode 0), box form (1 to 4, fitted to that box of boxes) or unfitted box form (10).
 QByteArray displayform(const QByteArray& text, int mode, const FormBoxes& boxes = {});
 // Appends text in list form (displayform's ListForm) to out, without a copy of its own.
 void appendListForm(QByteArray& out, QByteArrayView text);
