@@ -27,6 +27,30 @@ struct LoadHooks {
     std::function<void(const QByteArray&)> setTimestamp;
     std::function<void()> showmember;
     std::function<void()> readselection;
+    // A write into the open book was refused because another program changed one of its files (the
+    // change is given); the window decides what to ask. Called from inside the write: it may not close
+    // or reopen the book there.
+    std::function<void(const struct OutsideChange&)> outsideChange;
+};
+
+// A change another program made to a file of the open book: the data file (a group's parent data file
+// in group mode) or the list file (the order file, or the open group file). Empty while there is none.
+struct OutsideChange {
+    FileChange kind = FileChange::None;
+    QString path;
+    bool dataFile = true;
+    explicit operator bool() const { return kind != FileChange::None; }
+    bool operator==(const OutsideChange&) const = default;
+};
+
+// The identity of a list file as the program last read or wrote it.
+struct FileStamp {
+    bool exists = false;
+    bool regular = false;
+    quint64 dev = 0, ino = 0;
+    qint64 size = 0, mtimeNs = 0;
+    bool operator==(const FileStamp&) const = default;
+    static FileStamp of(const QString& path);
 };
 
 struct AddressBook {
@@ -89,6 +113,22 @@ struct AddressBook {
     // Takes the last import into the open book back (false when it cannot be, the user told why);
     // empty when there is none to take back.
     std::function<bool()> undoimport;
+
+    // The list file as last read or written, for the data file object it belongs to (its serial: a data
+    // file opened again starts a new stamp), and the change found in it.
+    FileStamp listStamp;
+    quint64 listStampFor = 0;
+    OutsideChange listChange;
+
+    // The list file of the open book: the group file in group mode, else the order file.
+    QString listFilePath() const;
+    // Looks at the open book's files now (a few system calls) and returns the first change found: the data
+    // file's (kept until the book is opened again) before the list file's. Empty with nothing open.
+    OutsideChange checkOutside();
+    // The list file as it is now on disk is taken as the program's own: the next save writes over it.
+    void acceptListFile();
+    // After the program itself wrote the list file.
+    void stampListFile();
 
     bool isOpen() const { return !parentname.isEmpty(); }
     // Name of the open file: the group file's in group mode, else the parent data file's.

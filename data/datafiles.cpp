@@ -127,8 +127,25 @@ bool readgrouphead(AddressBook& ab) {
     return true;
 }
 
+namespace {
+// True (after the window was told) when another program changed a file of the open book: the list
+// file is then not written, for the order it holds would not be the program's to replace.
+bool changedOutside(AddressBook& ab) {
+    const OutsideChange c = ab.checkOutside();
+    if (!c) return false;
+    if (ab.hooks.outsideChange) ab.hooks.outsideChange(c);
+    return true;
+}
+
+QString savedListFile(AddressBook& ab, const QString& path, const QByteArray& bytes) {
+    const QString why = saveToFile(path, bytes);
+    if (why.isEmpty() && path == ab.listFilePath()) ab.stampListFile();
+    return why;
+}
+}  // namespace
+
 bool savelistorder(AddressBook& ab) {
-    if (!ab.isOpen()) return false;
+    if (!ab.isOpen() || changedOutside(ab)) return false;
     std::vector<int16_t> order;
     const int n = ab.mainlist->count();
     order.reserve(size_t(n));
@@ -140,11 +157,11 @@ bool savelistorder(AddressBook& ab) {
             order.push_back(rec);
         }
         const QString path = paths::resolveInDir(ab.curdir, ab.groupname);
-        return toldIfFailed(ab, path, saveToFile(path, groupFileBytes(ab.parentname, order)));
+        return toldIfFailed(ab, path, savedListFile(ab, path, groupFileBytes(ab.parentname, order)));
     }
     for (int i = 0; i < n; ++i) order.push_back(ab.mainlist->data(i));
     const QString path = paths::resolveInDir(ab.curdir, orderFileName(ab.parentname));
-    return toldIfFailed(ab, path, saveToFile(path, orderBytes(order)));
+    return toldIfFailed(ab, path, savedListFile(ab, path, orderBytes(order)));
 }
 
 bool writedelmarks(AddressBook& ab) {
@@ -189,11 +206,24 @@ bool writegroupfile(AddressBook& ab, const QString& name, bool selectedOnly) {
 
 bool writegroupfile(AddressBook& ab, const QString& name, const std::vector<int16_t>& members) {
     if (!ab.isOpen() || !paths::isBareName(name)) return false;
-    return saveToFile(paths::resolveInDir(ab.curdir, name), groupFileBytes(ab.parentname, members)).isEmpty();
+    return savedListFile(ab, paths::resolveInDir(ab.curdir, name), groupFileBytes(ab.parentname, members))
+        .isEmpty();
+}
+
+bool reopendata(AddressBook& ab) {
+    if (!ab.isOpen() || ab.busy) return false;
+    const QString path = ab.opendir + ab.openName();
+    const int position = std::max(0, ab.mainlist->currentIndex());
+    closedata(ab);
+    if (loaddata(ab, path, position)) return true;
+    setCaptions(ab, QString(), QString());
+    return false;
 }
 
 void closedata(AddressBook& ab) {
     ab.datafile.reset();
+    ab.listChange = {};
+    ab.listStampFor = 0;
     ab.booklock.reset();
     ab.reccount = 0;
     ab.parentname.clear();
@@ -378,6 +408,8 @@ bool loaddata(AddressBook& ab, const QString& pathArg, int position) {
         }
     }
 
+    // The list file as the program now knows it: another program's change to it is told from here on.
+    ab.stampListFile();
     clearLists(ab);
     ab.busy = true;
     EventPump pump;

@@ -53,6 +53,11 @@ bool writegroupfile(AddressBook& ab, const QString& name, bool selectedOnly);
 // The same with the members given, in this order.
 bool writegroupfile(AddressBook& ab, const QString& name, const std::vector<int16_t>& members);
 
+// Opens the open file again as it now is on disk, nothing of what was open saved (another program
+// changed it); the main list keeps its position where the file still has it. False when it cannot be
+// opened again: the user was told why, and no file is open then.
+bool reopendata(AddressBook& ab);
+
 // Closes the open file without saving anything and empties the lists.
 void closedata(AddressBook& ab);
 

@@ -101,7 +101,17 @@ MainWindow::MainWindow(AddressBook& ab, QWidget* parent) : QMainWindow(parent), 
     ab_.hooks.setTimestamp = [this](const QByteArray& date) {
         timestamp->setText(QString::fromLatin1(date));
     };
-    ab_.hooks.showmember = [this] { showmember(); };
+    ab_.hooks.showmember = [this] {
+        // A load (from any window) ends here: the files it opened are watched from now on.
+        if (ab_.datafile && ab_.datafile->serial() != watchedSerial_) watchOpenFiles();
+        showmember();
+    };
+    ab_.hooks.outsideChange = [this](const OutsideChange&) { changeTimer_.start(); };
+    changeTimer_.setSingleShot(true);
+    changeTimer_.setInterval(150);
+    connect(&changeTimer_, &QTimer::timeout, this, &MainWindow::noticeOutsideChange);
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { changeTimer_.start(); });
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { changeTimer_.start(); });
     ab_.hooks.readselection = [this] { readselection(*mainlist_); };
 
     savetimer_.setInterval(65500);
@@ -119,6 +129,9 @@ MainWindow::~MainWindow() {
     // it.
     disconnect(focusConnection_);
     savetimer_.stop();
+    changeTimer_.stop();
+    ab_.hooks.outsideChange = nullptr;
+    ab_.hooks.showmember = nullptr;
     if (ab_.mainlist == mainlist_.get()) ab_.mainlist = nullptr;
     ab_.boxes = {};
     ab_.lasttext = nullptr;
@@ -655,6 +668,19 @@ void MainWindow::periodicSave() {
 
 void MainWindow::closeData() {
     if (!ab_.isOpen()) return;
+    // A card that could not be written, the data file having been changed by another program, is shown
+    // to the user a last time: the clipboard goes with the program.
+    if (const OutsideChange c = ab_.checkOutside(); c && c.dataFile && (kept_.valid || !cardUnedited())) {
+        if (!kept_.valid) keepCard(shownText_[1]);
+        if (ab_.seams.msg)
+            ab_.seams.msg->msgbox(c.path + QStringLiteral("\r\n") +
+                                      QStringLiteral(u"は他のプログラムによって変更されたため、次のカードは"
+                                                     u"書き込まれていません．") +
+                                      QStringLiteral("\r\n\r\n") + kept_.texts[1] + QStringLiteral("\r\n") +
+                                      kept_.texts[0] + QStringLiteral("\r\n") + kept_.texts[2],
+                                  mb::Exclamation, QStringLiteral("File Changed"));
+        kept_ = {};
+    }
     const QString name = ab_.openName();
     const int position = mainlist_->currentIndex();
     saveliststate(ab_);
@@ -692,7 +718,11 @@ void MainWindow::openRecent(int index) {
 bool MainWindow::openPath(const QString& path, int position) {
     const bool opened = loaddata(ab_, path, position);
     // An import into the book that was open is no longer the last step to take back.
-    if (opened) ab_.undoimport = nullptr;
+    if (opened) {
+        ab_.undoimport = nullptr;
+        kept_ = {};
+        told_ = {};
+    }
     refreshRecentMenu();
     if (opened) afterLoad();
     return opened;

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileSystemWatcher>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -94,6 +95,13 @@ class MainWindow : public QMainWindow {
 
     // Shut-down: list state, deletion marks, recent files; the caller writes the settings file.
     void closeData();
+
+    // Another program changed a file of the open book: says which file and what happened to it, keeps an
+    // edited card (on the clipboard, and to be written back once the file is open again and the user
+    // agrees) and offers to open the file again. Nothing is said while the files are as the program left
+    // them, nor twice for one change. The files' watcher and every refused write call it.
+    void noticeOutsideChange();
+    QTimer& changeTimer() { return changeTimer_; }
 
     // Hooks the later windows attach to: deleting members (Delete key, menu), the press timer of the
     // parent-list window (a press pending on a list or Esc in a box), and minimising.
@@ -203,6 +211,26 @@ class MainWindow : public QMainWindow {
     QTimer savetimer_;
     bool savetimerWanted_ = false;
     QList<QPointer<QWidget>> sideWindows_;
+
+    // Watches the open book's files and their folder; each signal (the program's own writes included)
+    // starts changeTimer_, which looks at the files once things are quiet.
+    void watchOpenFiles();
+    void askOutsideChange(const OutsideChange& change);
+    void reopenBook();
+    // Keeps the card as the boxes show it now; shownName is the name box as it was shown from the file.
+    void keepCard(const QString& shownName);
+    struct KeptCard {
+        bool valid = false;
+        int record = 0;
+        QString shownName;
+        std::array<QString, 3> texts;
+    };
+    KeptCard kept_;
+    OutsideChange told_;
+    bool asking_ = false;
+    quint64 watchedSerial_ = 0;
+    QFileSystemWatcher watcher_;
+    QTimer changeTimer_;
     QMetaObject::Connection focusConnection_;
 };
 

@@ -56,7 +56,11 @@ void MainWindow::showmember() {
     }
     const int current = mainlist_->currentIndex();
     const int record = mainlist_->data(current < 0 ? 0 : current);
-    if (!ab_.readRecord(record)) return;
+    if (!ab_.readRecord(record)) {
+        // A member the file no longer holds: another program may have cut it short.
+        if (ab_.checkOutside()) changeTimer_.start();
+        return;
+    }
     address_->setText(displayform(ab_.recbuf.addr, AddressBox, ab_.boxes));
     namae_->setText(displayform(ab_.recbuf.name, NameBox, ab_.boxes));
     comments_->setText(displayform(ab_.recbuf.comment, CommentBox, ab_.boxes));
@@ -92,6 +96,7 @@ void MainWindow::savemember() {
                          {comments_.get(), Field::Comment, CommentBox, &AddressRecord::comment}};
     QStringList lossy;
     std::vector<int> lossyBoxes;
+    const std::array<QString, 3> shownBefore = shownText_;
     for (int i = 0; i < 3; ++i) {
         const Box& b = boxes[i];
         // A box the user did not edit keeps its field byte for byte, however the codec would
@@ -116,7 +121,20 @@ void MainWindow::savemember() {
     }
     const int current = mainlist_->currentIndex();
     // A member that did not reach the disk keeps its old entry: the list shows what is stored.
-    if (!ab_.writeRecord(mainlist_->data(current))) return;
+    if (!ab_.writeRecord(mainlist_->data(current))) {
+        const bool edited = address_->widget()->toPlainText() != shownBefore[0] ||
+                            namae_->widget()->toPlainText() != shownBefore[1] ||
+                            comments_->widget()->toPlainText() != shownBefore[2];
+        if (edited && ab_.datafile && ab_.datafile->change() != FileChange::None) {
+            // Another program changed the file: the card still counts as edited, is kept, and the user is
+            // asked (again: this edit is theirs) what to do.
+            shownText_ = shownBefore;
+            keepCard(shownBefore[1]);
+            told_ = {};
+            changeTimer_.start();
+        }
+        return;
+    }
     mainlist_->setText(current, mainEntryText(ab_.recbuf));
     // A box whose text was stored with 〓 in place of some characters shows what was stored. The
     // caret keeps its byte offset: a character CP932 cannot hold counts as the two bytes of 〓.

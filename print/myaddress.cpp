@@ -12,6 +12,7 @@
 #include "platform/qt/windowplace.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QKeyEvent>
@@ -157,6 +158,33 @@ void SenderEditor::savesender() {
     if (!file_->write(settings_.myadindex, myadrec_)) {
         // The entry keeps what is on disk; the box keeps the edit, to be saved on the next occasion.
         myadrec_ = before;
+        if (const FileChange change = file_->records().change(); change != FileChange::None) {
+            // Another program changed the sender file: nothing goes into it. The edit stays in the box
+            // and goes on the clipboard; the file, opened again when the user says so, takes it at the
+            // next save.
+            QApplication::clipboard()->setText(text);
+            const bool canReopen = change != FileChange::Gone && change != FileChange::ReadOnly;
+            const QString what = change == FileChange::Gone ? u"削除されたか、別の場所に移されました．"_s
+                                 : change == FileChange::ReadOnly ? u"書き込みできないようにされました．"_s
+                                 : change == FileChange::Replaced ? u"別のファイルに置き換えられました．"_s
+                                                                  : u"変更されました．"_s;
+            QString text2 = file_->fileName() + kCrlf + u"は他のプログラムによって"_s + what + kCrlf +
+                            u"編集中の差出人はクリップボードにコピーしました．"_s;
+            if (canReopen) text2 += kCrlf + u"開き直して、編集中の差出人を次の保存で書き込みますか？"_s;
+            const int answer =
+                ab_.seams.msg
+                    ? ab_.seams.msg->msgbox(text2, (canReopen ? mb::YesNo : mb::OkOnly) | mb::Exclamation,
+                                            u"File Changed"_s)
+                    : mb::No;
+            if (canReopen && answer == mb::Yes) {
+                const QString path = file_->fileName();
+                if (auto reopened = SenderFile::open(ab_.seams, path)) {
+                    file_ = std::move(reopened);
+                    if (const auto rec = file_->read(settings_.myadindex)) myadrec_ = *rec;
+                }
+            }
+            return;
+        }
         message(file_->fileName() + kCrlf + u"に書き込めません．"_s, mb::Exclamation, u"Disk Error"_s);
         return;
     }

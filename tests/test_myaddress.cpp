@@ -8,12 +8,14 @@
 #include "testutil.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QDropEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -434,3 +436,37 @@ TEST_F(SenderEditorTest, PlacedBesideTheCommentBox) {
 }
 
 }  // namespace
+
+// The sender file replaced by another program (a file renamed over it) or removed while the editor is
+// open: the edit goes into neither file, stays in the box and on the clipboard, and the user is told
+// which file changed. Reopened on "Yes", the next save writes the edit into the file now at the name.
+TEST_F(SenderEditorTest, AChangedSenderFileIsNotWrittenAndTheEditKept) {
+    open({{1, u"自宅"_s}});
+    const QByteArray replacement = senderRecords({{1, u"別宅"_s}});
+    kbtest::writeBytes(senderPath() + u".new"_s, replacement);
+    ASSERT_EQ(::rename(QFile::encodeName(senderPath() + u".new"_s).constData(),
+                       QFile::encodeName(senderPath()).constData()),
+              0);
+    editor->text1->setPlainText(u"新しい住所"_s);
+    scripted.msg.answers = {mb::Yes};
+    editor->savesender();
+    EXPECT_EQ(bytes(), replacement);
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_TRUE(scripted.msg.shown[0].text.startsWith(senderPath()));
+    EXPECT_TRUE(scripted.msg.shown[0].text.contains(u"置き換えられました"_s));
+    EXPECT_EQ(shown(), u"新しい住所"_s);
+    EXPECT_EQ(QApplication::clipboard()->text(), u"新しい住所"_s);
+    editor->savesender();
+    EXPECT_EQ(bytes(), senderRecords({{1, u"新しい住所"_s}}));
+
+    // Removed: told, with nothing to reopen; no file is made anew.
+    scripted.msg.shown.clear();
+    ASSERT_TRUE(QFile::remove(senderPath()));
+    editor->text1->setPlainText(u"もう一度"_s);
+    editor->savesender();
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_TRUE(scripted.msg.shown[0].text.contains(u"削除されたか"_s));
+    EXPECT_EQ(scripted.msg.shown[0].style, mb::OkOnly | mb::Exclamation);
+    EXPECT_FALSE(QFile::exists(senderPath()));
+    EXPECT_EQ(shown(), u"もう一度"_s);
+}

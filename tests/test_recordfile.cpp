@@ -4,12 +4,17 @@
 #include "testutil.h"
 
 #include <QDir>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace kb;
 using kbtest::readBytes;
@@ -159,6 +164,137 @@ TEST(RecordFileOnAFullDisk, AFailedWriteFailsAndReadsAgreeWithTheDisk) {
             EXPECT_EQ(rec, disk.mid((n - 1) * 4, 4)) << n;
         }
     }
+}
+
+namespace {
+
+// Three pages of 100-byte records ("R1", "R2", ...), opened for writing and read once (mapped), as an
+// open book is after its load.
+struct OpenedByAnother {
+    static constexpr int kLength = 100;
+    static constexpr int kCount = 123;
+    TempDir tmp;
+    QString path = tmp.file(QStringLiteral("ADDR.DAD"));
+    QByteArray original;
+    std::unique_ptr<RecordFile> rf;
+
+    OpenedByAnother() {
+        for (int n = 1; n <= kCount; ++n)
+            original += QByteArray("R" + QByteArray::number(n)).leftJustified(kLength, '.');
+        writeBytes(path, original);
+        auto f = std::make_unique<QFile>(path);
+        EXPECT_TRUE(f->open(QIODevice::ReadWrite));
+        rf = std::make_unique<RecordFile>(std::move(f), kLength);
+        QByteArray rec;
+        EXPECT_TRUE(rf->read(1, rec));
+    }
+    QByteArray record(int n) const { return original.mid((n - 1) * kLength, kLength); }
+};
+
+}  // namespace
+
+// The program's own writes, in place and appended, are no change: a book no other program touches is
+// written as before.
+TEST(RecordFileChangedOutside, ItsOwnWritesAreNoChange) {
+    OpenedByAnother b;
+    EXPECT_TRUE(b.rf->write(2, "x"));
+    EXPECT_TRUE(b.rf->write(b.kCount + 1, "y"));
+    EXPECT_TRUE(b.rf->writeAt(3, 0, "zz"));
+    EXPECT_EQ(b.rf->check(), FileChange::None);
+    QByteArray rec;
+    ASSERT_TRUE(b.rf->read(b.kCount + 1, rec));
+    EXPECT_EQ(rec.left(1), "y");
+}
+
+// A file cut short by another program (here the truncate command, another process) is read without
+// ending the program: the records it no longer holds fail, whether they lie on a mapped page past the
+// new end or not, and the ones it still holds read what is there. Nothing is written into it after that.
+TEST(RecordFileChangedOutside, ACutFileFailsItsLostRecordsAndRefusesWrites) {
+    for (const qint64 cutTo : {qint64(0), qint64(150), qint64(4096 + 50)}) {
+        SCOPED_TRACE(cutTo);
+        OpenedByAnother b;
+        ASSERT_EQ(QProcess::execute(QStringLiteral("truncate"),
+                                    {QStringLiteral("-s"), QString::number(cutTo), b.path}),
+                  0);
+        QByteArray rec;
+        EXPECT_FALSE(b.rf->read(b.kCount, rec));  // on the third page, past the end
+        EXPECT_FALSE(b.rf->read(42, rec));        // on the first or second page
+        EXPECT_EQ(b.rf->readAll(), QByteArray());
+        EXPECT_EQ(b.rf->change(), FileChange::Shortened);
+        if (cutTo >= b.kLength) {
+            ASSERT_TRUE(b.rf->read(1, rec));
+            EXPECT_EQ(rec, b.record(1));
+        }
+        EXPECT_FALSE(b.rf->write(1, "LOST"));
+        EXPECT_FALSE(b.rf->write(b.kCount + 1, "LOST"));
+        EXPECT_EQ(readBytes(b.path), b.original.left(cutTo));
+    }
+}
+
+// Extended, replaced by a file renamed over it, deleted, made read-only: the next write is refused and
+// names the change, and neither the file at the name nor the old one gets a byte.
+TEST(RecordFileChangedOutside, EveryOtherChangeRefusesTheNextWrite) {
+    struct Case {
+        const char* what;
+        FileChange expected;
+        std::function<void(const QString&)> change;
+    };
+    const Case cases[] = {
+        {"extended", FileChange::Extended,
+         [](const QString& p) {
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             f.write(QByteArray(100, 'N'));
+         }},
+        {"replaced", FileChange::Replaced,
+         [](const QString& p) {
+             writeBytes(p + QStringLiteral(".new"), "NEW FILE");
+             ASSERT_TRUE(::rename(QFile::encodeName(p + QStringLiteral(".new")).constData(),
+                                  QFile::encodeName(p).constData()) == 0);
+         }},
+        {"deleted", FileChange::Gone, [](const QString& p) { ASSERT_TRUE(QFile::remove(p)); }},
+        {"moved", FileChange::Gone,
+         [](const QString& p) { ASSERT_TRUE(QFile::rename(p, p + QStringLiteral(".moved"))); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenedByAnother b;
+        c.change(b.path);
+        const QByteArray atName = readBytes(b.path);
+        EXPECT_FALSE(b.rf->write(1, "LOST"));
+        EXPECT_FALSE(b.rf->writeAt(2, 0, "LOST"));
+        EXPECT_EQ(b.rf->change(), c.expected);
+        EXPECT_EQ(b.rf->lastErrno(), ESTALE);
+        EXPECT_EQ(readBytes(b.path), atName);
+        if (c.expected == FileChange::Gone && QFile::exists(b.path + QStringLiteral(".moved"))) {
+            EXPECT_EQ(readBytes(b.path + QStringLiteral(".moved")), b.original);
+        }
+        // The records read before still read: the file the object holds is whole.
+        QByteArray rec;
+        ASSERT_TRUE(b.rf->read(b.kCount, rec));
+        EXPECT_EQ(rec, b.record(b.kCount));
+    }
+    OpenedByAnother b;
+    kbtest::ReadOnly readOnly(b.path);
+    if (!readOnly.why().isEmpty()) GTEST_SKIP() << readOnly.why().toStdString();
+    EXPECT_FALSE(b.rf->write(1, "LOST"));
+    EXPECT_EQ(b.rf->change(), FileChange::ReadOnly);
+    EXPECT_EQ(readBytes(b.path), b.original);
+}
+
+// The handler that keeps a read of a cut file from ending the program leaves every other SIGBUS as it
+// was: a fault outside a record read still ends the program.
+TEST(RecordFileChangedOutsideDeathTest, AnotherBusErrorStillEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    OpenedByAnother b;  // installs the handler
+    EXPECT_DEATH(
+        {
+            const int fd = ::open(QFile::encodeName(b.path).constData(), O_RDONLY);
+            auto* p = static_cast<volatile char*>(::mmap(nullptr, 8192, PROT_READ, MAP_SHARED, fd, 0));
+            ::ftruncate(::open(QFile::encodeName(b.path).constData(), O_RDWR), 0);
+            std::fprintf(stderr, "%d", p[4096]);
+        },
+        "");
 }
 
 TEST(Le16, LittleEndianSigned) {

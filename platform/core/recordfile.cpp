@@ -3,9 +3,12 @@
 #include <QSaveFile>
 
 #include <algorithm>
-#include <utility>
+#include <atomic>
 #include <cerrno>
+#include <csetjmp>
+#include <csignal>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -23,6 +26,48 @@ FileOpObserver* fileOpObserver = nullptr;
 void reportFileOp(FileOp op, const QString& path) {
     if (fileOpObserver) fileOpObserver->fileOp(op, path);
 }
+
+// A read of a mapped page that lies past the end of its file (cut short by another program since it was
+// mapped) raises SIGBUS. While a record is copied from a mapping, this thread's jump point is set, and the
+// handler returns there instead: the read fails, the program goes on. A SIGBUS anywhere else is handled as
+// it was before the handler was installed.
+thread_local sigjmp_buf* volatile mappedReadJump = nullptr;
+struct sigaction previousBusAction;
+
+void onBusError(int sig, siginfo_t* info, void* context) {
+    if (sigjmp_buf* jump = mappedReadJump) {
+        mappedReadJump = nullptr;
+        siglongjmp(*jump, 1);
+    }
+    if ((previousBusAction.sa_flags & SA_SIGINFO) && previousBusAction.sa_sigaction) {
+        previousBusAction.sa_sigaction(sig, info, context);
+        return;
+    }
+    if (!(previousBusAction.sa_flags & SA_SIGINFO) && previousBusAction.sa_handler != SIG_DFL &&
+        previousBusAction.sa_handler != SIG_IGN) {
+        previousBusAction.sa_handler(sig);
+        return;
+    }
+    // The default action: the program ends as it would have without this handler.
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(SIGBUS, &dfl, nullptr);
+    ::raise(SIGBUS);
+}
+
+void installBusHandler() {
+    static const bool installed = [] {
+        struct sigaction sa {};
+        sa.sa_sigaction = onBusError;
+        sigemptyset(&sa.sa_mask);
+        // SA_NODEFER: the jump out of the handler leaves SIGBUS unblocked without restoring a mask (a
+        // system call per read).
+        sa.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
+        return ::sigaction(SIGBUS, &sa, &previousBusAction) == 0;
+    }();
+    (void)installed;
+}
 }  // namespace
 
 FileOpObserver* setFileOpObserver(FileOpObserver* observer) {
@@ -35,8 +80,65 @@ QByteArray le16(int16_t v) {
     return b;
 }
 
+namespace {
+quint64 nextSerial = 0;
+}
+
 RecordFile::RecordFile(std::unique_ptr<QFile> file, int recordLength)
-    : file_(std::move(file)), length_(recordLength > 0 ? recordLength : 1), size_(file_->size()) {}
+    : file_(std::move(file)),
+      length_(recordLength > 0 ? recordLength : 1),
+      size_(file_->size()),
+      serial_(++nextSerial) {
+    noteIdentity();
+}
+
+void RecordFile::noteIdentity() {
+    struct stat st;
+    const int fd = file_->handle();
+    identityKnown_ = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!identityKnown_) return;
+    dev_ = quint64(st.st_dev);
+    ino_ = quint64(st.st_ino);
+}
+
+FileChange RecordFile::check() {
+    // Only a regular file opened by its name can be changed under it; a device is left alone.
+    if (change_ != FileChange::None || !identityKnown_) return change_;
+    const int fd = file_->handle();
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0) return change_;
+    const QByteArray path = QFile::encodeName(file_->fileName());
+    struct stat at;
+    if (::stat(path.constData(), &at) != 0)
+        change_ = FileChange::Gone;
+    else if (quint64(at.st_dev) != dev_ || quint64(at.st_ino) != ino_)
+        change_ = FileChange::Replaced;
+    else if (st.st_size < size_)
+        change_ = FileChange::Shortened;
+    else if (st.st_size > size_)
+        change_ = FileChange::Extended;
+    else if ((file_->openMode() & QIODevice::WriteOnly) && ::access(path.constData(), W_OK) != 0)
+        change_ = FileChange::ReadOnly;
+    return change_;
+}
+
+bool RecordFile::copyMapped(qint64 offset, qint64 length, char* out) {
+    sigjmp_buf jump;
+    if (sigsetjmp(jump, 0) != 0) {
+        // The page is past the file's end now: the file was cut short. The mapping is given up, and later
+        // reads ask the file itself.
+        mappedReadJump = nullptr;
+        if (change_ == FileChange::None) change_ = FileChange::Shortened;
+        unmap();
+        return false;
+    }
+    mappedReadJump = &jump;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    std::memcpy(out, map_ + offset, size_t(length));
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    mappedReadJump = nullptr;
+    return true;
+}
 
 bool RecordFile::readAt(qint64 offset, qint64 length, char* out) {
     const int fd = file_->handle();
@@ -69,9 +171,11 @@ void RecordFile::unmap() {
 
 bool RecordFile::loadImage() {
     if (imageLoaded_) return true;
-    if (size_ > kMaxImageBytes || size_ <= 0) return false;
+    // A file changed by another program is read record by record from the file as it is now.
+    if (size_ > kMaxImageBytes || size_ <= 0 || change_ != FileChange::None) return false;
     const int fd = file_->handle();
     if (fd >= 0) {
+        installBusHandler();
         void* at = ::mmap(nullptr, size_t(size_), PROT_READ, MAP_SHARED, fd, 0);
         if (at != MAP_FAILED) {
             map_ = static_cast<const char*>(at);
@@ -95,6 +199,13 @@ void RecordFile::releasePages() {
 }
 
 bool RecordFile::writeThrough(qint64 offset, const QByteArray& bytes) {
+    // Nothing is written into a file that another program has cut, extended, replaced, removed or made
+    // read-only: the bytes would land in the wrong place, in a file no name leads to, or against the
+    // user's wish.
+    if (check() != FileChange::None) {
+        errno_ = ESTALE;
+        return false;
+    }
     errno = 0;
     const bool ok = file_->seek(offset) && file_->write(bytes) == bytes.size() && file_->flush();
     if (!ok) {
@@ -126,9 +237,17 @@ bool RecordFile::read(qint64 n, QByteArray& out) {
 bool RecordFile::readPart(qint64 n, int offset, int length, char* out) {
     if (n < 1 || n > count() || offset < 0 || length < 0 || offset + length > length_) return false;
     const qint64 at = (n - 1) * length_ + offset;
-    if (!loadImage() || at + length > imageSize_) return readAt(at, length, out);
-    std::memcpy(out, image() + at, size_t(length));
-    return true;
+    if (loadImage() && at + length <= imageSize_) {
+        if (!map_) {
+            std::memcpy(out, image_.constData() + at, size_t(length));
+            return true;
+        }
+        if (copyMapped(at, length, out)) return true;
+    }
+    if (readAt(at, length, out)) return true;
+    // A record the file no longer holds: another program may have changed it.
+    check();
+    return false;
 }
 
 bool RecordFile::failed() {
@@ -150,6 +269,13 @@ bool RecordFile::drop(qint64 cutTo) {
     file_->close();
     file_ = std::make_unique<QFile>(name);
     if (!file_->open(QIODevice::ReadWrite) && !file_->open(QIODevice::ReadOnly)) return false;
+    // The name may lead to another file by now: that one is neither cut nor written.
+    const quint64 dev = dev_, ino = ino_;
+    noteIdentity();
+    if (identityKnown_ && (dev_ != dev || ino_ != ino)) {
+        change_ = FileChange::Replaced;
+        return true;
+    }
     // What the disk took of an append is cut off again, so the file is as it was.
     if (cutTo < 0 || file_->size() <= cutTo) return true;
     int r;
@@ -174,10 +300,16 @@ bool RecordFile::sync() {
 QByteArray RecordFile::readAll() {
     QByteArray all(count() * length_, Qt::Uninitialized);
     if (loadImage() && all.size() <= imageSize_) {
-        std::memcpy(all.data(), image(), size_t(all.size()));
-        return all;
+        if (!map_) {
+            std::memcpy(all.data(), image_.constData(), size_t(all.size()));
+            return all;
+        }
+        if (copyMapped(0, all.size(), all.data())) return all;
     }
-    if (!readAt(0, all.size(), all.data())) return {};
+    if (!readAt(0, all.size(), all.data())) {
+        check();
+        return {};
+    }
     return all;
 }
 

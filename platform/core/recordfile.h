@@ -37,13 +37,29 @@ inline void putLe16(char* p, int16_t v) {
 }
 QByteArray le16(int16_t v);
 
+// What another program did to an open record file, as RecordFile::check finds it.
+enum class FileChange {
+    None,
+    Shortened,  // the file is shorter than this object left it (truncated, cut short)
+    Extended,   // longer (records appended by another program)
+    Replaced,   // the name leads to another file now (a new file renamed over it)
+    Gone,       // nothing at the name any more (deleted, moved away, its folder unmounted)
+    ReadOnly,   // the file can no longer be written
+};
+
 // Record n (from 1) lies at byte (n - 1) x length. The file is owned and stays open for the object's life.
-// Its size is asked once, when the object is made, and kept up to date by the object's own writes: the
-// program is the file's only writer while it is open. The first read maps the whole file read-only into
-// memory (a data file is at most 15 MB) and later reads are served from the mapping, in any order, at no
-// further cost; records appended after that, a larger file and a file that cannot be mapped are read with
-// positioned reads (a file that cannot be mapped is first read whole into a copy). Writes go out to the
-// file at once; the mapping shows the file itself, so it follows them.
+// Its size is asked once, when the object is made, and kept up to date by the object's own writes. The
+// first read maps the whole file read-only into memory (a data file is at most 15 MB) and later reads are
+// served from the mapping, in any order, at no further cost; records appended after that, a larger file
+// and a file that cannot be mapped are read with positioned reads (a file that cannot be mapped is first
+// read whole into a copy). Writes go out to the file at once; the mapping shows the file itself, so it
+// follows them.
+//
+// Another program may change the file meanwhile. Before every write the object checks that the name
+// still leads to its file, that the file has the size it left and can be written; when not, the change is
+// kept (change()) and this and every later write is refused, so that nothing goes into a file that is no
+// longer the one at the name. A read of the mapping past the end of a file cut short by someone else
+// does not end the program: the read fails, the change is kept, and later reads go to the file itself.
 class RecordFile {
   public:
     RecordFile(std::unique_ptr<QFile> file, int recordLength);
@@ -82,6 +98,15 @@ class RecordFile {
     // The errno of the last write that failed (ENOSPC for a full disk), 0 when none did.
     int lastErrno() const { return errno_; }
 
+    // Looks at the file now (its descriptor's size, the device and inode and the write permission at its
+    // name: three system calls) and returns the change found, None while the file is as this object left
+    // it. Once a change is found it is kept, whatever the file does later.
+    FileChange check();
+    // The change found so far, without looking.
+    FileChange change() const { return change_; }
+    // A number of its own for each object made: a file opened again is another object.
+    quint64 serial() const { return serial_; }
+
   private:
     bool failed();
     // After a failed write: forgets what was not written and cuts the file to cutTo bytes (-1: as it is).
@@ -91,21 +116,29 @@ class RecordFile {
     // Reads length bytes at offset from the file into out; false unless all of them were read.
     bool readAt(qint64 offset, qint64 length, char* out);
     // Maps the whole file (or, where it cannot be mapped, reads it into image_) unless that is done
-    // already or the file is too large; true when the bytes up to imageSize_ are at image().
+    // already or the file is too large; true when the bytes up to imageSize_ are at map_ or in image_.
     bool loadImage();
-    const char* image() const { return map_ ? map_ : image_.constData(); }
     void unmap();
     // Writes bytes at offset and flushes them; the kept size follows what reached the file.
     bool writeThrough(qint64 offset, const QByteArray& bytes);
 
+    // Copies length bytes of the mapping at offset to out; false (and the change kept) when the file no
+    // longer holds them.
+    bool copyMapped(qint64 offset, qint64 length, char* out);
+    void noteIdentity();
+
     std::unique_ptr<QFile> file_;
     int length_;
     qint64 size_;
-    QByteArray image_;        // the whole file, when imageLoaded_ and it could not be mapped
+    QByteArray image_;           // the whole file, when imageLoaded_ and it could not be mapped
     const char* map_ = nullptr;  // the file mapped read-only, when imageLoaded_
-    qint64 imageSize_ = 0;    // the bytes at image()
+    qint64 imageSize_ = 0;       // the bytes mapped or copied
     bool imageLoaded_ = false;
     int errno_ = 0;
+    FileChange change_ = FileChange::None;
+    quint64 dev_ = 0, ino_ = 0;  // the file's identity when it was opened
+    bool identityKnown_ = false;
+    quint64 serial_;
 };
 
 // Reads a whole file that is a regular file (or a link to one) into *out. False, without blocking, for
