@@ -291,8 +291,8 @@ TEST(RecordFileChangedOutsideDeathTest, AnotherBusErrorStillEndsTheProgram) {
         {
             const int fd = ::open(QFile::encodeName(b.path).constData(), O_RDONLY);
             auto* p = static_cast<volatile char*>(::mmap(nullptr, 8192, PROT_READ, MAP_SHARED, fd, 0));
-            ::ftruncate(::open(QFile::encodeName(b.path).constData(), O_RDWR), 0);
-            std::fprintf(stderr, "%d", p[4096]);
+            if (::ftruncate(::open(QFile::encodeName(b.path).constData(), O_RDWR), 0) == 0)
+                std::fprintf(stderr, "%d", p[4096]);
         },
         "");
 }
