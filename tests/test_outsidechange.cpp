@@ -4,6 +4,10 @@
 #include "data/datafiles.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/core/cp932.h"
+#include "platform/core/recordingprinter.h"
+#include "platform/core/textbox.h"
+#include "postal/postalcheck.h"
+#include "print/printrun.h"
 #include "records.h"
 #include "round/core/newyearround.h"
 #include "search/logic/match.h"
@@ -233,6 +237,39 @@ TEST_F(OutsideChangeTest, EveryReadPathOverACutFileGoesOn) {
     win->mainlist().setCurrentIndex(win->mainlist().indexOfData(30));
     win->showmember();
     ASSERT_TRUE(waitForMessage());
+    EXPECT_TRUE(changeMessages()[0].text.contains(u"短くされました"_s));
+    EXPECT_EQ(onDisk(), original.left(2 * kRecordLength));
+}
+
+// A group print and the postal check over a file cut short under its mapping: the members still there
+// are printed and checked, the lost ones left out, and the change is told.
+TEST_F(OutsideChangeTest, APrintAndThePostalCheckOverACutFileGoOn) {
+    kbtest::writeBytes(tmp.file(u"yubin.dat"_s), sj(u"105-0000,東京都港区\r\n"_s));
+    ASSERT_EQ(::truncate(QFile::encodeName(data).constData(), 2 * kRecordLength), 0);
+    win->iopt[1]->setChecked(true);
+    win->mainlist().setAllSelected(true);
+    win->readselection(win->mainlist());
+    RecordingPrinter printer;
+    PlainTextBox sender(1000, u"差出人"_s);
+    PrintRunContext c;
+    c.window = win.get();
+    c.book = &ab;
+    c.margins = u" 0, 0,off,s"_s;
+    c.senderBox = &sender;
+    c.senderFont = FontSpec{u"IPAMincho"_s, 9, false};
+    c.printer = &printer;
+    scripted.msg.answers = {mb::Ok, mb::No, mb::No, mb::No};
+    printrun(c);
+    EXPECT_EQ(printer.documents, 2);
+    PostalCheckWindow check(*win, ab, tmp.path());
+    std::vector<int> all;
+    for (int n = 1; n <= kMembers; ++n) all.push_back(n);
+    ASSERT_TRUE(check.checkMembers(all));
+    for (const auto& r : check.rows()) EXPECT_LE(r.record, 2);
+    QElapsedTimer waited;
+    waited.start();
+    while (changeMessages().empty() && waited.elapsed() < 3000) QTest::qWait(20);
+    ASSERT_FALSE(changeMessages().empty());
     EXPECT_TRUE(changeMessages()[0].text.contains(u"短くされました"_s));
     EXPECT_EQ(onDisk(), original.left(2 * kRecordLength));
 }
