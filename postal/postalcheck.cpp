@@ -316,8 +316,10 @@ void PostalCheckWindow::mendRows(const std::vector<std::pair<int, QString>>& cho
         // is mended only when it still has a problem with that code among the suggestions.
         const postal::CheckResult now =
             postal::checkAddress(*dictionary_, cp932::decode(displayform(rec.addr, Unfitted)));
+        // A structured binding is named through a reference: clang 14 cannot capture one.
+        const QString& wanted = code;
         const bool suggested = std::any_of(now.suggestions.begin(), now.suggestions.end(),
-                                           [&code](const postal::District& d) { return d.code == code; });
+                                           [&wanted](const postal::District& d) { return d.code == wanted; });
         if (now.problem == postal::Problem::None || !suggested) continue;
         const QByteArray before = rec.pack();
         list.setAllSelected(false);
