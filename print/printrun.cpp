@@ -74,8 +74,8 @@ CardSource Run::source() const {
     s.honorific = c_.honorific;
     s.pairs = c_.pairs;
     // Told once per run, after the card it happened on.
-    s.overflow = [this] {
-        if (toldOverflow_ || !ab_.seams.msg) return;
+    s.misfit = [this](const CardFit& fit) {
+        if (!fit.overflow || toldOverflow_ || !ab_.seams.msg) return;
         toldOverflow_ = true;
         ab_.seams.msg->msgbox(QStringLiteral(u"住所または差出人が長く，はがきに収まるよう") +
                                   QStringLiteral("\r\n") +

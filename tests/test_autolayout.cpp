@@ -567,3 +567,62 @@ TEST(LayoutCard, TheSendersJointNameStartsLevelWithTheGivenName) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hostile texts: every piece stays inside the card minus its 4 mm edge, in both writings; a block that
+// could not be fitted by setting it smaller and breaking it between its parts is said so.
+TEST(LayoutCard, NoPieceRunsPastTheCardsEdgesAndWhatCouldNotFitIsSaid) {
+    const auto times = [](const QString& s, int n) {
+        QString out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    const QString kanji50 = times(u"鈴木太郎花子"_s, 9).left(50);
+    const QString kana = times(u"ｱｲｳｴｵ"_s, 20);
+    const QString letters = times(u"abcdefghij"_s, 20);
+    const QString company = u"株式会社さくらインターナショナル　東日本営業本部　第二営業部"_s;
+    const QString post = times(u"営業企画"_s, 7).left(28) + u"部長"_s;
+    const QString address75 = times(u"北一条西二十丁目大通公園前交差点"_s, 5).left(75);
+    const std::vector<AddressColumn> street{u"東京都千代田区神田１-２-３"_s, u"千代田ハイツ１０１号室"_s};
+    const QStringList person{u"山田　太郎"_s};
+    const struct {
+        const char* what;
+        CardText text;
+        std::array<bool, 3> unfit;  // address, name, sender
+    } cases[] = {
+        {"50 kanji", {street, {kanji50}, kSender, kSenderName}, {false, true, false}},
+        {"kana x 20", {street, {kana}, kSender, kSenderName}, {false, true, false}},
+        {"200 letters", {street, {letters}, kSender, kSenderName}, {false, true, false}},
+        {"company and title", {street, {company, post, u"鈴木　一郎"_s}, kSender, kSenderName}, {}},
+        {"company alone", {street, {company}, kSender, kSenderName}, {}},
+        {"six joint names",
+         {street,
+          {u"山田　太郎"_s, u"花子"_s, u"一郎"_s, u"次郎"_s, u"三郎"_s, u"四郎"_s},
+          kSender,
+          kSenderName},
+         {}},
+        {"75-character address", {{address75}, person, kSender, kSenderName}, {true, false, false}},
+        {"200-letter sender", {street, person, {letters}, {letters}}, {false, false, true}},
+        {"everything long", {{address75}, {kanji50}, {address75}, {kana}}, {true, true, true}},
+    };
+    const QRectF inside(kEdgeMm * kTwipsPerMm, kEdgeMm * kTwipsPerMm, kCardWidth - 2 * kEdgeMm * kTwipsPerMm,
+                        kCardHeight - 2 * kEdgeMm * kTwipsPerMm);
+    ASSERT_EQ(company.size(), 30);
+    ASSERT_EQ(post.size(), 30);
+    for (const bool vertical : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (vertical ? " vertical" : " horizontal"));
+            const CardLayoutResult r = laidOut(c.text, vertical);
+            for (const Piece& p : r.pieces)
+                EXPECT_TRUE(inside.contains(rect(p).adjusted(0.01, 0.01, -0.01, -0.01)))
+                    << p.text.toStdString() << " at " << p.points << " pt: " << rect(p).left() / kTwipsPerMm
+                    << ',' << rect(p).top() / kTwipsPerMm << ' ' << rect(p).right() / kTwipsPerMm << ','
+                    << rect(p).bottom() / kTwipsPerMm;
+            for (size_t b = 0; b < 3; ++b)
+                EXPECT_EQ(r.unfit[b], c.unfit[b]) << b << " at " << r.points[b] << " pt";
+        }
+    }
+}
+
+}  // namespace
