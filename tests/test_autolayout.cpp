@@ -113,6 +113,34 @@ TEST(AddressColumns, ALongColumnMayBeBrokenBetweenItsParts) {
     EXPECT_EQ(c.text.left(c.breaks[2].at), u"神宮前一ー二ー三 コーポ");
 }
 
+TEST(NameBreakPoints, ANameIsBrokenBetweenItsPartsAndAsALastResortNeverInsideANumberOrAMark) {
+    const auto at = [](const std::vector<BreakPoint>& breaks, const QString& text) {
+        QStringList out;
+        for (const BreakPoint& b : breaks) out << text.left(b.at) + u'|' + QString::number(b.strength);
+        return out;
+    };
+    const struct {
+        QString line;
+        QStringList breaks;
+    } cases[] = {
+        {u"長谷川　左衛門之助"_s, {u"長谷川|3"_s}},
+        // Not between hiragana and katakana or kanji: さくらインター, さくら物産 are one word each.
+        {u"株式会社さくらインターナショナル　東日本営業本部"_s,
+         {u"株式会社|2"_s, u"株式会社さくらインターナショナル|3"_s}},
+        {u"さくら物産（株）"_s, {u"さくら物産|2"_s}},
+        {u"ジョン・スミス"_s, {u"ジョン・|2"_s}},
+        {u"こどもの森保育園"_s, {u"こどもの|1"_s}},
+        {u"ABC商事"_s, {u"ABC|1"_s}},
+        {u"鈴木太郎花子"_s, {}},
+        {u"ｱｲｳｴｵ"_s, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(at(nameBreakPoints(c.line), c.line), c.breaks) << c.line.toStdString();
+    // Forced: anywhere else, but not inside 12, not before ﾞ, ｰ, ッ, ー or ）, not after （.
+    const QString text = u"ｶﾞｰ12ッー（株）"_s;
+    EXPECT_EQ(at(forcedBreakPoints(text), text), (QStringList{u"ｶﾞｰ|0"_s, u"ｶﾞｰ12ッー|0"_s}));
+}
+
 TEST(SenderNameStart, TheSendersJointNamesAreNamesNotAddress) {
     const struct {
         QStringList lines;
@@ -596,6 +624,9 @@ TEST(LayoutCard, NoPieceRunsPastTheCardsEdgesAndWhatCouldNotFitIsSaid) {
         {"200 letters", {street, {letters}, kSender, kSenderName}, {false, true, false}},
         {"company and title", {street, {company, post, u"鈴木　一郎"_s}, kSender, kSenderName}, {}},
         {"company alone", {street, {company}, kSender, kSenderName}, {}},
+        {"long company beside a person",
+         {street, {company + u"　"_s + company.mid(4), u"鈴木　一郎"_s}, kSender, kSenderName},
+         {}},
         {"six joint names",
          {street,
           {u"山田　太郎"_s, u"花子"_s, u"一郎"_s, u"次郎"_s, u"三郎"_s, u"四郎"_s},
