@@ -241,8 +241,11 @@ class Layout {
                                 {Breaking::Sensible, std::ceil(min * 2 - 1) / 2, kOverflowPoints},
                                 {Breaking::Forced, floorHalf(min), kLeastPoints}},
                                [&](double p, Breaking b, int) { return fits(p, b); });
-        if (f.points < min - 1e-9) r_.overflow = true;
-        if (!f.found || f.breaking == Breaking::Forced) r_.unfit[size_t(block)] = true;
+        // A block that did not fit is said so rather than set smaller.
+        if (!f.found || f.breaking == Breaking::Forced)
+            r_.unfit[size_t(block)] = true;
+        else if (f.points < min - 1e-9)
+            r_.overflow = true;
         return f;
     }
 

@@ -72,7 +72,8 @@ struct CardLayoutResult {
     std::vector<Piece> pieces;
     std::array<double, 3> points{};  // the size each block came out at (0: nothing of it)
     std::array<QRectF, 3> rects;     // each block's extent (empty: nothing of it)
-    // The address or the sender did not fit at its smallest size and was set smaller still.
+    // The address or the sender did not fit at its smallest size and was set smaller still (but did fit
+    // so, between its parts: else it is unfit).
     bool overflow = false;
     // The blocks that could not be kept inside their room on the card by setting them smaller (down to
     // their smallest sizes) and breaking them between their parts: each was then broken wherever it had

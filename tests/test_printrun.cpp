@@ -302,6 +302,20 @@ TEST_F(MisfitRunTest, TheRunNamesTheMembersWhoseCardsCouldNotHoldThem) {
               QStringList{u"はがきに収まりきらなかったメンバー（1 人）:\r\n"_s + kana + u"（氏名）"_s});
 }
 
+// A sender too long for the card is said as the sender's, not the member's, and not as one printed
+// smaller.
+TEST_F(MisfitRunTest, ASenderTooLongForTheCardIsSaidAsTheSenders) {
+    QString letters;
+    for (int i = 0; i < 20; ++i) letters += u"abcdefghij"_s;
+    sender.setText(sj(letters + u"\r\n"_s + letters));
+    win->myadcheck->setChecked(true);
+    select({2});
+    win->iopt[0]->setChecked(true);
+    win->mainlist().setCurrentIndex(2);
+    win->showmember();
+    EXPECT_EQ(texts(printer), QStringList{u"差出人がはがきに収まりきりませんでした．"_s});
+}
+
 // A run that printed nothing says only that it could not print, not that it printed smaller nor whom it
 // could not fit: a PDF on a full disk, a first card the printer could not finish.
 TEST_F(MisfitRunTest, ARunThatPrintedNothingSaysOnlyThat) {
