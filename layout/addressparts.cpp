@@ -336,6 +336,28 @@ QString halfParens(QString s) {
     return s.replace(u'（', u'(').replace(u'）', u')');
 }
 
+// The forms of a company's name, with half-width parentheses.
+const QStringList& companyForms() {
+    static const QStringList forms{u"株式会社"_s,     u"有限会社"_s,
+                                   u"合同会社"_s,     u"合資会社"_s,
+                                   u"合名会社"_s,     u"一般社団法人"_s,
+                                   u"一般財団法人"_s, u"公益社団法人"_s,
+                                   u"公益財団法人"_s, u"社団法人"_s,
+                                   u"財団法人"_s,     u"学校法人"_s,
+                                   u"医療法人"_s,     u"社会福祉法人"_s,
+                                   u"宗教法人"_s,     u"特定非営利活動法人"_s,
+                                   u"NPO法人"_s,      u"ＮＰＯ法人"_s,
+                                   u"独立行政法人"_s, u"(株)"_s,
+                                   u"(有)"_s,         u"(同)"_s,
+                                   u"(資)"_s,         u"(名)"_s,
+                                   u"(社)"_s,         u"(財)"_s,
+                                   u"(学)"_s,         u"㈱"_s,
+                                   u"㈲"_s,           u"㈾"_s,
+                                   u"㈴"_s,           u"㈳"_s,
+                                   u"㈶"_s,           u"㈻"_s};
+    return forms;
+}
+
 // Where a title (職名) ends a word, as in 営業部長, 代表取締役社長, 支店長代理.
 bool isPost(const QString& word) {
     static const QStringList posts{
@@ -382,23 +404,7 @@ NameLine splitName(const QString& line, bool honorific) {
 }
 
 bool isCompanyLine(const QString& line) {
-    static const QStringList forms{u"株式会社"_s,     u"有限会社"_s,
-                                   u"合同会社"_s,     u"合資会社"_s,
-                                   u"合名会社"_s,     u"一般社団法人"_s,
-                                   u"一般財団法人"_s, u"公益社団法人"_s,
-                                   u"公益財団法人"_s, u"社団法人"_s,
-                                   u"財団法人"_s,     u"学校法人"_s,
-                                   u"医療法人"_s,     u"社会福祉法人"_s,
-                                   u"宗教法人"_s,     u"特定非営利活動法人"_s,
-                                   u"NPO法人"_s,      u"ＮＰＯ法人"_s,
-                                   u"独立行政法人"_s, u"(株)"_s,
-                                   u"(有)"_s,         u"(同)"_s,
-                                   u"(資)"_s,         u"(名)"_s,
-                                   u"(社)"_s,         u"(財)"_s,
-                                   u"(学)"_s,         u"㈱"_s,
-                                   u"㈲"_s,           u"㈾"_s,
-                                   u"㈴"_s,           u"㈳"_s,
-                                   u"㈶"_s,           u"㈻"_s};
+    const QStringList& forms = companyForms();
     // Multi-character words end a department whatever stands before them; a single character only after
     // two or more (営業部, 人事課; not the surnames 阿部, 小室), and not in surnames of three (長谷部).
     static const QStringList words{u"支店"_s,   u"本店"_s,   u"支社"_s,   u"本社"_s,     u"本部"_s,
@@ -417,6 +423,81 @@ bool isCompanyLine(const QString& line) {
     for (const QString& word : singles)
         if (last.size() >= 3 && last.endsWith(word) && !surnames.contains(last)) return true;
     return false;
+}
+
+namespace {
+
+// Adds a break point, or raises the strength of the one already at at.
+void addBreak(std::vector<BreakPoint>& out, qsizetype at, qsizetype resume, int strength) {
+    for (BreakPoint& b : out) {
+        if (b.at == at) {
+            b.strength = std::max(b.strength, strength);
+            return;
+        }
+    }
+    out.push_back({at, resume, strength});
+}
+
+// The break points at the typed blanks between words, of strength 3.
+void blankBreaks(const QString& s, std::vector<BreakPoint>& out) {
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n;) {
+        if (!isBlank(s[i])) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < n && isBlank(s[j])) ++j;
+        if (i > 0 && j < n) addBreak(out, i, j, 3);
+        i = j;
+    }
+}
+
+void sortBreaks(std::vector<BreakPoint>& out) {
+    std::sort(out.begin(), out.end(), [](const BreakPoint& x, const BreakPoint& y) { return x.at < y.at; });
+}
+
+}  // namespace
+
+std::vector<BreakPoint> nameBreakPoints(const QString& line) {
+    std::vector<BreakPoint> out;
+    blankBreaks(line, out);
+    const qsizetype n = line.size();
+    const QString s = halfParens(line);
+    // Next to a blank the blank is the break.
+    const auto between = [&](qsizetype at, int strength) {
+        if (at > 0 && at < n && !isBlank(line[at - 1]) && !isBlank(line[at])) addBreak(out, at, at, strength);
+    };
+    for (const QString& form : companyForms()) {
+        if (s.startsWith(form)) between(form.size(), 2);
+        if (s.endsWith(form)) between(n - form.size(), 2);
+    }
+    const auto kana = [](QChar c) { return isKatakana(c) && c != u'ー'; };
+    const auto japanese = [](QChar c) { return isKanji(c) || isHiragana(c) || isKatakana(c); };
+    for (qsizetype i = 1; i < n; ++i) {
+        const QChar a = line[i - 1], b = line[i];
+        if (a == u'・' || a == u'･') between(i, 2);
+        if ((kana(a) && isKanji(b)) || (isKanji(a) && kana(b)) || (a == u'の' && isKanji(b)) ||
+            (isLetter(a) && japanese(b)) || (japanese(a) && isLetter(b)))
+            between(i, 1);
+    }
+    sortBreaks(out);
+    return out;
+}
+
+std::vector<BreakPoint> forcedBreakPoints(const QString& text) {
+    // What stays with the character before it, and what stays with the one after it.
+    static const QString closing =
+        u"ー－-ｰァィゥェォッャュョヮヵヶぁぃぅぇぉっゃゅょゎｧｨｩｪｫｯｬｭｮﾞﾟ゛゜、。，．,.・･）)」』］】〕｝ヽヾゝゞ々"_s;
+    static const QString opening = u"（(「『［【〔｛"_s;
+    std::vector<BreakPoint> out;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        const QChar a = text[i - 1], b = text[i];
+        if (a.isHighSurrogate() || (isDigit(a) && isDigit(b)) || closing.contains(b) || opening.contains(a))
+            continue;
+        out.push_back({i, i, 0});
+    }
+    return out;
 }
 
 std::vector<NameLine> nameLines(const QStringList& lines, bool honorific) {

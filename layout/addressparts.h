@@ -45,6 +45,19 @@ struct BreakPoint {
 };
 std::vector<BreakPoint> breakPoints(const QString& column);
 
+// Where a name line too long for its column (or line) may be broken, strongest first: 3 at a blank (between
+// the surname and the given name, a company and its department), 2 after the company form a line begins
+// with (株式会社｜さくら物産), before one it ends in, or after a middle dot (ジョン・｜スミス), 1 between a
+// run of kanji and one of katakana, after の before kanji (海の｜家), or between letters and kana or kanji.
+// Never inside a number or a run of one script.
+std::vector<BreakPoint> nameBreakPoints(const QString& line);
+
+// Where a text with no better place may be broken as a last resort: between any two characters, but never
+// inside a number or a character of two code units, before what belongs to the character ahead of it (the
+// long vowel mark, small kana, a voiced mark, a closing bracket, a comma or a full stop) or after an
+// opening bracket. All of strength 0.
+std::vector<BreakPoint> forcedBreakPoints(const QString& text);
+
 // A column as it prints and where it may be broken.
 struct AddressColumn {
     AddressColumn() = default;

@@ -35,6 +35,46 @@ constexpr double kSmallShare = 0.6;
 // Later address columns start this many ems lower.
 constexpr double kStepDown = 2;
 constexpr double kSenderTopMm = 50;
+// The smallest sizes of the address and the sender (below them an overflow), the smallest an overflow
+// goes to before a block is broken wherever it must, and the smallest of all.
+constexpr double kAddressMinPoints = 9, kSenderMinPoints = 7, kOverflowPoints = 6, kLeastPoints = 4;
+
+// How a text too long for its room may be broken: not at all, between its parts, or (a block that
+// cannot be fitted otherwise) wherever it must.
+enum class Breaking { None, Sensible, Forced };
+
+// One stage of the search for a block's size: the half points from from down to to, broken as
+// breaking allows; level tells how much room the block leaves the others (see verticalName).
+struct Stage {
+    Breaking breaking = Breaking::None;
+    double from = 0, to = 0;
+    int level = 0;
+};
+
+struct Found {
+    double points = kLeastPoints;
+    Breaking breaking = Breaking::Forced;
+    bool found = false;
+};
+
+using StageFits = std::function<bool(double points, Breaking breaking, int level)>;
+
+// The first size, stage by stage, at which the block fits; with none, the smallest of all, broken
+// wherever it must.
+Found search(std::initializer_list<Stage> stages, const StageFits& fits) {
+    for (const Stage& stage : stages)
+        for (double p = stage.from; p >= stage.to - 1e-9; p -= 0.5)
+            if (fits(p, stage.breaking, stage.level)) return {p, stage.breaking, true};
+    return {};
+}
+
+// A name line with where it may be broken.
+AddressColumn nameColumn(const QString& text) {
+    AddressColumn column;
+    column.text = text;
+    column.breaks = nameBreakPoints(text);
+    return column;
+}
 
 double floorHalf(double p) {
     return std::floor(p * 2 + 1e-9) / 2;
@@ -77,6 +117,12 @@ class Layout {
             horizontalAddress();
             horizontalSender();
         }
+        // Whatever still reaches past the card's edges did not fit.
+        const QRectF inside(mm(kEdgeMm), mm(kEdgeMm), kCardWidth - 2 * mm(kEdgeMm),
+                            kCardHeight - 2 * mm(kEdgeMm));
+        for (size_t b = 0; b < 3; ++b)
+            if (!r_.rects[b].isEmpty() && !inside.contains(r_.rects[b].adjusted(0.01, 0.01, -0.01, -0.01)))
+                r_.unfit[b] = true;
         return r_;
     }
 
@@ -134,16 +180,27 @@ class Layout {
     // --- columns of an address (the addressee's or the sender's)
 
     using Room = std::function<double(double points, qsizetype column)>;
-    using Fits = std::function<bool(double points, const QStringList& columns)>;
+    using Fits = std::function<bool(double points, Breaking breaking)>;
 
     // The columns at points, each too long for its room broken at its strongest break point that lets
-    // the first part fit (the last of those), the rest going on as the next column.
+    // the first part fit (the last of those), the rest going on as the next column; with breaking forced,
+    // between any two characters where it has no such point.
     QStringList broken(const std::vector<AddressColumn>& base, const QString& family, double points,
-                       const Room& room) const {
+                       const Room& room, Breaking breaking = Breaking::Sensible) const {
         QStringList out;
         for (const AddressColumn& column : base) {
+            if (breaking == Breaking::None) {
+                out << column.text;
+                continue;
+            }
             QString text = column.text;
             std::vector<BreakPoint> breaks = column.breaks;
+            if (breaking == Breaking::Forced) {
+                for (const BreakPoint& f : forcedBreakPoints(text))
+                    if (std::none_of(breaks.begin(), breaks.end(),
+                                     [&](const BreakPoint& b) { return b.at == f.at; }))
+                        breaks.push_back(f);
+            }
             for (;;) {
                 const double r = room(points, out.size());
                 const BreakPoint* best = nullptr;
@@ -171,34 +228,25 @@ class Layout {
         return out;
     }
 
-    struct Fitted {
-        double points = 0;
-        QStringList columns;
-    };
-
     // The largest size from max down to the box's size (comfy) at which the columns fit as they are;
     // else the largest from comfy down to min with the columns too long for the card broken between
-    // their parts; else (an overflow) smaller still, down to 4 pt.
-    Fitted fitColumns(const std::vector<AddressColumn>& base, const QString& family, double max, double comfy,
-                      double min, const Room& room, const Fits& fits, bool* overflow) const {
-        QStringList plain;
-        for (const AddressColumn& column : base) plain << column.text;
+    // their parts; else (an overflow) smaller still, down to 6 pt; else (the block does not fit) the
+    // largest from min down with the columns broken wherever they must be.
+    Found fitColumns(double max, double comfy, double min, const Fits& fits, Block block) {
         max = floorHalf(max);
         comfy = std::min(comfy > 0 ? comfy : max, max);
         min = std::min(min, comfy);
-        for (double p = max; p >= comfy - 1e-9; p -= 0.5)
-            if (fits(p, plain)) return {p, plain};
-        for (double p = comfy; p >= min - 1e-9; p -= 0.5) {
-            QStringList columns = broken(base, family, p, room);
-            if (fits(p, columns)) return {p, columns};
-        }
-        *overflow = true;
-        double p = std::ceil(min * 2 - 1) / 2;
-        for (; p > 4 + 1e-9; p -= 0.5) {
-            QStringList columns = broken(base, family, p, room);
-            if (fits(p, columns)) return {p, columns};
-        }
-        return {4, broken(base, family, 4, room)};
+        const Found f = search({{Breaking::None, max, comfy},
+                                {Breaking::Sensible, comfy, min},
+                                {Breaking::Sensible, std::ceil(min * 2 - 1) / 2, kOverflowPoints},
+                                {Breaking::Forced, floorHalf(min), kLeastPoints}},
+                               [&](double p, Breaking b, int) { return fits(p, b); });
+        // A block that did not fit is said so rather than set smaller.
+        if (!f.found || f.breaking == Breaking::Forced)
+            r_.unfit[size_t(block)] = true;
+        else if (f.points < min - 1e-9)
+            r_.overflow = true;
+        return f;
     }
 
     // --- the name
@@ -226,8 +274,10 @@ class Layout {
     }
 
     // The name block at p, its smaller lines as large as fits in room (along the writing), spread added
-    // after each character of the main names.
-    NameBlock nameBlock(double p, double room, double spread = 0) const {
+    // after each character of the main names. A line too long for room is broken into further rows as
+    // breaking allows, its title (職名) before the first and its honorific after the last; a smaller line
+    // is broken only where it does not fit at the smallest size.
+    NameBlock nameBlock(double p, double room, Breaking breaking, double spread = 0) const {
         NameBlock b;
         b.spread = spread;
         const QString& family = f_.name;
@@ -235,38 +285,71 @@ class Layout {
         const bool persons = std::any_of(lines.begin(), lines.end(),
                                          [](const NameLine& n) { return n.kind == NameLine::Person; });
         const double em = p * 20;
-        const auto smallLength = [&](const NameLine& n, double s) {
-            return extent(family, s, n.name) +
-                   (n.title.isEmpty() ? 0 : kTitleGap * s * 20 + extent(family, s, n.title));
+        const auto titleLength = [&](const NameLine& n, double s) {
+            return n.title.isEmpty() ? 0 : kTitleGap * s * 20 + extent(family, s, n.title);
         };
-        const auto smallFits = [&](double s) {
-            for (const NameLine& n : lines)
-                if (persons && n.kind != NameLine::Person && smallLength(n, s) > room) return false;
+        const auto smallLength = [&](const NameLine& n, double s) {
+            return extent(family, s, n.name) + titleLength(n, s);
+        };
+        // The parts of a line at s within length.
+        const auto parts = [&](const NameLine& n, double s, double length, Breaking how) {
+            return broken(
+                {nameColumn(n.name)}, family, s, [length](double, qsizetype) { return length; }, how);
+        };
+        const auto smallFits = [&](double s, Breaking how) {
+            for (const NameLine& n : lines) {
+                if (!persons || n.kind == NameLine::Person) continue;
+                const double length = room - titleLength(n, s);
+                for (const QString& part : parts(n, s, length, how))
+                    if (extent(family, s, part) > length) return false;
+            }
             return true;
         };
-        b.small = fitSize(floorHalf(p * kSmallShare), 7, smallFits, nullptr);
-        const double s = b.small;
-        for (const NameLine& n : lines) {
-            Row r;
-            r.line = n;
-            r.main = !persons || n.kind == NameLine::Person;
-            r.points = r.main ? p : s;
-            b.rows.push_back(r);
+        const double smallMax = floorHalf(p * kSmallShare);
+        b.small = fitSize(
+            smallMax, 7, [&](double s) { return smallFits(s, Breaking::None); }, nullptr);
+        Breaking smallBreaking = Breaking::None;
+        if (breaking != Breaking::None && !smallFits(b.small, Breaking::None)) {
+            b.small = fitSize(
+                smallMax, 7, [&](double s) { return smallFits(s, breaking); }, nullptr);
+            smallBreaking = breaking;
         }
+        const double s = b.small;
         // Every main name begins after the longest title before one; a given name alone after a full
         // name (連名) level with its given name.
         double postSpace = 0;
-        for (const Row& r : b.rows)
-            if (r.main && !r.line.post.isEmpty())
-                postSpace = std::max(postSpace, extent(family, s, r.line.post) + kPostGap * em);
-        const Row* full = nullptr;
+        for (const NameLine& n : lines)
+            if ((!persons || n.kind == NameLine::Person) && !n.post.isEmpty())
+                postSpace = std::max(postSpace, extent(family, s, n.post) + kPostGap * em);
+        const NameLine* full = nullptr;
+        for (const NameLine& n : lines) {
+            const bool main = !persons || n.kind == NameLine::Person;
+            const double points = main ? p : s;
+            double offset = 0;
+            if (main && full && n.kind == NameLine::Person && n.given < 0)
+                offset = spreadExtent(p, full->name.left(full->given), spread, false);
+            const double length = main ? room - postSpace - titleLength(n, p) : room - titleLength(n, s);
+            QStringList pieces{n.name};
+            if (extent(family, points, n.name) + offset > length)
+                pieces = parts(n, points, length, main ? breaking : smallBreaking);
+            if (pieces.size() > 1) offset = 0;
+            for (qsizetype k = 0; k < pieces.size(); ++k) {
+                Row r;
+                r.line = n;
+                r.line.name = pieces[k];
+                if (pieces.size() > 1) r.line.given = -1;
+                if (k > 0) r.line.post.clear();
+                if (k + 1 < pieces.size()) r.line.title.clear();
+                r.main = main;
+                r.points = points;
+                r.bodyAt = main ? postSpace + offset : 0;
+                b.rows.push_back(r);
+            }
+            if (main && !full && n.kind == NameLine::Person && n.given >= 0 && pieces.size() == 1) full = &n;
+        }
         double bodies = 0, titles = 0;
         for (Row& r : b.rows) {
             if (!r.main) continue;
-            r.bodyAt = postSpace;
-            if (full && r.line.kind == NameLine::Person && r.line.given < 0)
-                r.bodyAt += spreadExtent(p, full->line.name.left(full->line.given), spread, false);
-            if (!full && r.line.kind == NameLine::Person && r.line.given >= 0) full = &r;
             r.postAt = r.bodyAt - kPostGap * em - extent(family, s, r.line.post);
             bodies = std::max(bodies, r.bodyAt + spreadExtent(p, r.line.name, spread, true));
             if (!r.line.title.isEmpty()) titles = std::max(titles, extent(family, p, r.line.title));
@@ -339,30 +422,48 @@ class Layout {
         if (t_.name.isEmpty()) return;
         const double top = mm(kNameTopMm), room = mm(kSenderFootMm) - top, centre = kCardWidth / 2;
         // Beside the name the address keeps room for its columns at its box's size, the sender for its
-        // own at its box's size.
-        const double right = mm(kAddressRightMm) - mm(kGapMm) -
-                             columnsWidth(qsizetype(t_.address.size()), addressBoxPoints()) - centre;
-        const double left = centre - mm(kEdgeMm) - mm(kGapMm) -
-                            columnsWidth(qsizetype(t_.sender.size()) + t_.senderName.size(),
-                                         f_.senderPoints > 0 ? f_.senderPoints : 9);
-        const double p = fitSize(
-            40, 16,
-            [&](double p) {
-                const NameBlock b = nameBlock(p, room);
-                const double rightHalf = (b.mainFrom + b.mainTo) / 2;
-                return b.length <= room && rightHalf <= right && b.thickness - rightHalf <= left;
-            },
-            nullptr);
+        // own at its box's size (level 0); or, the name being too long for that, both at their smallest
+        // sizes (level 1); or, they being too long, the name keeps to the card's edges only (level 2).
+        const double senderBox = f_.senderPoints > 0 ? f_.senderPoints : 9;
+        const auto limits = [&](int level) {
+            if (level == 2) return std::pair(kCardWidth - mm(kEdgeMm) - centre, centre - mm(kEdgeMm));
+            const double address =
+                level == 0 ? addressBoxPoints() : std::min(addressBoxPoints(), kAddressMinPoints);
+            const double sender = level == 0 ? senderBox : std::min(senderBox, kSenderMinPoints);
+            return std::pair(mm(kAddressRightMm) - mm(kGapMm) -
+                                 columnsWidth(qsizetype(t_.address.size()), address) - centre,
+                             centre - mm(kEdgeMm) - mm(kGapMm) -
+                                 columnsWidth(qsizetype(t_.sender.size()) + t_.senderName.size(), sender));
+        };
+        const StageFits fits = [&](double p, Breaking breaking, int level) {
+            const NameBlock b = nameBlock(p, room, breaking);
+            const auto [right, left] = limits(level);
+            const double rightHalf = (b.mainFrom + b.mainTo) / 2;
+            return b.length <= room && rightHalf <= right && b.thickness - rightHalf <= left;
+        };
+        // As large as fits beside the others; else smaller, down to the smallest name; else broken
+        // between its parts; else broken wherever it must be (it does not fit).
+        const Found f = search({{Breaking::None, 40, 16, 0},
+                                {Breaking::None, 16, kNameMinPoints, 1},
+                                {Breaking::Sensible, 16, kNameMinPoints, 1},
+                                {Breaking::None, 16, kNameMinPoints, 2},
+                                {Breaking::Sensible, 16, kNameMinPoints, 2},
+                                {Breaking::Forced, 16, kLeastPoints, 1},
+                                {Breaking::Forced, 16, kLeastPoints, 2}},
+                               fits);
+        const double p = f.points;
+        r_.unfit[Name] = !f.found || f.breaking == Breaking::Forced;
         // Held below its largest size by the card's width (連名), the names are spread along their
         // columns (up to half a character between two) to reach down the card.
         double spread = 0;
         if (p < 40) {
             const double most = 0.5 * p * 20, step = 0.05 * p * 20;
-            while (spread + step <= most + 1e-9 && nameBlock(p, room, spread + step).length <= room)
+            while (spread + step <= most + 1e-9 &&
+                   nameBlock(p, room, f.breaking, spread + step).length <= room)
                 spread += step;
         }
         // The main columns together centred on the centre line, the first at the right.
-        const NameBlock b = nameBlock(p, room, spread);
+        const NameBlock b = nameBlock(p, room, f.breaking, spread);
         const double first = centre + (b.mainFrom + b.mainTo) / 2;
         for (const Row& r : b.rows) placeRow(r, b.small, b.spread, QPointF(first - r.across, top));
         r_.points[Name] = p;
@@ -371,15 +472,17 @@ class Layout {
     void horizontalName() {
         if (t_.name.isEmpty()) return;
         const double third = kCardHeight / 3, width = kCardWidth - 2 * mm(kEdgeMm);
-        const double p = fitSize(
-            32, 16,
-            [&](double p) {
-                const NameBlock b = nameBlock(p, width);
-                return b.length <= width && b.thickness <= third;
-            },
-            nullptr);
+        const Found f = search({{Breaking::None, 32, kNameMinPoints},
+                                {Breaking::Sensible, 16, kNameMinPoints},
+                                {Breaking::Forced, 16, kLeastPoints}},
+                               [&](double p, Breaking breaking, int) {
+                                   const NameBlock b = nameBlock(p, width, breaking);
+                                   return b.length <= width && b.thickness <= third;
+                               });
+        const double p = f.points;
+        r_.unfit[Name] = !f.found || f.breaking == Breaking::Forced;
         // Centred across the card by its longest line, in the middle third.
-        const NameBlock b = nameBlock(p, width);
+        const NameBlock b = nameBlock(p, width, f.breaking);
         const QPointF at((kCardWidth - b.length) / 2, third + (third - b.thickness) / 2);
         for (const Row& r : b.rows) placeRow(r, b.small, 0, at + QPointF(0, r.across));
         r_.points[Name] = p;
@@ -387,10 +490,13 @@ class Layout {
 
     // --- the address
 
-    // The largest address: 16 pt, and the name at least 1.6 times it.
+    // The largest address: 16 pt, and the name at least 1.6 times it; a name that did not fit and was set
+    // smaller than its smallest size leaves the address its own smallest.
     double addressMax() const {
         const double name = r_.points[Name];
-        return name > 0 ? std::min(kAddressMaxPoints, floorHalf(name / kNameToAddress)) : kAddressMaxPoints;
+        return name > 0 ? std::min(kAddressMaxPoints,
+                                   std::max(floorHalf(name / kNameToAddress), kAddressMinPoints))
+                        : kAddressMaxPoints;
     }
 
     void verticalAddress() {
@@ -401,17 +507,18 @@ class Layout {
         const Room room = [&](double p, qsizetype k) {
             return foot - top - (k > 0 ? kStepDown * p * 20 : 0);
         };
-        const Fits fits = [&](double p, const QStringList& cols) {
+        const Fits fits = [&](double p, Breaking breaking) {
+            const QStringList cols = broken(t_.address, f_.address, p, room, breaking);
             if (columnsWidth(cols.size(), p) > right - left) return false;
             for (qsizetype k = 0; k < cols.size(); ++k)
                 if (extent(f_.address, p, cols[k]) > room(p, k)) return false;
             return true;
         };
-        const Fitted a =
-            fitColumns(t_.address, f_.address, addressMax(), f_.addressPoints, 9, room, fits, &r_.overflow);
+        const Found a = fitColumns(addressMax(), f_.addressPoints, kAddressMinPoints, fits, Address);
+        const QStringList columns = broken(t_.address, f_.address, a.points, room, a.breaking);
         const double em = a.points * 20;
-        for (qsizetype k = 0; k < a.columns.size(); ++k)
-            add(Address, f_.address, a.points, a.columns[k],
+        for (qsizetype k = 0; k < columns.size(); ++k)
+            add(Address, f_.address, a.points, columns[k],
                 QPointF(right - em - double(k) * kTextPitch * em, top + (k > 0 ? kStepDown * em : 0)));
         r_.points[Address] = a.points;
     }
@@ -422,16 +529,17 @@ class Layout {
         const QRectF name = r_.rects[Name];
         const double foot = (name.isEmpty() ? kCardHeight / 3 : name.top()) - mm(kGapMm);
         const Room room = [&](double, qsizetype) { return kCardWidth - mm(kEdgeMm) - left; };
-        const Fits fits = [&](double p, const QStringList& lines) {
+        const Fits fits = [&](double p, Breaking breaking) {
+            const QStringList lines = broken(t_.address, f_.address, p, room, breaking);
             if (top + p * 20 * (1 + kLinePitch * double(lines.size() - 1)) > foot) return false;
             for (const QString& line : lines)
                 if (extent(f_.address, p, line) > room(p, 0)) return false;
             return true;
         };
-        const Fitted a =
-            fitColumns(t_.address, f_.address, addressMax(), f_.addressPoints, 9, room, fits, &r_.overflow);
-        for (qsizetype k = 0; k < a.columns.size(); ++k)
-            add(Address, f_.address, a.points, a.columns[k],
+        const Found a = fitColumns(addressMax(), f_.addressPoints, kAddressMinPoints, fits, Address);
+        const QStringList lines = broken(t_.address, f_.address, a.points, room, a.breaking);
+        for (qsizetype k = 0; k < lines.size(); ++k)
+            add(Address, f_.address, a.points, lines[k],
                 QPointF(left, top + double(k) * kLinePitch * a.points * 20));
         r_.points[Address] = a.points;
     }
@@ -446,25 +554,36 @@ class Layout {
     }
 
     struct SenderNames {
+        QStringList columns;          // or lines
         std::vector<double> offsets;  // along the writing
         double length = 0;
     };
 
-    // A given name alone after a full name begins level with its given name, as the addressee's 連名.
-    SenderNames senderNames(double p) const {
+    // A given name alone after a full name begins level with its given name, as the addressee's 連名. A
+    // name longer than room is broken as breaking allows, its parts beginning level with each other.
+    SenderNames senderNames(double p, Breaking breaking, double room) const {
         SenderNames n;
         qsizetype full = -1, given = -1;
         for (qsizetype i = 0; i < t_.senderName.size(); ++i) {
-            const NameLine line = splitName(t_.senderName[i], false);
+            const QString& text = t_.senderName[i];
+            const NameLine line = splitName(text, false);
             double offset = 0;
-            if (line.given >= 0 && full < 0) {
-                full = i;
-                given = t_.senderName[i].indexOf(line.name.mid(line.given));
-            } else if (line.given < 0 && full >= 0) {
-                offset = extent(f_.sender, p, t_.senderName[full].left(given));
+            if (line.given < 0 && full >= 0) offset = extent(f_.sender, p, t_.senderName[full].left(given));
+            QStringList parts{text};
+            if (offset + extent(f_.sender, p, text) > room) {
+                parts = broken(
+                    {nameColumn(text)}, f_.sender, p, [room](double, qsizetype) { return room; }, breaking);
+                if (parts.size() > 1) offset = 0;
             }
-            n.offsets.push_back(offset);
-            n.length = std::max(n.length, offset + extent(f_.sender, p, t_.senderName[i]));
+            if (line.given >= 0 && full < 0 && parts.size() == 1) {
+                full = i;
+                given = text.indexOf(line.name.mid(line.given));
+            }
+            for (const QString& part : parts) {
+                n.columns << part;
+                n.offsets.push_back(offset);
+                n.length = std::max(n.length, offset + extent(f_.sender, p, part));
+            }
         }
         return n;
     }
@@ -474,34 +593,36 @@ class Layout {
         const QRectF nameRect = r_.rects[Name];
         const double rightLimit = (nameRect.isEmpty() ? kCardWidth / 2 : nameRect.left()) - mm(kGapMm);
         const double foot = mm(kSenderFootMm), height = foot - mm(kSenderTopMm);
-        const qsizetype names = t_.senderName.size();
         const Room room = [&](double p, qsizetype k) { return height - (k > 0 ? kStepDown * p * 20 : 0); };
-        const auto length = [&](double p, const QStringList& cols) {
-            double h = senderNames(p).length;
+        const auto length = [&](double p, const QStringList& cols, const SenderNames& names) {
+            double h = names.length;
             for (qsizetype k = 0; k < cols.size(); ++k)
                 h = std::max(h, height - room(p, k) + extent(f_.sender, p, cols[k]));
             return h;
         };
-        const Fits fits = [&](double p, const QStringList& cols) {
-            return columnsWidth(cols.size() + names, p) <= rightLimit - mm(kEdgeMm) &&
-                   length(p, cols) <= height;
+        const Fits fits = [&](double p, Breaking breaking) {
+            const QStringList cols = broken(t_.sender, f_.sender, p, room, breaking);
+            const SenderNames names = senderNames(p, breaking, height);
+            return columnsWidth(cols.size() + names.columns.size(), p) <= rightLimit - mm(kEdgeMm) &&
+                   length(p, cols, names) <= height;
         };
         const double max = senderMax();
-        const Fitted a = fitColumns(t_.sender, f_.sender, max, max, 7, room, fits, &r_.overflow);
+        const Found a = fitColumns(max, max, kSenderMinPoints, fits, Sender);
         const double p = a.points, em = p * 20;
-        const qsizetype n = a.columns.size() + names;
+        const QStringList columns = broken(t_.sender, f_.sender, p, room, a.breaking);
+        const SenderNames g = senderNames(p, a.breaking, height);
+        const qsizetype n = columns.size() + g.columns.size();
         const double w = columnsWidth(n, p);
         const double left = std::max(mm(kEdgeMm), std::min(mm(kSenderLeftMm), rightLimit - w));
-        const double top = foot - length(p, a.columns);
+        const double top = foot - length(p, columns, g);
         const auto x = [&](qsizetype k) { return left + w - em - double(k) * kTextPitch * em; };
         // The address columns from the block's top, the names to their left, the first ending at the foot.
-        for (qsizetype k = 0; k < a.columns.size(); ++k)
-            add(Sender, f_.sender, p, a.columns[k], QPointF(x(k), top + (k > 0 ? kStepDown * em : 0)));
-        const SenderNames g = senderNames(p);
+        for (qsizetype k = 0; k < columns.size(); ++k)
+            add(Sender, f_.sender, p, columns[k], QPointF(x(k), top + (k > 0 ? kStepDown * em : 0)));
         const double namesTop = foot - g.length;
-        for (qsizetype i = 0; i < names; ++i)
-            add(Sender, f_.sender, p, t_.senderName[i],
-                QPointF(x(a.columns.size() + i), namesTop + g.offsets[size_t(i)]));
+        for (qsizetype i = 0; i < g.columns.size(); ++i)
+            add(Sender, f_.sender, p, g.columns[i],
+                QPointF(x(columns.size() + i), namesTop + g.offsets[size_t(i)]));
         r_.points[Sender] = p;
     }
 
@@ -510,29 +631,33 @@ class Layout {
         const QRectF nameRect = r_.rects[Name];
         const double ceiling = (nameRect.isEmpty() ? kCardHeight * 2 / 3 : nameRect.bottom()) + mm(kGapMm);
         const double foot = mm(kSenderFootMm), right = mm(kAddressRightMm);
-        const qsizetype names = t_.senderName.size();
         const Room room = [&](double, qsizetype) { return right - mm(kEdgeMm); };
-        const auto width = [&](double p, const QStringList& lines) {
+        const auto width = [&](double p, const QStringList& lines, const SenderNames& names) {
             double w = 0;
             for (const QString& line : lines) w = std::max(w, extent(f_.sender, p, line));
-            return std::max(w, senderNames(p).length);
+            return std::max(w, names.length);
         };
         const auto height = [&](double p, qsizetype lines) {
             return p * 20 * (1 + kLinePitch * double(lines - 1));
         };
-        const Fits fits = [&](double p, const QStringList& lines) {
-            return height(p, lines.size() + names) <= foot - ceiling && width(p, lines) <= room(p, 0);
+        const Fits fits = [&](double p, Breaking breaking) {
+            const QStringList lines = broken(t_.sender, f_.sender, p, room, breaking);
+            const SenderNames names = senderNames(p, breaking, room(p, 0));
+            return height(p, lines.size() + names.columns.size()) <= foot - ceiling &&
+                   width(p, lines, names) <= room(p, 0);
         };
         const double max = senderMax();
-        const Fitted a = fitColumns(t_.sender, f_.sender, max, max, 7, room, fits, &r_.overflow);
+        const Found a = fitColumns(max, max, kSenderMinPoints, fits, Sender);
         const double p = a.points, pitch = kLinePitch * p * 20;
-        const double left = right - width(p, a.columns), top = foot - height(p, a.columns.size() + names);
-        for (qsizetype k = 0; k < a.columns.size(); ++k)
-            add(Sender, f_.sender, p, a.columns[k], QPointF(left, top + double(k) * pitch));
-        const SenderNames g = senderNames(p);
-        for (qsizetype i = 0; i < names; ++i)
-            add(Sender, f_.sender, p, t_.senderName[i],
-                QPointF(left + g.offsets[size_t(i)], top + double(a.columns.size() + i) * pitch));
+        const QStringList lines = broken(t_.sender, f_.sender, p, room, a.breaking);
+        const SenderNames g = senderNames(p, a.breaking, room(p, 0));
+        const double left = right - width(p, lines, g),
+                     top = foot - height(p, lines.size() + g.columns.size());
+        for (qsizetype k = 0; k < lines.size(); ++k)
+            add(Sender, f_.sender, p, lines[k], QPointF(left, top + double(k) * pitch));
+        for (qsizetype i = 0; i < g.columns.size(); ++i)
+            add(Sender, f_.sender, p, g.columns[i],
+                QPointF(left + g.offsets[size_t(i)], top + double(lines.size() + i) * pitch));
         r_.points[Sender] = p;
     }
 

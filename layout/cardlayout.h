@@ -4,7 +4,8 @@
 // Vertical card: the name in one column per name line, centred on the card's centre line, as large as
 // fits (16 to 40 pt) between the top of the column and the sender's height and between the room the
 // address and the sender need; a company and its department in smaller columns right of the name, a
-// person's title smaller before the name. The address in the right part, columns from the right, the
+// person's title smaller before the name. A name line too long for its column is set smaller, then
+// broken into further columns between its parts. The address in the right part, columns from the right, the
 // later ones starting about two ems lower, as large as fits up to 16 pt (the name at least 1.6 times
 // it); the sender in the lower left, smaller than the address, ending above its postal boxes.
 // Horizontal card: the address left-aligned below the boxes, the name centred in the middle third (16 to
@@ -71,8 +72,14 @@ struct CardLayoutResult {
     std::vector<Piece> pieces;
     std::array<double, 3> points{};  // the size each block came out at (0: nothing of it)
     std::array<QRectF, 3> rects;     // each block's extent (empty: nothing of it)
-    // The address or the sender did not fit at its smallest size and was set smaller still.
+    // The address or the sender did not fit at its smallest size and was set smaller still (but did fit
+    // so, between its parts: else it is unfit).
     bool overflow = false;
+    // The blocks that could not be kept inside their room on the card by setting them smaller (down to
+    // their smallest sizes) and breaking them between their parts: each was then broken wherever it had
+    // to be (between any two characters but inside a number) and set as small as that needed, down to
+    // 4 pt, to stay on the card if it could.
+    std::array<bool, 3> unfit{};
 };
 
 // The limits, in millimetres on the upright card.
@@ -82,6 +89,9 @@ inline constexpr double kAddresseeTopMm = 24;    // below the addressee's postal
 inline constexpr double kSenderFootMm = 120.5;   // 2 mm above the sender's postal boxes (122.5 mm)
 inline constexpr double kAddressMaxPoints = 16;  // the largest address
 inline constexpr double kNameToAddress = 1.6;    // the name at least this many times the address
+// The smallest name: one that leaves the address its smallest 9 pt at 1.6 times it. A name too long for
+// its column (line) at 16 pt is set smaller down to this size, then broken between its parts.
+inline constexpr double kNameMinPoints = 14.5;
 
 CardLayoutResult layoutCard(const CardText& text, const CardFaces& faces, const LayoutOptions& options,
                             const TextMetrics& metrics);

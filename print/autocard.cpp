@@ -138,7 +138,8 @@ bool printautocard(Printer& printer, const PrintPositions& positions, const QByt
         !printPostalDigits(printer, *senderCode, senderBoxes(), faces.sender, kSenderDigitPoints, upright))
         return false;
     printer.setCardTurned(vertical);
-    if (card.overflow && source.overflow) source.overflow();
+    const bool unfit = std::any_of(card.unfit.begin(), card.unfit.end(), [](bool b) { return b; });
+    if ((card.overflow || unfit) && source.misfit) source.misfit({card.overflow, card.unfit});
     return true;
 }
 

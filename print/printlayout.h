@@ -69,6 +69,14 @@ QByteArray tofullwidth(const QByteArray& text);
 // one empty line. Converted with tofullwidth in vertical mode.
 QByteArray boxlines(const TextBox& box, const QString& mode);
 
+// What the automatic layout could not fit on a card: the address or the sender set smaller than its
+// smallest size (overflow), and the blocks (address, name, sender) it could not keep inside the card by
+// setting them smaller and breaking them between their parts (see autolayout::CardLayoutResult).
+struct CardFit {
+    bool overflow = false;
+    std::array<bool, 3> unfit{};
+};
+
 // What printcard prints from: the two card boxes and the sender box's font.
 struct CardSource {
     TextBox* address = nullptr;
@@ -86,13 +94,13 @@ struct CardSource {
     bool kanjiTens = false;
     // The automatic layout (see layout/cardlayout.h) in place of the blocks' fixed places: 様 after a
     // name without a title, runs of two digits side by side in vertical writing. The metrics are the
-    // fonts' own unless a test gives others; overflow is called when a block had to be set smaller than
-    // its smallest size.
+    // fonts' own unless a test gives others; misfit is called, once the card is drawn, when something
+    // on it did not fit.
     bool autoLayout = false;
     bool honorific = true;
     bool pairs = true;
     const autolayout::TextMetrics* metrics = nullptr;
-    std::function<void()> overflow;
+    std::function<void(const CardFit&)> misfit;
 };
 
 // Digits (half- or full-width) as the kanji numerals 〇 to 九, and a hyphen between two digits as the

@@ -6,7 +6,9 @@
 #include "print/autocard.h"
 #include "round/core/newyearround.h"
 
+#include <algorithm>
 #include <climits>
+#include <utility>
 #include <vector>
 
 namespace kb {
@@ -34,6 +36,9 @@ QString documentName(const QByteArray& storedName) {
     return lines.join(u'・');
 }
 
+// Names shown in a message before the rest is only counted.
+constexpr int kNamesShown = 15;
+
 class Run {
   public:
     explicit Run(const PrintRunContext& c) : c_(c), w_(*c.window), ab_(*c.book) {}
@@ -42,6 +47,8 @@ class Run {
 
   private:
     void history(int record);
+    CardFit takeFit();
+    void printed(const CardFit& fit, const QByteArray& name);
     bool leaveOutMourning(std::vector<int>& records);
     void closingMessage();
     bool finished(bool ok);
@@ -54,10 +61,15 @@ class Run {
     AddressBook& ab_;
     PrintPositions positions_;
     QByteArray sender_;
-    // Members the run left out for mourning, and members whose comment could not take the history line
-    // (list form): named in the run's closing message.
+    // Members the run left out for mourning, members whose comment could not take the history line, and
+    // members printed with a name or an address the card could not hold (list form, the blocks after
+    // it): named in the run's closing message.
     std::vector<QByteArray> skipped_, full_;
-    mutable bool toldOverflow_ = false;
+    std::vector<QString> unfit_;
+    bool senderUnfit_ = false;
+    // What did not fit on the card last drawn, told only once the card is known to be printed.
+    mutable CardFit fit_;
+    bool toldOverflow_ = false;
 };
 
 CardSource Run::source() const {
@@ -73,16 +85,31 @@ CardSource Run::source() const {
     s.autoLayout = c_.autoLayout;
     s.honorific = c_.honorific;
     s.pairs = c_.pairs;
-    // Told once per run, after the card it happened on.
-    s.overflow = [this] {
-        if (toldOverflow_ || !ab_.seams.msg) return;
+    s.misfit = [this](const CardFit& f) { fit_ = f; };
+    return s;
+}
+
+// What did not fit on the card just drawn; the next card starts afresh.
+CardFit Run::takeFit() {
+    return std::exchange(fit_, CardFit());
+}
+
+// A card known to be printed: a block set smaller than its smallest size is told once per run, a
+// member whose card could not hold its name or address is named in the closing message.
+void Run::printed(const CardFit& fit, const QByteArray& name) {
+    if (fit.overflow && !toldOverflow_ && ab_.seams.msg) {
         toldOverflow_ = true;
         ab_.seams.msg->msgbox(QStringLiteral(u"住所または差出人が長く，はがきに収まるよう") +
                                   QStringLiteral("\r\n") +
                                   QStringLiteral(u"最小の大きさより小さい文字で印刷しました．"),
                               mb::Exclamation, QStringLiteral(u"印刷"));
-    };
-    return s;
+    }
+    // unfit: address, name, sender.
+    QStringList blocks;
+    if (fit.unfit[1]) blocks << QStringLiteral(u"氏名");
+    if (fit.unfit[0]) blocks << QStringLiteral(u"住所");
+    if (!blocks.isEmpty()) unfit_.push_back(cp932::decode(name) + u'（' + blocks.join(u'・') + u'）');
+    senderUnfit_ = senderUnfit_ || fit.unfit[2];
 }
 
 // The history line for a printed member, when "通信記録" is ticked: written at once, date untouched.
@@ -126,10 +153,20 @@ bool Run::leaveOutMourning(std::vector<int>& records) {
 }
 
 void Run::closingMessage() {
-    if ((skipped_.empty() && full_.empty()) || !ab_.seams.msg) return;
+    if ((skipped_.empty() && full_.empty() && unfit_.empty() && !senderUnfit_) || !ab_.seams.msg) return;
     QStringList parts;
     if (!skipped_.empty()) parts << newyear::mourningSkippedMessage(skipped_);
     if (!full_.empty()) parts << newyear::fullCommentMessage(full_);
+    if (!unfit_.empty()) {
+        QString part =
+            QStringLiteral(u"はがきに収まりきらなかったメンバー（%1 人）:").arg(int(unfit_.size()));
+        const int shown = std::min(int(unfit_.size()), kNamesShown);
+        for (int i = 0; i < shown; ++i) part += QStringLiteral("\r\n") + unfit_[size_t(i)];
+        if (int(unfit_.size()) > shown)
+            part += QStringLiteral("\r\n") + QStringLiteral(u"ほか %1 人").arg(int(unfit_.size()) - shown);
+        parts << part;
+    }
+    if (senderUnfit_) parts << QStringLiteral(u"差出人がはがきに収まりきりませんでした．");
     ab_.seams.msg->msgbox(parts.join(QStringLiteral("\r\n\r\n")), mb::Information, QStringLiteral(u"印刷"));
 }
 
@@ -184,9 +221,12 @@ void Run::go() {
     if (c_.records.empty() && w_.iopt[0]->isChecked()) {
         // The card as the boxes show it, unsaved edits included; the record gets only the history line.
         // Only a card the printer finished gets its history line.
-        c_.printer->setDocumentName(documentName(storedform(w_.namaeBox())));
+        const QByteArray name = storedform(w_.namaeBox());
+        c_.printer->setDocumentName(documentName(name));
         const bool drawn = printcard(*c_.printer, positions_, sender_, source(), seams);
+        const CardFit fit = takeFit();
         if (endDoc() && drawn) {
+            printed(fit, displayform(name, ListForm));
             const int current = list.currentIndex();
             if (current >= 0) history(list.data(current));
             w_.commentsBox().setText(displayform(ab_.recbuf.comment, CommentBox, ab_.boxes));
@@ -201,7 +241,7 @@ void Run::go() {
         // A printer that can keeps the run's cards together (the PDF writer: one file, a page each),
         // named after the open file without its extension.
         const QString open = ab_.openName();
-        std::vector<int> held;
+        std::vector<std::pair<int, CardFit>> held;
         if (n > 1)
             c_.printer->beginRun(
                 open.left(open.lastIndexOf(u'.') < 0 ? open.size() : open.lastIndexOf(u'.')));
@@ -240,24 +280,32 @@ void Run::go() {
                 namae.setText(w_.namaeBox().wrapped(name));
             }
             c_.printer->setDocumentName(documentName(ab_.recbuf.name));
-            if (!printcard(*c_.printer, positions_, sender_, cards, seams)) {
+            const bool drawn = printcard(*c_.printer, positions_, sender_, cards, seams);
+            const CardFit fit = takeFit();
+            if (!drawn) {
                 endDoc();
                 break;
             }
             if (!endDoc()) break;
             // A run kept in one file has printed nothing until that file is written and closed.
-            if (c_.printer->holdsRun())
-                held.push_back(record);
-            else
+            if (c_.printer->holdsRun()) {
+                held.emplace_back(record, fit);
+            } else {
+                printed(fit, mainEntryText(ab_.recbuf));
                 history(record);
+            }
             if (askBetween && k + 1 < n &&
                 seams.msg->msgbox(QStringLiteral(u"印刷準備できましたか？"), mb::OkCancel + mb::Question,
                                   QStringLiteral(u"印刷")) != mb::Ok)
                 break;
         }
-        if (endRun())
-            for (const int record : held)
-                if (ab_.readRecord(record)) history(record);
+        if (endRun()) {
+            for (const auto& [record, fit] : held) {
+                if (!ab_.readRecord(record)) continue;
+                printed(fit, mainEntryText(ab_.recbuf));
+                history(record);
+            }
+        }
         w_.showmember();
     } else {
         seams.msg->msgbox(QStringLiteral(u"選択されていません"), mb::Information,

@@ -81,6 +81,7 @@ struct AutoCardTest : ::testing::Test {
     CardSource source;
     autolayout::FixedMetrics fixed;
     int overflows = 0;
+    std::array<bool, 3> unfit{};  // address, name, sender
 
     void SetUp() override {
         for (QPlainTextEdit* e : {&addressEdit, &nameEdit}) e->resize(254, 93);
@@ -92,7 +93,10 @@ struct AutoCardTest : ::testing::Test {
         source.autoLayout = true;
         source.postalBoxes = true;
         source.metrics = &fixed;
-        source.overflow = [this] { ++overflows; };
+        source.misfit = [this](const CardFit& f) {
+            if (f.overflow) ++overflows;
+            for (size_t b = 0; b < 3; ++b) unfit[b] = unfit[b] || f.unfit[b];
+        };
     }
 
     void setCard(const QString& addr, const QString& name) {
@@ -134,7 +138,6 @@ TEST_F(AutoCardTest, VerticalNameIsOneColumnOnTheCentreLineAsLargeAsFits) {
     } sizes[] = {
         // 11 ems and 様 at half an em: 92.5 mm / 12.5 ems / 20 = 20.9, so 20.5 pt.
         {u"長谷川　左衛門之助太郎"_s, 20.5},
-        {u"寿限無寿限無五劫の擦り切れ海砂利水魚の水行末"_s, 16},  // never below 16 pt
         {u"森　一"_s, 40},
     };
     for (const auto& c : sizes) {
@@ -143,6 +146,25 @@ TEST_F(AutoCardTest, VerticalNameIsOneColumnOnTheCentreLineAsLargeAsFits) {
         ASSERT_TRUE(find(d, c.name)) << c.name.toStdString();
         EXPECT_EQ(find(d, c.name)->points, c.points) << c.name.toStdString();
     }
+    // Twenty-two characters and 様 do not fit the column even at 14.5 pt: broken after の (before 擦) into a
+    // second column at 16 pt, its first character level with the first's, 様 after the last, spread
+    // alike down the card.
+    setCard(u"東京都港区"_s, u"寿限無寿限無五劫の擦り切れ海砂利水魚の水行末"_s);
+    d = print(true);
+    const Drawn *first = find(d, u"寿"_s), *last = find(d, u"の"_s), *second = find(d, u"擦"_s),
+                *end = find(d, u"末"_s), *honorific = find(d, u"様"_s);
+    ASSERT_TRUE(first && last && second && end && honorific);
+    for (const Drawn* one : {first, last, second, end, honorific})
+        EXPECT_EQ(one->points, 16) << one->text.toStdString();
+    EXPECT_NEAR(last->rect.left(), first->rect.left(), 0.01);
+    EXPECT_NEAR(second->rect.top(), first->rect.top(), 0.01);
+    EXPECT_NEAR(second->rect.right(), first->rect.left() - 0.4 * 320, 0.01);
+    EXPECT_NEAR((first->rect.right() + second->rect.left()) / 2, kCentre, 0.01);
+    EXPECT_NEAR(end->rect.left(), second->rect.left(), 0.01);
+    EXPECT_NEAR(honorific->rect.left(), second->rect.left(), 0.01);
+    EXPECT_GT(honorific->rect.top(), end->rect.bottom());
+    EXPECT_LE(honorific->rect.bottom(), 120.5 * kMm + 0.01);
+    EXPECT_EQ(unfit, (std::array<bool, 3>{}));
 }
 
 TEST_F(AutoCardTest, HonorificIsAddedOnlyWhereNoTitleEndsTheName) {
@@ -688,6 +710,72 @@ TEST_F(AutoCardTest, PdfCardsOfAHouseholdsRound) {
             EXPECT_NEAR(words(text, u"一郎"_s).back()->yMax, 120.5 * kPtPerMm, 1.5);
         }
         EXPECT_TRUE(scripted.msg.shown.empty());
+    }
+}
+
+// Hostile texts on the PDF writer with the fonts' own widths: every word lies inside the card minus its
+// 4 mm edge, in both writings, and a block the layout could not fit by its rules is said so.
+TEST_F(AutoCardTest, PdfWordsOfHostileCardsStayOnTheCard) {
+    kbtest::TempDir tmp;
+    source.metrics = nullptr;
+    const auto times = [](const QString& s, int n) {
+        QString out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    const QString kanji50 = times(u"鈴木太郎花"_s, 10), kana = times(u"ｱｲｳｴｵ"_s, 20),
+                  letters = times(u"abcdefghij"_s, 20);
+    const QString street = u"〒100-0001\n東京都千代田区神田1-2-3千代田ハイツ101号室"_s;
+    const QString address75 = u"〒100-0001\n"_s + times(u"北一条西二十丁目大通公園前交差点"_s, 5).left(75);
+    const QString sender = u"〒150-0001\r\n東京都渋谷区神宮前5-6-7\r\n鈴木　一郎\r\n"_s;
+    const struct {
+        const char* what;
+        QString address, name, sender;
+        std::array<bool, 3> unfit;
+    } cards[] = {
+        {"50 kanji", street, kanji50, sender, {false, true, false}},
+        {"kana x 20", street, kana, sender, {false, true, false}},
+        {"200 letters", street, letters, sender, {false, true, false}},
+        {"company and title",
+         street,
+         u"株式会社さくらインターナショナル　東日本営業本部　第二営業部\n営業企画営業企画営業企画営業企画営業企画営業企画営業企部長\n鈴木　一郎"_s,
+         sender,
+         {}},
+        {"six joint names", street, u"山田　太郎\n花子\n一郎\n次郎\n三郎\n四郎"_s, sender, {}},
+        {"75-character address", address75, u"山田　太郎"_s, sender, {true, false, false}},
+        {"200-letter sender",
+         street,
+         u"山田　太郎"_s,
+         letters + u"\r\n"_s + letters + u"\r\n"_s,
+         {false, false, true}},
+    };
+    constexpr double edge = 4 * kPtPerMm, right = 96 * kPtPerMm, bottom = 144 * kPtPerMm;
+    for (const bool vertical : {true, false}) {
+        for (const auto& c : cards) {
+            SCOPED_TRACE(std::string(c.what) + (vertical ? " vertical" : " horizontal"));
+            setCard(c.address, c.name);
+            unfit = {};
+            PdfCardPrinter pdf(tmp.file(u"print"_s));
+            const PrintPositions p = printpositions(vertical, u" 0, 0,off,s"_s, CardLayout());
+            ASSERT_TRUE(printcard(pdf, p, sj(c.sender), source, scripted.seams()));
+            ASSERT_TRUE(pdf.endDoc()) << pdf.errorText().toStdString();
+            if (!cardsFolder().isEmpty()) {
+                const QString to = QDir(cardsFolder())
+                                       .filePath(QString::fromLatin1(c.what).replace(u' ', u'-') +
+                                                 (vertical ? u"-v.pdf"_s : u"-h.pdf"_s));
+                QFile::remove(to);
+                QFile::copy(pdf.lastFile(), to);
+            }
+            EXPECT_EQ(unfit, c.unfit);
+            PDF_TEXT_OR_SKIP(text, pdf.lastFile());
+            ASSERT_GT(text.words.size(), 3u);
+            for (const kbtest::Word& w : text.words) {
+                EXPECT_GE(w.xMin, edge - 0.5) << w.text.toStdString();
+                EXPECT_GE(w.yMin, edge - 0.5) << w.text.toStdString();
+                EXPECT_LE(w.xMax, right + 0.5) << w.text.toStdString();
+                EXPECT_LE(w.yMax, bottom + 0.5) << w.text.toStdString();
+            }
+        }
     }
 }
 

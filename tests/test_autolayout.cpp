@@ -113,6 +113,34 @@ TEST(AddressColumns, ALongColumnMayBeBrokenBetweenItsParts) {
     EXPECT_EQ(c.text.left(c.breaks[2].at), u"神宮前一ー二ー三 コーポ");
 }
 
+TEST(NameBreakPoints, ANameIsBrokenBetweenItsPartsAndAsALastResortNeverInsideANumberOrAMark) {
+    const auto at = [](const std::vector<BreakPoint>& breaks, const QString& text) {
+        QStringList out;
+        for (const BreakPoint& b : breaks) out << text.left(b.at) + u'|' + QString::number(b.strength);
+        return out;
+    };
+    const struct {
+        QString line;
+        QStringList breaks;
+    } cases[] = {
+        {u"長谷川　左衛門之助"_s, {u"長谷川|3"_s}},
+        // Not between hiragana and katakana or kanji: さくらインター, さくら物産 are one word each.
+        {u"株式会社さくらインターナショナル　東日本営業本部"_s,
+         {u"株式会社|2"_s, u"株式会社さくらインターナショナル|3"_s}},
+        {u"さくら物産（株）"_s, {u"さくら物産|2"_s}},
+        {u"ジョン・スミス"_s, {u"ジョン・|2"_s}},
+        {u"こどもの森保育園"_s, {u"こどもの|1"_s}},
+        {u"ABC商事"_s, {u"ABC|1"_s}},
+        {u"鈴木太郎花子"_s, {}},
+        {u"ｱｲｳｴｵ"_s, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(at(nameBreakPoints(c.line), c.line), c.breaks) << c.line.toStdString();
+    // Forced: anywhere else, but not inside 12, not before ﾞ, ｰ, ッ, ー or ）, not after （.
+    const QString text = u"ｶﾞｰ12ッー（株）"_s;
+    EXPECT_EQ(at(forcedBreakPoints(text), text), (QStringList{u"ｶﾞｰ|0"_s, u"ｶﾞｰ12ッー|0"_s}));
+}
+
 TEST(SenderNameStart, TheSendersJointNamesAreNamesNotAddress) {
     const struct {
         QStringList lines;
@@ -562,6 +590,68 @@ TEST(LayoutCard, TheSendersJointNameStartsLevelWithTheGivenName) {
             EXPECT_NEAR(j.top(), f.top() + 1.5 * f.height(), 0.01);
             EXPECT_GT(f.top(), a.bottom());
             EXPECT_NEAR(j.bottom(), kSenderFootMm * kTwipsPerMm, 0.01);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Hostile texts: every piece stays inside the card minus its 4 mm edge, in both writings; a block that
+// could not be fitted by setting it smaller and breaking it between its parts is said so.
+TEST(LayoutCard, NoPieceRunsPastTheCardsEdgesAndWhatCouldNotFitIsSaid) {
+    const auto times = [](const QString& s, int n) {
+        QString out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    const QString kanji50 = times(u"鈴木太郎花子"_s, 9).left(50);
+    const QString kana = times(u"ｱｲｳｴｵ"_s, 20);
+    const QString letters = times(u"abcdefghij"_s, 20);
+    const QString company = u"株式会社さくらインターナショナル　東日本営業本部　第二営業部"_s;
+    const QString post = times(u"営業企画"_s, 7).left(28) + u"部長"_s;
+    const QString address75 = times(u"北一条西二十丁目大通公園前交差点"_s, 5).left(75);
+    const std::vector<AddressColumn> street{u"東京都千代田区神田１-２-３"_s, u"千代田ハイツ１０１号室"_s};
+    const QStringList person{u"山田　太郎"_s};
+    const struct {
+        const char* what;
+        CardText text;
+        std::array<bool, 3> unfit;  // address, name, sender
+    } cases[] = {
+        {"50 kanji", {street, {kanji50}, kSender, kSenderName}, {false, true, false}},
+        {"kana x 20", {street, {kana}, kSender, kSenderName}, {false, true, false}},
+        {"200 letters", {street, {letters}, kSender, kSenderName}, {false, true, false}},
+        {"company and title", {street, {company, post, u"鈴木　一郎"_s}, kSender, kSenderName}, {}},
+        {"company alone", {street, {company}, kSender, kSenderName}, {}},
+        {"long company beside a person",
+         {street, {company + u"　"_s + company.mid(4), u"鈴木　一郎"_s}, kSender, kSenderName},
+         {}},
+        {"six joint names",
+         {street,
+          {u"山田　太郎"_s, u"花子"_s, u"一郎"_s, u"次郎"_s, u"三郎"_s, u"四郎"_s},
+          kSender,
+          kSenderName},
+         {}},
+        {"75-character address", {{address75}, person, kSender, kSenderName}, {true, false, false}},
+        {"200-letter sender", {street, person, {letters}, {letters}}, {false, false, true}},
+        {"everything long", {{address75}, {kanji50}, {address75}, {kana}}, {true, true, true}},
+    };
+    const QRectF inside(kEdgeMm * kTwipsPerMm, kEdgeMm * kTwipsPerMm, kCardWidth - 2 * kEdgeMm * kTwipsPerMm,
+                        kCardHeight - 2 * kEdgeMm * kTwipsPerMm);
+    ASSERT_EQ(company.size(), 30);
+    ASSERT_EQ(post.size(), 30);
+    for (const bool vertical : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (vertical ? " vertical" : " horizontal"));
+            const CardLayoutResult r = laidOut(c.text, vertical);
+            for (const Piece& p : r.pieces)
+                EXPECT_TRUE(inside.contains(rect(p).adjusted(0.01, 0.01, -0.01, -0.01)))
+                    << p.text.toStdString() << " at " << p.points << " pt: " << rect(p).left() / kTwipsPerMm
+                    << ',' << rect(p).top() / kTwipsPerMm << ' ' << rect(p).right() / kTwipsPerMm << ','
+                    << rect(p).bottom() / kTwipsPerMm;
+            for (size_t b = 0; b < 3; ++b)
+                EXPECT_EQ(r.unfit[b], c.unfit[b]) << b << " at " << r.points[b] << " pt";
         }
     }
 }

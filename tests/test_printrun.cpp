@@ -246,6 +246,99 @@ TEST_F(PrintRunTest, AutomaticLayoutPrintsTheStoredTextsFittedAndTellsOfAnOverfl
     EXPECT_EQ(longRecord(4).trimmed(Field::Comment), sj(line()));
 }
 
+// A book for the automatic layout's notices: 一郎's address overflows (forty characters with nowhere to
+// break them), the name of half-width kana and the one of fifty kanji cannot be fitted by the layout's
+// rules, nor can the kanji member's address of 75 characters; 三郎 is ordinary.
+struct MisfitRunTest : PrintRunTest {
+    QString kana, kanji;
+    const QString overflow =
+        u"住所または差出人が長く，はがきに収まるよう\r\n最小の大きさより小さい文字で印刷しました．"_s;
+
+    void SetUp() override {
+        PrintRunTest::SetUp();
+        const QString tooLong =
+            u"北一条西二十丁目大通公園前交差点北側横断歩道渡った所の角地の家大通公園前交差点北"_s;
+        for (int i = 0; i < 20; ++i) kana += u"ｱｲｳｴｵ"_s;
+        for (int i = 0; i < 10; ++i) kanji += u"鈴木太郎花"_s;
+        QByteArray data;
+        data += record(u"一郎"_s, tooLong, QByteArray());
+        data += record(kana, u"青森県"_s, QByteArray());
+        data += record(u"三郎"_s, u"岩手県"_s, QByteArray());
+        data += record(kanji, tooLong + tooLong.left(35), QByteArray());
+        kbtest::writeBytes(tmp.file(u"LONG.DAD"_s), data);
+        ASSERT_TRUE(win->openPath(tmp.file(u"LONG.DAD"_s), 0));
+        win->ivchk->setChecked(true);
+        win->iopt[1]->setChecked(true);
+        select({0, 1, 2, 3});
+    }
+    // The messages of an automatic run on to.
+    QStringList texts(Printer& to) {
+        scripted.msg.shown.clear();
+        PrintRunContext job = context(u" 0, 0,off,s"_s, &to);
+        job.asked = true;
+        job.autoLayout = true;
+        printrun(job);
+        QStringList out;
+        for (const auto& m : scripted.msg.shown) out << m.text;
+        return out;
+    }
+};
+
+// A run that printed names at its end the members whose name or address the card could not hold, after
+// the overflow told once: on the PDF writer (the run kept in one file), card by card, and for the card
+// shown alone.
+TEST_F(MisfitRunTest, TheRunNamesTheMembersWhoseCardsCouldNotHoldThem) {
+    const QString unfit = u"はがきに収まりきらなかったメンバー（2 人）:\r\n"_s + kana + u"（氏名）\r\n"_s +
+                          kanji + u"（氏名・住所）"_s;
+    PdfCardPrinter pdf(tmp.file(u"print"_s));
+    EXPECT_EQ(texts(pdf), (QStringList{overflow, unfit}));
+    ASSERT_FALSE(pdf.lastFile().isEmpty()) << pdf.errorText().toStdString();
+    EXPECT_EQ(texts(printer), (QStringList{overflow, unfit}));
+    EXPECT_EQ(printer.documents, 4);
+    win->iopt[0]->setChecked(true);
+    win->mainlist().setCurrentIndex(1);
+    win->showmember();
+    EXPECT_EQ(texts(printer),
+              QStringList{u"はがきに収まりきらなかったメンバー（1 人）:\r\n"_s + kana + u"（氏名）"_s});
+}
+
+// A sender too long for the card is said as the sender's, not the member's, and not as one printed
+// smaller.
+TEST_F(MisfitRunTest, ASenderTooLongForTheCardIsSaidAsTheSenders) {
+    QString letters;
+    for (int i = 0; i < 20; ++i) letters += u"abcdefghij"_s;
+    sender.setText(sj(letters + u"\r\n"_s + letters));
+    win->myadcheck->setChecked(true);
+    select({2});
+    win->iopt[0]->setChecked(true);
+    win->mainlist().setCurrentIndex(2);
+    win->showmember();
+    EXPECT_EQ(texts(printer), QStringList{u"差出人がはがきに収まりきりませんでした．"_s});
+}
+
+// A run that printed nothing says only that it could not print, not that it printed smaller nor whom it
+// could not fit: a PDF on a full disk, a first card the printer could not finish.
+TEST_F(MisfitRunTest, ARunThatPrintedNothingSaysOnlyThat) {
+    kbtest::SmallDisk disk(64);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    disk.fill();
+    PdfCardPrinter full(disk.file(u"print/"_s));
+    QStringList shown = texts(full);
+    ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown[0].startsWith(u"印刷できませんでした．\r\nPDFファイル "_s));
+    EXPECT_TRUE(full.lastFile().isEmpty());
+    printer.failNextEndDoc = true;
+    shown = texts(printer);
+    ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown[0].startsWith(u"印刷できませんでした．\r\n"_s));
+    // With room again, the notices come back.
+    disk.empty();
+    PdfCardPrinter roomy(disk.file(u"print/"_s));
+    shown = texts(roomy);
+    ASSERT_EQ(shown.size(), 2) << shown.join(u'|').toStdString();
+    EXPECT_EQ(shown[0], overflow);
+}
+
 // The automatic layout takes each card's texts as typed, in a run that stops between cards (the boxes
 // show each card) and in one that does not (the boxes are left alone): a line the screen box wraps is
 // broken by the layout alike in both.
