@@ -52,6 +52,9 @@ class Application {
     QString documentsDir;
     // Run at the start of shut-down, before the files are closed and the settings written.
     std::function<void()> beforeShutdown;
+    // How long a second start waits for the running copy to take its request before it says that the
+    // program runs already (a copy whose window is busy answers late).
+    int handoverTimeoutMs = 5000;
     QString inidir() const { return inidir_; }
     QString myadfile() const { return settings_.myadfile; }
     int myadindex() const { return settings_.myadindex; }

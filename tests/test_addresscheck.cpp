@@ -319,6 +319,21 @@ TEST(PostalMatching, FoldsWidthsBlanksAndSpellings) {
     EXPECT_EQ(districtKey(u"岩手県紫波郡矢巾町大字南矢幅", &pref), QStringLiteral(u"矢巾町南矢幅"));
     EXPECT_EQ(pref, 3);
     EXPECT_EQ(districtKey(u"福島県郡山市"), QStringLiteral(u"郡山市")) << "a city whose name begins with 郡";
+    // Every prefecture, numbered by its code.
+    const char16_t* const prefectures[] = {
+        u"北海道", u"青森県", u"岩手県", u"宮城県", u"秋田県", u"山形県",   u"福島県", u"茨城県",
+        u"栃木県", u"群馬県", u"埼玉県", u"千葉県", u"東京都", u"神奈川県", u"新潟県", u"富山県",
+        u"石川県", u"福井県", u"山梨県", u"長野県", u"岐阜県", u"静岡県",   u"愛知県", u"三重県",
+        u"滋賀県", u"京都府", u"大阪府", u"兵庫県", u"奈良県", u"和歌山県", u"鳥取県", u"島根県",
+        u"岡山県", u"広島県", u"山口県", u"徳島県", u"香川県", u"愛媛県",   u"高知県", u"福岡県",
+        u"佐賀県", u"長崎県", u"熊本県", u"大分県", u"宮崎県", u"鹿児島県", u"沖縄県"};
+    for (int i = 0; i < 47; ++i) {
+        const QString name = QString::fromUtf16(prefectures[i]);
+        pref = -1;
+        EXPECT_EQ(districtKey(name + QStringLiteral(u"中央市"), &pref), QStringLiteral(u"中央市"))
+            << name.toStdString();
+        EXPECT_EQ(pref, i + 1) << name.toStdString();
+    }
 }
 
 TEST(PostalCheck, KindsAndMatchingRulesOnTheFixture) {
@@ -358,7 +373,8 @@ TEST(PostalCheck, TheProblemMessages) {
 
 TEST(PostalCheck, TheShippedDictionary) {
     QFile f(QStringLiteral(KB_SHIPPED_YUBIN));
-    if (!f.open(QIODevice::ReadOnly)) KB_NO_SHIPPED_DICTIONARY("no yubin.dat was built (the set-up could not fetch the data set)");
+    if (!f.open(QIODevice::ReadOnly))
+        KB_NO_SHIPPED_DICTIONARY("no yubin.dat was built (the set-up could not fetch the data set)");
     const QByteArray bytes = f.readAll();
     const DictionaryHealth health = dictionaryHealth(bytes);
     EXPECT_EQ(health.state, DictionaryHealth::Sound);

@@ -173,8 +173,10 @@ TEST_F(StartupTest, AStaleLockThatNamesNoRunningCopyIsTakenOverAfterAskingOnce) 
     auto app = make();
     EXPECT_TRUE(app->start(false));
     EXPECT_EQ(scripted.msg.shown.size(), 1u);
-    // Held now: the next start is the second instance.
+    // Held now: the next start is the second instance. The first copy's event loop does not run here, so
+    // nothing takes the hand-over: the second start waits only a moment for it.
     auto second = make();
+    second->handoverTimeoutMs = 50;
     EXPECT_FALSE(second->start(false));
     EXPECT_EQ(scripted.msg.shown.back().text, u"ＫＤＢは既に起動されています！");
 }

@@ -294,6 +294,18 @@ TEST(SplitName, TitlesAreKeptOrAddedAndTheGivenNameFound) {
         EXPECT_EQ(n.title, c.title) << c.line.toStdString();
         EXPECT_EQ(n.given, c.given) << c.line.toStdString();
     }
+    // Every title that stops the honorific (the same list as the comma-separated import's), after a
+    // name with or without a blank; a title alone is the name.
+    for (const QString& title :
+         {u"御中"_s, u"先生"_s, u"各位"_s, u"ちゃん"_s, u"くん"_s, u"さん"_s, u"様"_s, u"殿"_s, u"君"_s}) {
+        SCOPED_TRACE(title.toStdString());
+        for (const QString& line : {u"山田"_s + title, u"山田　"_s + title}) {
+            const NameLine n = splitName(line, true);
+            EXPECT_EQ(n.name, u"山田");
+            EXPECT_EQ(n.title, title);
+        }
+        EXPECT_EQ(splitName(title, true).name, title);
+    }
 }
 
 TEST(KanjiTens, NumbersInTheTensFormAndCodesDigitByDigit) {

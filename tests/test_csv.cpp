@@ -326,11 +326,12 @@ TEST(CsvImport, HeaderLineSkippedInATwelveColumnFile) {
 
 TEST(CsvImport, StoredFormOfItemsAndFieldsCutToTheirSize) {
     // Leading blanks of a line inside an item become the indent code; a lone LF becomes CR LF.
-    const QByteArray longName(120, 'x');
+    // The name field's last byte would be the first of 漢: the name keeps the 99 bytes before it.
+    const QByteArray longName = QByteArray(99, 'x') + sj(u"漢"_s) + QByteArray(19, 'x');
     const Imported im = import("\"  a\nb\r   c\"," + longName + "\r\n", {3, 2});
     ASSERT_EQ(im.records.size(), 1u);
     EXPECT_EQ(im.records[0].trimmed(Field::Comment), indentCode(2) + "a\r\nb\r\n" + indentCode(3) + "c\r\n");
-    EXPECT_EQ(im.records[0].trimmed(Field::Name), QByteArray(100, 'x'));
+    EXPECT_EQ(im.records[0].trimmed(Field::Name), QByteArray(99, 'x'));
     EXPECT_EQ(im.result.truncated, 1);
 
     // One code stands for at most 207 blanks (its count byte, 30 + n, is at most FF); the rest stay blanks.

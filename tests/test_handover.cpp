@@ -16,12 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <future>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace kb;
@@ -153,6 +155,61 @@ TEST(HandoverServer, ListensInPlaceOfAStaleSocketAnswersRequestsAndRemovesItsSoc
     }
     EXPECT_FALSE(QFile::exists(path)) << "the socket goes with the server";
     EXPECT_FALSE(handOver(dir.path(), u"/a.dad"_s, 500));
+}
+
+// The socket's permissions keep other users out; behind them the server asks the kernel who connected.
+// Run as root, a child process of another user gets through the opened permissions: its request is
+// dropped unanswered and nothing is asked of the running copy.
+TEST(HandoverServer, ARequestFromAnotherUserIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
+    kbtest::TempDir dir;
+    const QString path = handoverSocketPath(dir.path());
+    HandoverServer server;
+    QStringList requests;
+    QObject::connect(&server, &HandoverServer::requested, [&](const QString& f) { requests << f; });
+    ASSERT_TRUE(server.listen(dir.path())) << server.errorString().toStdString();
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0777), 0);
+    // Everything the child needs is made before the fork: after it, only plain system calls.
+    const QByteArray request = handoverRequest(u"/tmp/other.dad"_s);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(addr.sun_path, name.constData(), size_t(name.size()));
+    for (const uid_t uid : {uid_t(65534), uid_t(0)}) {
+        SCOPED_TRACE(uid);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setresgid(uid, uid, uid) != 0 || ::setresuid(uid, uid, uid) != 0) ::_exit(3);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) ::_exit(2);
+            (void)::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL);
+            char answer[8];
+            const ssize_t n = ::read(fd, answer, sizeof answer);
+            ::_exit(n == 3 && std::memcmp(answer, "OK\n", 3) == 0 ? 0 : 1);
+        }
+        int status = 0;
+        const QDeadlineTimer deadline(5000);
+        pid_t done = 0;
+        while ((done = ::waitpid(child, &status, WNOHANG)) == 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (done == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            FAIL() << "the child got no end to its connection";
+        }
+        ASSERT_TRUE(WIFEXITED(status));
+        QCoreApplication::processEvents();
+        if (uid == 0) {
+            // The same user, through the same steps, is answered: the refusal is the user's alone.
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(requests, QStringList{u"/tmp/other.dad"_s});
+        } else {
+            EXPECT_EQ(WEXITSTATUS(status), 1) << "2: no connection, 0: answered";
+            EXPECT_TRUE(requests.isEmpty());
+        }
+    }
 }
 
 TEST(HandoverServer, OnlyItsOwnSocketIsReplacedOrRemoved) {

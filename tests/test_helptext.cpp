@@ -114,11 +114,13 @@ TEST(HelpSections, TheShippedManualSaysTabMovesToTheNextBox) {
 
 }  // namespace
 
-// A line of 20 MB is cut at the bound, the lines after it still read, and the caller gets its turn
-// (to let window events and signals through) many times while the rest of the line is skipped.
+// A line of 20 MB is cut at the bound, before a character whose first byte is the last one kept, the lines
+// after it still read, and the caller gets its turn (to let window events and signals through) many times
+// while the rest of the line is skipped. A last line without a line end is cut the same way.
 TEST(HelpSections, AHugeLineIsCutAndTheCallerGetsItsTurnWhileItIsSkipped) {
-    QByteArray bytes = "[Profile]\r\n" + QByteArray(20 * 1024 * 1024, 'x') + "\r\n";
-    bytes += kbtest::sj(u"次の行\r\n[Commands]\r\n"_s);
+    const QByteArray across = QByteArray(kMaxShownLine - 1, 'x') + kbtest::sj(u"漢"_s);
+    QByteArray bytes = "[Profile]\r\n" + across + QByteArray(20 * 1024 * 1024, 'x') + "\r\n";
+    bytes += kbtest::sj(u"次の行\r\n"_s) + across + "\r\n[Commands]\r\n" + across;
     QBuffer file(&bytes);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     HelpSections sections;
@@ -126,7 +128,14 @@ TEST(HelpSections, AHugeLineIsCutAndTheCallerGetsItsTurnWhileItIsSkipped) {
     int turns = 0;
     const auto text = sections.section(file, 0, &cut, [&turns] { ++turns; });
     ASSERT_TRUE(text);
-    EXPECT_EQ(*text, QString(kMaxShownLine, u'x') + u"\n次の行\n"_s);
+    // The byte of the character that does not fit is a blank.
+    const QString kept = QString(kMaxShownLine - 1, u'x') + u' ';
+    EXPECT_EQ(*text, kept + u"\n次の行\n"_s + kept + u"\n"_s);
     EXPECT_TRUE(cut);
     EXPECT_GT(turns, 100) << "one turn per 64 KB skipped";
+    bool lastCut = false;
+    const auto last = sections.section(file, 1, &lastCut);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(*last, kept + u'\n');
+    EXPECT_TRUE(lastCut);
 }

@@ -30,14 +30,25 @@ TEST(HistoryDate, ReadsEveryFormTheProgramWrites) {
         ASSERT_TRUE(d.has_value()) << c.text.toStdString();
         EXPECT_EQ(*d, c.date) << c.text.toStdString();
     }
+    // Every month by both of its names.
+    const char16_t* const english[] = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
+                                       u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
+    for (int m = 1; m <= 12; ++m) {
+        for (const QString& name : {QString::fromUtf16(english[m - 1]), u"%1月"_s.arg(m)}) {
+            const auto d = readHistoryDate(u"9-"_s + name + u"-26"_s);
+            ASSERT_TRUE(d.has_value()) << name.toStdString();
+            EXPECT_EQ(*d, QDate(2026, m, 9)) << name.toStdString();
+        }
+    }
 }
 
 TEST(HistoryDate, AnyOtherTextIsNoDate) {
-    for (const QString& text : {u""_s,           u"20-Dec-2026"_s,    u"2026-12-20"_s,   u"20-dec-26"_s,
-                                u"20-DEC-26"_s,  u"20-December-26"_s, u"20-Dez.-26"_s,   u"20-０１月-26"_s,
-                                u"20-01月-26"_s, u"20-13月-26"_s,     u"20-１２月-26"_s, u"31-Feb-27"_s,
-                                u"0-Jan-27"_s,   u"123-Jan-27"_s,     u"20-Dec-2"_s,     u"20/Dec/26"_s,
-                                u"20-Dec-26 "_s, u" 20-Dec-26"_s,     u"20-Dec-26-1"_s,  u"２０-Dec-26"_s})
+    for (const QString& text : {u""_s,           u"20-Dec-2026"_s,    u"2026-12-20"_s, u"20-dec-26"_s,
+                                u"20-DEC-26"_s,  u"20-December-26"_s, u"20-Dez.-26"_s, u"20-０１月-26"_s,
+                                u"20-01月-26"_s, u"20-13月-26"_s,     u"20-0月-26"_s,  u"20-１２月-26"_s,
+                                u"31-Feb-27"_s,  u"0-Jan-27"_s,       u"123-Jan-27"_s, u"20-Dec-2"_s,
+                                u"20/Dec/26"_s,  u"20-Dec-26 "_s,     u" 20-Dec-26"_s, u"20-Dec-26-1"_s,
+                                u"２０-Dec-26"_s})
         EXPECT_FALSE(readHistoryDate(text).has_value()) << text.toStdString();
 }
 

@@ -20,6 +20,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -228,6 +229,36 @@ TEST(VerticalForms, IpaMinchoHasVerticalPunctuationBracketsAndLongVowelMark) {
     for (const QString& ch : {QStringLiteral(u"東"), QStringLiteral(u"あ"), QStringLiteral(u"１")})
         EXPECT_FALSE(forms.contains(glyphOf(font, ch))) << ch;
     EXPECT_NEAR(kb::vertical::emBoxCentre(font), 0.38, 0.001);
+}
+
+// The characters set sideways in vertical text, range by range, and none besides them in the Basic
+// Multilingual Plane; the half-width ones are ASCII and the half-width katakana.
+TEST(VerticalText, TheSidewaysAndHalfWidthSetsAreExactlyTheirRanges) {
+    const std::pair<char32_t, char32_t> sideways[] = {
+        {0x00A0, 0x00A6}, {0x00A8, 0x00A8}, {0x00AA, 0x00AD}, {0x00AF, 0x00B0}, {0x00B2, 0x00BB},
+        {0x00BF, 0x00D6}, {0x00D8, 0x00F6}, {0x00F8, 0x00FF}, {0x0370, 0x04FF}, {0x2000, 0x2015},
+        {0x2017, 0x201F}, {0x2022, 0x202F}, {0x2032, 0x203A}, {0x203D, 0x2041}, {0x2043, 0x2046},
+        {0x204A, 0x2050}, {0x2052, 0x2064}, {0x2066, 0x206F}, {0x2102, 0x2102}, {0x210A, 0x210E},
+        {0x2110, 0x2112}, {0x2115, 0x2115}, {0x2118, 0x211D}, {0x2124, 0x2124}, {0x2126, 0x2126},
+        {0x2128, 0x2128}, {0x212A, 0x212D}, {0x212F, 0x2134}, {0x2140, 0x2144}, {0x214B, 0x214B},
+        {0x214E, 0x214E}, {0x2190, 0x221D}, {0x221F, 0x2233}, {0x2236, 0x22FF}, {0x2500, 0x257F},
+        {0x3008, 0x3011}, {0x3014, 0x301F}, {0x3030, 0x3030}, {0x30FC, 0x30FC}, {0xFF00, 0xFF00},
+        {0xFF08, 0xFF09}, {0xFF0D, 0xFF0D}, {0xFF1A, 0xFF1E}, {0xFF3B, 0xFF3B}, {0xFF3D, 0xFF3D},
+        {0xFF3F, 0xFF3F}, {0xFF5B, 0xFF60}, {0xFFE3, 0xFFE3}, {0xFFE8, 0xFFEF},
+    };
+    const auto in = [](char32_t c, auto begin, auto end) {
+        return std::any_of(begin, end, [c](const auto& r) { return c >= r.first && c <= r.second; });
+    };
+    const std::pair<char32_t, char32_t> halfWidth[] = {{0x0000, 0x007F}, {0xFF61, 0xFF9F}};
+    int wrong = 0;
+    for (char32_t c = 0; c <= 0x10000 && wrong < 10; ++c) {
+        const bool isSideways = in(c, std::begin(sideways), std::end(sideways));
+        const bool isHalf = in(c, std::begin(halfWidth), std::end(halfWidth));
+        if (kb::vertical::isSideways(c) != isSideways || kb::vertical::isHalfWidth(c) != isHalf) {
+            ADD_FAILURE() << std::hex << "U+" << uint(c);
+            ++wrong;
+        }
+    }
 }
 
 // A face is found by any of its names, whatever the locale names it: the English and the Japanese family

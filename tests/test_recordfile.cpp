@@ -103,6 +103,51 @@ TEST_F(RecordFileTest, ReadsAfterTheFirstFollowWritesAppendsAndGivenBackPages) {
     EXPECT_EQ(readBytes(path), "AxyABBBBCCCCDDDD");
 }
 
+// A file inside one page is mapped by the first read; records appended after it, across the page's end
+// and pages beyond, are read back (whole, in part across the page boundary, after a change in place and
+// after the pages are given back) as the file holds them, and so are the records of the mapped page.
+TEST(RecordFilePages, RecordsAppendedPastTheMappedPageAreReadBack) {
+    TempDir tmp;
+    const QString path = tmp.file(QStringLiteral("P.DAT"));
+    constexpr int kLength = 100, kFirst = 40, kAll = 100;  // 4000 bytes at first, 10000 at the end
+    const auto record = [](int n) {
+        return QByteArray::number(n).leftJustified(kLength, char('a' + n % 26));
+    };
+    QByteArray expected;
+    for (int n = 1; n <= kFirst; ++n) expected += record(n);
+    writeBytes(path, expected);
+    auto f = std::make_unique<QFile>(path);
+    ASSERT_TRUE(f->open(QIODevice::ReadWrite));
+    RecordFile rf(std::move(f), kLength);
+    QByteArray rec;
+    ASSERT_TRUE(rf.read(kFirst, rec));  // maps the file
+    EXPECT_EQ(rec, record(kFirst));
+    for (int n = kFirst + 1; n <= kAll; ++n) {
+        ASSERT_TRUE(rf.write(n, record(n))) << n;
+        expected += record(n);
+    }
+    // Record 41 lies at bytes 4000 to 4099, across the end of the first page (4096).
+    ASSERT_TRUE(rf.writeAt(kFirst + 1, 94, "XY"));
+    expected.replace(kFirst * kLength + 94, 2, "XY");
+    ASSERT_TRUE(rf.writeAt(3, 0, "Z"));
+    expected[2 * kLength] = 'Z';
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(rf.count(), kAll);
+        for (int n = kAll; n >= 1; --n) {
+            ASSERT_TRUE(rf.read(n, rec)) << n;
+            EXPECT_EQ(rec, expected.mid((n - 1) * kLength, kLength)) << n;
+        }
+        char part[8];
+        ASSERT_TRUE(rf.readPart(kFirst + 1, 92, 8, part));
+        EXPECT_EQ(QByteArray(part, 8), expected.mid(kFirst * kLength + 92, 8));
+        EXPECT_FALSE(rf.read(kAll + 1, rec));
+        EXPECT_EQ(rf.readAll(), expected);
+        rf.releasePages();
+    }
+    EXPECT_EQ(readBytes(path), expected);
+}
+
 TEST_F(RecordFileTest, WriteAtChangesBytesInsideOneRecord) {
     EXPECT_TRUE(rf->writeAt(2, 1, "xy"));
     EXPECT_EQ(readBytes(path), "AAAABxyBCC");

@@ -287,9 +287,11 @@ TEST_F(InfoTest, AHelpFileThatCannotBeOpenedIsReported) {
 }
 
 // A help file with a line of 20 MB (before the section asked for, and inside it) shows the section at
-// once, the long line cut to its beginning, and says so once.
+// once, the long line cut to its beginning (the character whose first byte is the last one the bound
+// keeps becomes a blank), and says so once.
 TEST_F(InfoTest, AHelpFileWithAHugeLineShowsItsBeginningAndSaysSoOnce) {
-    const QByteArray huge(20 * 1024 * 1024, 'x');
+    const QByteArray huge =
+        QByteArray(kMaxShownLine - 1, 'x') + kbtest::sj(u"漢"_s) + QByteArray(20 * 1024 * 1024, 'x');
     kbtest::writeBytes(tmp.file(u"kdmanual.txt"_s), "[Menu]\r\n" + huge + "\r\n[Profile]\r\n" +
                                                         kbtest::sj(u"最初の行"_s) + "\r\n" + huge +
                                                         kbtest::sj(u"\r\n最後の行\r\n[Keys]\r\n"_s));
@@ -297,32 +299,37 @@ TEST_F(InfoTest, AHelpFileWithAHugeLineShowsItsBeginningAndSaysSoOnce) {
     win->helpcomm[0]->trigger();
     HelpWindow* h = info->help().window();
     ASSERT_TRUE(h);
-    EXPECT_EQ(h->text1->toPlainText(), u"最初の行\n"_s + QString(kMaxShownLine, u'x') + u"\n最後の行\n"_s);
+    EXPECT_EQ(h->text1->toPlainText(),
+              u"最初の行\n"_s + QString(kMaxShownLine - 1, u'x') + u" \n最後の行\n"_s);
     ASSERT_EQ(scripted.msg.shown.size(), 1u);
     EXPECT_EQ(
         scripted.msg.shown[0].text,
         tmp.file(u"kdmanual.txt"_s) +
             u"\r\nには表示できないほど長い行があります．\r\n長い行は初めの4096バイトだけを表示します．"_s);
     win->helpcomm[2]->trigger();
-    EXPECT_EQ(h->text1->toPlainText(), QString(kMaxShownLine, u'x') + u'\n');
+    EXPECT_EQ(h->text1->toPlainText(), QString(kMaxShownLine - 1, u'x') + u" \n"_s);
     EXPECT_EQ(scripted.msg.shown.size(), 1u) << "told once";
 }
 
-// A table line of 20 MB keeps its beginning; the window fills at once and says so once.
+// A table line of 20 MB keeps its beginning, the character whose first byte is the last one the bound
+// keeps a blank; the window fills at once and says so once.
 TEST_F(InfoTest, AHugeTableLineIsCutAndToldOnce) {
     putTables();
-    kbtest::writeBytes(tmp.file(u"TODAYTBL/HIST02.TBL"_s),
-                       "1945/02/03 e " + QByteArray(20 * 1024 * 1024, 'x') + "\r\n1946/02/03 e next\r\n");
-    kbtest::writeBytes(tmp.file(u"TODAYTBL/EVENT02.TBL"_s), QByteArray(20 * 1024 * 1024, 'y') + "\r\n");
+    const QByteArray across = kbtest::sj(u"漢"_s) + QByteArray(20 * 1024 * 1024, 'x');
+    kbtest::writeBytes(
+        tmp.file(u"TODAYTBL/HIST02.TBL"_s),
+        "1945/02/03 e " + QByteArray(kMaxShownLine - 14, 'x') + across + "\r\n1946/02/03 e next\r\n");
+    kbtest::writeBytes(tmp.file(u"TODAYTBL/EVENT02.TBL"_s),
+                       QByteArray(kMaxShownLine - 1, 'y') + across + "\r\n");
     todayDir = u"TODAYTBL/"_s;
     const kbtest::Deadline deadline(30, "the Today window over tables with 20 MB lines");
     info->today().start();
     TodayWindow* w = today();
     ASSERT_TRUE(w);
     ASSERT_EQ(w->histlist->count(), 2);
-    EXPECT_EQ(w->histlist->item(0)->text(), u"1945年: "_s + QString(kMaxShownLine - 13, u'x'));
+    EXPECT_EQ(w->histlist->item(0)->text(), u"1945年: "_s + QString(kMaxShownLine - 14, u'x') + u' ');
     EXPECT_EQ(w->histlist->item(1)->text(), u"1946年: next"_s);
-    EXPECT_EQ(w->eventbox->toPlainText(), u"  "_s + QString(kMaxShownLine, u'y') + u'\n');
+    EXPECT_EQ(w->eventbox->toPlainText(), u"  "_s + QString(kMaxShownLine - 1, u'y') + u" \n"_s);
     ASSERT_EQ(scripted.msg.shown.size(), 1u);
     EXPECT_EQ(scripted.msg.shown[0].text,
               u"「Today」の表に表示できないほど長い行があります．\r\n"

@@ -88,6 +88,20 @@ TEST(Vcard, ForeignBytesAreNoCardsAndLongFieldsAreCut) {
     EXPECT_EQ(r.members, 1);
     EXPECT_EQ(r.truncated, 1);
     EXPECT_EQ(r.unreadable, (std::vector<int>{2}));
+    // Bytes that are not UTF-8 in a value that is UTF-8 by its CHARSET, or by the card's version (4.0),
+    // make the card unreadable: they are not read as Shift-JIS. Only a card of an older version that
+    // names no character set may hold Shift-JIS.
+    const QByteArray sjisName = sj(u"山田;太郎"_s);
+    const vcard::ImportResult notUtf8 = vcard::importCards(
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nN;CHARSET=UTF-8:" + sjisName + "\r\nEND:VCARD\r\n" +
+            "BEGIN:VCARD\r\nVERSION:4.0\r\nN:" + sjisName + "\r\nEND:VCARD\r\n" +
+            "BEGIN:VCARD\r\nVERSION:4.0\r\nN:a;b\r\nNOTE;CHARSET=utf8:" + sjisName + "\r\nEND:VCARD\r\n" +
+            "BEGIN:VCARD\r\nVERSION:2.1\r\nN:" + sjisName + "\r\nEND:VCARD\r\n",
+        {false, "2026-12-20"});
+    EXPECT_EQ(notUtf8.cards, 4);
+    EXPECT_EQ(notUtf8.unreadable, (std::vector<int>{1, 2, 3}));
+    ASSERT_EQ(notUtf8.members, 1);
+    EXPECT_EQ(membersOf(notUtf8)[0].name, sj(u"山田　太郎\r\n"_s));
     // A character Shift-JIS cannot hold becomes the geta mark and is counted.
     const vcard::ImportResult geta = vcard::importCards(
         u"BEGIN:VCARD\nVERSION:4.0\nN:森;鷗外\nEND:VCARD\n"_s.toUtf8(), {false, "2026-12-20"});

@@ -5,8 +5,8 @@
 #include "data/textforms.h"
 #include "mainwindow/postaldrop.h"
 #include "platform/core/cp932.h"
-#include "search/quicklist.h"
 #include "platform/core/textlines.h"
+#include "search/quicklist.h"
 #include "search/searchcommands.h"
 #include "side/ylist.h"
 #include "sidetest.h"
@@ -261,7 +261,9 @@ TEST_F(YlistTest, TheFileIsReadOnceAndSearchOpensTheFindBoxWithTheKey) {
 // A postal file with a line of 20 MB (a damaged file) lists its other districts at once; the long
 // line keeps its beginning, and the user is told once.
 TEST_F(YlistTest, AHugeLineIsCutAndTheOthersAreListed) {
-    const QByteArray huge = "100-0002," + QByteArray(20 * 1024 * 1024, 'x');
+    // A character across the bound: its first byte the last one the bound would keep.
+    const QByteArray huge =
+        "100-0002," + QByteArray(kMaxShownLine - 10, 'x') + sj(u"漢"_s) + QByteArray(20 * 1024 * 1024, 'x');
     put(u"yubin.dat"_s,
         sj(u"091-0105,北海道テスト町\r\n"_s) + huge + sj(u"\r\n106-0032,東京都港区六本木\r\n"_s));
     openParent(2);
@@ -269,7 +271,7 @@ TEST_F(YlistTest, AHugeLineIsCutAndTheOthersAreListed) {
     lookUp(u"〒106"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return current() == 2; }, 5000));
     ASSERT_EQ(ylist().list().count(), 3);
-    EXPECT_EQ(ylist().list().text(1), huge.left(kMaxShownLine));
+    EXPECT_EQ(ylist().list().text(1), huge.left(kMaxShownLine - 1));
     ASSERT_EQ(scripted.msg.shown.size(), 1u);
     EXPECT_EQ(
         scripted.msg.shown[0].text,

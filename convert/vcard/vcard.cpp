@@ -14,6 +14,7 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -104,9 +105,10 @@ bool isShiftJis(const QByteArray& charset) {
     return false;
 }
 
-// The text of a property's value, or nothing when its character set is unknown. Without a CHARSET the
-// value is UTF-8 when it reads as UTF-8, else Shift-JIS (old phones name none).
-std::optional<QString> valueText(const Property& p) {
+// The text of a property's value, or nothing when its character set is unknown or its bytes are not of
+// it. Without a CHARSET the value is UTF-8 when it reads as UTF-8, else Shift-JIS (old phones name
+// none), but in a card that is UTF-8 by its version (4.0) it is UTF-8 or unreadable.
+std::optional<QString> propertyText(const Property& p, bool utf8Card) {
     QByteArray bytes = p.value;
     const QByteArray encoding = paramValue(p, "ENCODING").toUpper();
     if (encoding == "QUOTED-PRINTABLE") bytes = quotedPrintable(bytes);
@@ -115,7 +117,7 @@ std::optional<QString> valueText(const Property& p) {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString s = utf8(bytes);
         if (!utf8.hasError()) return s;
-        if (!charset.isEmpty()) return std::nullopt;
+        if (!charset.isEmpty() || utf8Card) return std::nullopt;
         return cp932::decode(bytes);
     }
     if (isShiftJis(charset)) return cp932::decode(bytes);
@@ -253,6 +255,11 @@ ImportResult importCards(const QByteArray& file, const ImportSettings& settings)
             texts.push_back(std::move(bytes));
             parts.push_back({field, role, texts.back()});
         };
+        // Version 4.0 cards are UTF-8 by definition: bytes that are not are no other character set.
+        const bool utf8Card = std::any_of(c.properties.begin(), c.properties.end(), [](const Property& p) {
+            return p.name == "VERSION" && p.value.trimmed() == "4.0";
+        });
+        const auto valueText = [utf8Card](const Property& p) { return propertyText(p, utf8Card); };
         auto textOf = [&](const Property& p) {
             std::optional<QString> t = valueText(p);
             if (!t) unreadable = true;
