@@ -23,11 +23,14 @@ void MainWindow::initrireki(const QDate& today) {
     // of the default locale (the system's, unless the application sets another).
     rirekidate->setText(QLocale().toString(today, QStringLiteral("d-MMM-yy")));
     rirekicombo->clear();
-    rirekicombo->addItems({QStringLiteral(u"年賀状"), QStringLiteral(u"暑中見舞"), QStringLiteral(u"転居"),
-                           QStringLiteral(u"転職"), QStringLiteral(u"喪中"), QStringLiteral(u"挨拶"),
-                           QStringLiteral(u"案内"), QStringLiteral(u"礼状"), QStringLiteral(u"職務関係"),
-                           QStringLiteral(u"メール"), QStringLiteral(u"その他")});
-    const int kind = (m <= 3 || m == 12) ? 0 : (m >= 7 && m <= 9) ? 1 : 5;
+    // 寒中見舞い: the card of the cold season that a member in mourning, or one whose 年賀状 is answered
+    // after the 松の内, gets in place of a 年賀状.
+    rirekicombo->addItems({QStringLiteral(u"年賀状"), QStringLiteral(u"暑中見舞"),
+                           QStringLiteral(u"寒中見舞い"), QStringLiteral(u"転居"), QStringLiteral(u"転職"),
+                           QStringLiteral(u"喪中"), QStringLiteral(u"挨拶"), QStringLiteral(u"案内"),
+                           QStringLiteral(u"礼状"), QStringLiteral(u"職務関係"), QStringLiteral(u"メール"),
+                           QStringLiteral(u"その他")});
+    const int kind = (m <= 3 || m == 12) ? 0 : (m >= 7 && m <= 9) ? 1 : 6;
     rirekicombo->setCurrentIndex(kind);
 }
 

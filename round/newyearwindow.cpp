@@ -22,8 +22,22 @@ constexpr int kRecordRole = Qt::UserRole;
 }  // namespace
 
 QString NewYearWindow::listCaption(int list) {
-    static const char16_t* const captions[] = {u"送った", u"届いた", u"返事が必要", u"届かなかった", u"喪中"};
+    static const char16_t* const captions[] = {u"送った",       u"届いた", u"返事が必要",
+                                               u"届かなかった", u"喪中",   u"寒中見舞い"};
     return list >= 0 && list < ListCount ? QString::fromUtf16(captions[list]) : QString();
+}
+
+QString NewYearWindow::datesText(int year) {
+    const newyear::RoundDates d = newyear::roundDates(year);
+    const auto day = [](const QDate& date) {
+        return QStringLiteral(u"%1月%2日").arg(date.month()).arg(date.day());
+    };
+    return QStringLiteral(u"喪中はがき %1までに届くように　年賀状 %2から受付，%3までに投函で%4に配達")
+               .arg(day(d.mourningNoticesBy), day(d.cardsAcceptedFrom), day(d.cardsPostedBy),
+                    day(d.delivery)) +
+           u'\n' +
+           QStringLiteral(u"松の内 %1まで　寒中見舞い %2～%3　余寒見舞い %4（立春）から")
+               .arg(day(d.matsunouchiTo), day(d.kanchuFrom), day(d.kanchuTo), day(d.yokanFrom));
 }
 
 NewYearWindow::NewYearWindow(MainWindow& win, AddressBook& ab)
@@ -47,6 +61,9 @@ NewYearWindow::NewYearWindow(MainWindow& win, AddressBook& ab)
     top->addWidget(yearbox);
     top->addSpacing(px(180));
     top->addWidget(spanlabel, 1);
+    dateslabel = new QLabel(this);
+    dateslabel->setObjectName(QStringLiteral("dateslabel"));
+    dateslabel->setWordWrap(true);
 
     auto* grid = new QGridLayout;
     for (int i = 0; i < ListCount; ++i) {
@@ -82,6 +99,7 @@ NewYearWindow::NewYearWindow(MainWindow& win, AddressBook& ab)
     auto* all = new QVBoxLayout(this);
     all->setContentsMargins(px(90), px(90), px(90), px(90));
     all->addLayout(top);
+    all->addWidget(dateslabel);
     all->addLayout(grid, 1);
     all->addLayout(bottom);
 
@@ -153,11 +171,13 @@ void NewYearWindow::refresh() {
     readFrom_ = openFile();
     spanlabel->setText(
         QStringLiteral(u"年賀状 %1年10月～%2年3月，喪中 %1年6月～%2年1月").arg(year - 1).arg(year));
+    dateslabel->setText(datesText(year));
     fill(Sent, lists_.sent);
     fill(Received, lists_.received);
     fill(ReplyDue, lists_.replyDue);
     fill(NotArrived, lists_.notArrived);
     fill(Mourning, lists_.mourning);
+    fill(Kanchu, lists_.kanchu);
     if (lists_.tooEarly) {
         // Until the cards of the first week have come, a card not yet come is no card that did not come.
         heading[NotArrived]->setText(listCaption(NotArrived));

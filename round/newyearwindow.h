@@ -1,7 +1,8 @@
-// The window "年賀状の記録" (File menu "年賀状の記録(&Y)..."): for a chosen New Year, the members of the
-// open list who were sent a card, who sent one, whose reply is due, whose card did not come and who are
-// in mourning, read from the history lines in their comments. Modeless, beside the main window like the
-// other side windows; a double-click shows a member on the card, and a list can be saved as a group.
+// The window "年賀状の記録" (File menu "年賀状の記録(&Y)..."): for a chosen New Year, the dates of its
+// correspondence, and the members of the open list who were sent a card, who sent one, whose reply is
+// due, whose card did not come, who are in mourning and who are owed a 寒中見舞い, read from the history
+// lines in their comments. Modeless, beside the main window like the other side windows; a double-click
+// shows a member on the card, and a list can be saved as a group (the 寒中見舞い to print, say).
 #pragma once
 
 #include "data/addressbook.h"
@@ -30,8 +31,10 @@ class NewYearWindow : public QWidget {
     ~NewYearWindow() override;
 
     // The lists, in the order of the window's columns.
-    enum List { Sent, Received, ReplyDue, NotArrived, Mourning, ListCount };
+    enum List { Sent, Received, ReplyDue, NotArrived, Mourning, Kanchu, ListCount };
     static QString listCaption(int list);
+    // The text of the dates label for round year.
+    static QString datesText(int year);
 
     // Reads the round of the chosen year from the open list again.
     void refresh();
@@ -45,12 +48,14 @@ class NewYearWindow : public QWidget {
 
     const newyear::RoundLists& lists() const { return lists_; }
 
-    // The designed size, in twips: the height of the side windows, five of their lists side by side.
-    static constexpr int kWidth = 8325, kHeight = 5460;
+    // The designed size, in twips: the height of the side windows, six of their lists side by side.
+    static constexpr int kWidth = 9990, kHeight = 5460;
 
     // Controls.
     QSpinBox* yearbox = nullptr;
     QLabel* spanlabel = nullptr;
+    // The round's dates: mourning notices, 年賀状 accepted and posted, 松の内, 寒中見舞い, 余寒見舞い.
+    QLabel* dateslabel = nullptr;
     std::array<QLabel*, ListCount> heading{};
     std::array<QListWidget*, ListCount> list1{};
     QPushButton* savegroup = nullptr;

@@ -5,6 +5,8 @@
 
 #include <QDropEvent>
 
+#include <algorithm>
+
 namespace kb {
 
 InfoWindows::InfoWindows(MainWindow& win, AddressBook& ab, QString& todayDir, const QString& inidir)
@@ -19,6 +21,21 @@ InfoWindows::InfoWindows(MainWindow& win, AddressBook& ab, QString& todayDir, co
     for (int i = 0; i < kHelpSections; ++i)
         connect(w.helpcomm[size_t(i)], &QAction::triggered, this, [this, i] { help_->showSection(i); });
     connect(w.helpabout, &QAction::triggered, this, &InfoWindows::showAbout);
+
+    // At the end of the group that begins with the conversion command, where the other windows of the
+    // book (年賀状の記録) are opened: before the separator that follows it.
+    todaymenu = new QAction(QStringLiteral(u"今日(&T)..."), &w);
+    todaymenu->setObjectName(QStringLiteral("todaymenu"));
+    const QList<QAction*> actions = w.fileMenu->actions();
+    QAction* before = nullptr;
+    for (qsizetype i = std::max<qsizetype>(actions.indexOf(w.fileconv), 0); i < actions.size(); ++i)
+        if (actions[i]->isSeparator()) {
+            before = actions[i];
+            break;
+        }
+    w.fileMenu->insertAction(before, todaymenu);
+    menuGuard_ = todaymenu;
+    connect(todaymenu, &QAction::triggered, this, [this] { today_->open(); });
     runAbout = [](AboutBox& box) { box.exec(); };
 }
 
@@ -26,6 +43,8 @@ InfoWindows::~InfoWindows() {
     MainWindow& w = win_;
     for (int s = 1; s <= 4; ++s) w.stamp[size_t(s)]->removeEventFilter(this);
     delete today_->window();
+    // The command goes with the viewer; the main window, when it goes first, takes it with it.
+    delete menuGuard_.data();
 }
 
 void InfoWindows::showAbout() {
@@ -55,7 +74,8 @@ bool InfoWindows::eventFilter(QObject* watched, QEvent* event) {
             }
             // The drag's own loop is still running: open the viewer once it has ended.
             if (event->type() == QEvent::Drop)
-                QMetaObject::invokeMethod(this, [this] { today_->start(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { today_->start(); }, Qt::QueuedConnection);
             return true;
         }
         default:

@@ -1,12 +1,14 @@
-// Wires the Today viewer, the help window and the about box to the main window: a drop of anything on
-// the card's season picture opens the viewer, the Help menu's items show the help sections and the
-// version item shows the about box.
+// Wires the Today viewer, the help window and the about box to the main window: the File menu's
+// "今日(&T)..." and a drop of anything on the card's season picture open the viewer, the Help menu's items
+// show the help sections and the version item shows the about box.
 #pragma once
 
 #include "side/help.h"
 #include "side/today.h"
 
+#include <QAction>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -22,6 +24,9 @@ class InfoWindows : public QObject {
     ~InfoWindows() override;
 
     TodayViewer& today() { return *today_; }
+    // "今日(&T)...", in the File menu's group of side windows (after the conversion command and the
+    // windows placed after it); goes with this object.
+    QAction* todaymenu = nullptr;
     HelpCommands& help() { return *help_; }
     // Shows the about box modally; tests replace how it is run.
     void showAbout();
@@ -34,6 +39,7 @@ class InfoWindows : public QObject {
     MainWindow& win_;
     std::unique_ptr<TodayViewer> today_;
     std::unique_ptr<HelpCommands> help_;
+    QPointer<QAction> menuGuard_;
 };
 
 }  // namespace kb

@@ -1,5 +1,7 @@
 #include "today.h"
 
+#include "calendar/holidays.h"
+#include "calendar/solarterms.h"
 #include "data/fileops.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/pictures.h"
@@ -102,7 +104,9 @@ TodayWindow::TodayWindow(QWidget* owner, const Seams& seams, QString tabledir, Q
 }
 
 QString TodayWindow::table(const QString& name) const {
-    return paths::findInDir(tabledir_, name);
+    // Without the outside tables there is no directory to look in (an empty one would be the working
+    // directory).
+    return tabledir_.isEmpty() ? QString() : paths::findInDir(tabledir_, name);
 }
 
 void TodayWindow::load() {
@@ -113,10 +117,13 @@ void TodayWindow::load() {
     const QString dd = twoDigits(today.day());
     title->setText(title->text() + QStringLiteral(" (") + today.toString(QStringLiteral("MM-dd-yyyy")) +
                    u')');
-    loadHistory(mm, dd);
-    loadEvents(mm);
-    loadFlower(mm, dd);
+    if (!tabledir_.isEmpty()) {
+        loadHistory(mm, dd);
+        loadEvents(mm);
+        loadFlower(mm, dd);
+    }
     loadEras();
+    loadCalendar(today);
     QApplication::restoreOverrideCursor();
     if (cut_ && seams_.msg)
         seams_.msg->msgbox(QStringLiteral(u"「Today」の表に表示できないほど長い行があります．") +
@@ -162,6 +169,12 @@ void TodayWindow::loadEras() {
     if (paths::kindOf(path) != paths::PathKind::Regular) path = shippedEras_;
     eras_.reset();
     if (auto file = openTable(path)) eras_ = today::EraTable::read(*file);
+}
+
+void TodayWindow::loadCalendar(const QDate& today) {
+    histlist->addItems(today::calendarDay(today));
+    // After the month's own events, when its table gave some.
+    eventbox->setPlainText(eventbox->toPlainText() + today::calendarMonth(today.year(), today.month()));
 }
 
 void TodayWindow::showEntry(QListWidgetItem* item) {
@@ -214,34 +227,61 @@ QString TodayViewer::absoluteDir() const {
     return paths::withSeparator(QDir::cleanPath(dir));
 }
 
+QDate TodayViewer::today() const {
+    return ab_.seams.clock ? ab_.seams.clock->today() : QDate::currentDate();
+}
+
+QString TodayViewer::historyTable(const QString& dir) const {
+    return paths::findInDir(dir, QStringLiteral("HIST%1.TBL").arg(today().month(), 2, 10, QChar(u'0')));
+}
+
+bool TodayViewer::raiseOpen() {
+    if (!window_) return false;
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+    return true;
+}
+
 void TodayViewer::start() {
-    if (window_) {
-        window_->show();
-        window_->raise();
-        window_->activateWindow();
-        return;
-    }
+    if (raiseOpen()) return;
     if (tabledir_.isEmpty() || askAgain_) {
         if (!askDirectory()) {
             win_.list1->setFocus();
             return;
         }
     }
-    const QDate today = ab_.seams.clock ? ab_.seams.clock->today() : QDate::currentDate();
-    const QString hist = QStringLiteral("HIST%1.TBL").arg(today.month(), 2, 10, QChar(u'0'));
     const QString dir = absoluteDir();
-    const QString found = paths::findInDir(dir, hist);
+    const QString found = historyTable(dir);
     if (found.isEmpty() || paths::kindOf(found) != paths::PathKind::Regular) {
         // The directory stays stored; the next drop offers it again so a mistyped one can be mended.
         askAgain_ = true;
         if (found.isEmpty())
-            notfoundmsg(ab_.seams, dir + hist);
+            notfoundmsg(ab_.seams,
+                        dir + QStringLiteral("HIST%1.TBL").arg(today().month(), 2, 10, QChar(u'0')));
         else
             notregularmsg(ab_.seams, found);
         win_.list1->setFocus();
         return;
     }
     askAgain_ = false;
+    showOver(dir);
+}
+
+void TodayViewer::open() {
+    if (raiseOpen()) return;
+    QString dir;
+    if (!tabledir_.isEmpty()) {
+        // The tables are the user's own addition: a directory that lacks them now is no error here (the
+        // drop on the season picture still says so and lets the user name another).
+        dir = absoluteDir();
+        const QString found = historyTable(dir);
+        if (found.isEmpty() || paths::kindOf(found) != paths::PathKind::Regular) dir.clear();
+    }
+    showOver(dir);
+}
+
+void TodayViewer::showOver(const QString& dir) {
     window_ =
         new TodayWindow(&win_, ab_.seams, dir, findShippedFile(programDir_, QStringLiteral("gengo.tbl")));
     const QPoint main = win_.pos();

@@ -1,6 +1,9 @@
-// The "Today" viewer: the day's history and births, the month's events and the flower of the day from the
-// tables of the separately distributed "Today" program, and the era (元号) of a chosen entry's year. A
-// drop on the card's season picture opens it; the first time, the user names the tables' directory.
+// The "Today" viewer: the day's holiday and solar term and the month's holidays and terms from the
+// program's own calendar; the day's history and births, the month's events and the flower of the day from
+// the tables of the separately distributed "Today" program, when the user has them (their lines come
+// first); and the era (元号) of a chosen entry's year. The File menu's "今日(&T)..." opens it with or
+// without the tables; a drop on the card's season picture opens it over the tables, and the first time
+// the user names their directory.
 #pragma once
 
 #include "data/addressbook.h"
@@ -23,12 +26,13 @@ class MainWindow;
 class TodayWindow : public QWidget {
     Q_OBJECT
   public:
-    // tabledir: the tables' directory, ending in the separator; shippedEras: the era table to use when
-    // that directory has none (may be empty).
+    // tabledir: the tables' directory, ending in the separator, or empty for the calendar alone;
+    // shippedEras: the era table to use when that directory has none (may be empty).
     TodayWindow(QWidget* owner, const Seams& seams, QString tabledir, QString shippedEras);
 
     // The window's load: the title with the date, then the history, the month's events, the flower and
-    // the era table, in that order whatever happens in the earlier steps.
+    // the era table, in that order whatever happens in the earlier steps; then the calendar's lines after
+    // those of the tables.
     void load();
 
     // The era of the shown entry's year into the gengo label; a beep when there is no era table or no
@@ -60,6 +64,7 @@ class TodayWindow : public QWidget {
     void loadEvents(const QString& mm);
     void loadFlower(const QString& mm, const QString& dd);
     void loadEras();
+    void loadCalendar(const QDate& today);
     // The table called name in the tables' directory (any case), or empty.
     QString table(const QString& name) const;
 
@@ -71,7 +76,7 @@ class TodayWindow : public QWidget {
     bool cut_ = false;
 };
 
-// Opens the viewer on a drop on the season picture.
+// Opens the viewer from the menu or on a drop on the season picture.
 class TodayViewer {
   public:
     // tabledir is the stored tables' directory (option 2 of the settings), changed here when the user
@@ -82,6 +87,9 @@ class TodayViewer {
     // the last try), checks for the history table and shows the viewer; a viewer already open is brought
     // to the front.
     void start();
+    // The menu command: the viewer over the stored directory when it holds this month's history table,
+    // else over the calendar alone; nothing is asked. A viewer already open is brought to the front.
+    void open();
 
     TodayWindow* window() const { return window_; }
 
@@ -90,6 +98,12 @@ class TodayViewer {
   private:
     bool askDirectory();
     QString absoluteDir() const;
+    QDate today() const;
+    // The month's history table in dir, or empty.
+    QString historyTable(const QString& dir) const;
+    bool raiseOpen();
+    // Makes, places and fills the window over dir (empty: the calendar alone).
+    void showOver(const QString& dir);
 
     MainWindow& win_;
     AddressBook& ab_;

@@ -464,13 +464,13 @@ TEST_F(MainWindowTest, HistoryWithNoFileOpenBeeps) {
 TEST_F(MainWindowTest, SeasonPictureAndKindByMonth) {
     struct Case {
         int month, season, kind;
-    } cases[] = {{8, 2, 1}, {5, 1, 5}, {1, 4, 0}, {12, 4, 0}, {10, 3, 5}, {3, 1, 0}};
+    } cases[] = {{8, 2, 1}, {5, 1, 6}, {1, 4, 0}, {12, 4, 0}, {10, 3, 6}, {3, 1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.month);
         win->initrireki(QDate(2026, c.month, 3));
         for (int s = 1; s <= 4; ++s) EXPECT_EQ(win->stamp[size_t(s)]->isVisibleTo(win.get()), s == c.season);
         EXPECT_EQ(win->rirekicombo->currentIndex(), c.kind);
-        EXPECT_EQ(win->rirekicombo->count(), 11);
+        EXPECT_EQ(win->rirekicombo->count(), 12);
     }
     EXPECT_TRUE(win->rirekidate->text().startsWith(u"3-"));
 }

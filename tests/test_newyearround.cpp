@@ -101,6 +101,69 @@ TEST(Round, TheSpansOfARound) {
     EXPECT_FALSE(memberRound(sj(u"受信:暑中見舞/1-Jan-27"_s), 2027).received) << "another kind";
 }
 
+TEST(Round, TheDatesOfARound) {
+    const RoundDates d = roundDates(2027);
+    EXPECT_EQ(d.mourningNoticesBy, QDate(2026, 12, 10));
+    EXPECT_EQ(d.cardsAcceptedFrom, QDate(2026, 12, 15));
+    EXPECT_EQ(d.cardsPostedBy, QDate(2026, 12, 25));
+    EXPECT_EQ(d.delivery, QDate(2027, 1, 1));
+    EXPECT_EQ(d.matsunouchiTo, QDate(2027, 1, 7));
+    EXPECT_EQ(d.kanchuFrom, QDate(2027, 1, 8));
+    EXPECT_EQ(d.kanchuTo, QDate(2027, 2, 3));
+    EXPECT_EQ(d.yokanFrom, QDate(2027, 2, 4));
+    // 立春 fell on 3 February in 2021 and 2025: the cold season ends a day earlier.
+    for (const int year : {2021, 2025}) {
+        EXPECT_EQ(roundDates(year).kanchuTo, QDate(year, 2, 2));
+        EXPECT_EQ(roundDates(year).yokanFrom, QDate(year, 2, 3));
+    }
+}
+
+// Who is owed a 寒中見舞い in the round of 2027, by the lines of the comment and the day.
+TEST(Round, WhoIsOwedAKanchuMimai) {
+    const QDate december(2026, 12, 20), matsu(2027, 1, 7), after(2027, 1, 8), february(2027, 2, 10);
+    const struct {
+        const char* why;
+        QString comment;
+        std::vector<QDate> due, notDue;
+    } cases[] = {
+        {"their household mourns", u"受信:喪中/10-Nov-26"_s, {december, after, february}, {}},
+        {"a notice of the last round", u"受信:喪中/10-Nov-25"_s, {}, {after}},
+        {"a 年賀状 went before the notice came",
+         u"送信:年賀状/20-Dec-26\r\n受信:喪中/28-Dec-26"_s,
+         {},
+         {after}},
+        {"a card unanswered is late after the 松の内",
+         u"受信:年賀状/2-Jan-27"_s,
+         {after, february},
+         {december, matsu}},
+        {"answered with a 年賀状", u"受信:年賀状/2-Jan-27\r\n送信:年賀状/5-Jan-27"_s, {}, {after}},
+        {"a card came while the user's household mourns",
+         u"送信:喪中/1-Dec-26\r\n受信:年賀状/1-Jan-27"_s,
+         {matsu, after},
+         {}},
+        {"the user's notice alone asks for no card", u"送信:喪中/1-Dec-26"_s, {}, {after}},
+        {"sent already", u"受信:喪中/10-Nov-26\r\n送信:寒中見舞い/9-Jan-27"_s, {}, {after, february}},
+        {"one of the last round does not count",
+         u"受信:喪中/10-Nov-26\r\n送信:寒中見舞い/9-Jan-26"_s,
+         {after},
+         {}},
+        {"one received is no answer", u"受信:年賀状/2-Jan-27\r\n受信:寒中見舞い/9-Jan-27"_s, {after}, {}},
+        {"a card sent with no answer due", u"送信:年賀状/20-Dec-26"_s, {}, {after}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<MemberComment> members{{7, sj(u"七郎"_s), sj(c.comment)}};
+        for (const QDate& day : c.due) {
+            const auto list = kanchuList(members, 2027, day);
+            ASSERT_EQ(list.size(), 1u) << c.why << " on " << day.toString(Qt::ISODate).toStdString();
+            EXPECT_EQ(list[0].record, 7);
+            EXPECT_EQ(list[0].text, sj(u"七郎"_s));
+        }
+        for (const QDate& day : c.notDue)
+            EXPECT_TRUE(kanchuList(members, 2027, day).empty())
+                << c.why << " on " << day.toString(Qt::ISODate).toStdString();
+    }
+}
+
 struct RoundBook : ::testing::Test {
     kbtest::TempDir tmp;
     ScriptedSeams scripted;
@@ -130,6 +193,9 @@ TEST_F(RoundBook, TheFiveListsOfTwoYears) {
     EXPECT_EQ(names(y2027.replyDue), (QStringList{u"二郎"_s, u"五郎"_s}));
     EXPECT_EQ(names(y2027.notArrived), QStringList{u"一郎"_s});
     EXPECT_EQ(names(y2027.mourning), (QStringList{u"三郎"_s, u"六郎"_s, u"八郎"_s}));
+    // 六郎's mourning is the user's own notice, with no card from 六郎 to answer.
+    EXPECT_EQ(names(y2027.kanchu), (QStringList{u"二郎"_s, u"三郎"_s, u"五郎"_s, u"八郎"_s}));
+    EXPECT_EQ(names(roundlists(ab, 2027, QDate(2026, 12, 20)).kanchu), (QStringList{u"三郎"_s, u"八郎"_s}));
     EXPECT_FALSE(y2027.tooEarly);
     EXPECT_EQ(y2027.sent[0].record, 1);
 

@@ -4,6 +4,7 @@
 #include "data/datafiles.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/core/recordingprinter.h"
+#include "platform/qt/qtprinter.h"
 #include "platform/qt/twips.h"
 #include "print/printrun.h"
 #include "round/newyearwindow.h"
@@ -97,12 +98,20 @@ TEST_F(NewYearWindowTest, TheFileMenuCommandOpensTheWindowBesideTheMainWindow) {
     // 20 December 2026: the coming New Year is 2027, too early for cards that did not come.
     EXPECT_EQ(w.yearbox->value(), 2027);
     EXPECT_EQ(headings(w), (QStringList{u"送った（1）"_s, u"届いた（2）"_s, u"返事が必要（2）"_s,
-                                        u"届かなかった"_s, u"喪中（3）"_s}));
+                                        u"届かなかった"_s, u"喪中（3）"_s, u"寒中見舞い（2）"_s}));
     EXPECT_EQ(texts(w.list1[NewYearWindow::Sent]), QStringList{u"一郎"_s});
     EXPECT_EQ(texts(w.list1[NewYearWindow::ReplyDue]), (QStringList{u"二郎"_s, u"五郎"_s}));
     EXPECT_EQ(texts(w.list1[NewYearWindow::NotArrived]),
               (QStringList{u"まだ早すぎます"_s, u"（1月8日から）"_s}));
     EXPECT_EQ(texts(w.list1[NewYearWindow::Mourning]), (QStringList{u"三郎"_s, u"六郎"_s, u"八郎"_s}));
+    // Those in mourning are owed a 寒中見舞い in place of a 年賀状.
+    EXPECT_EQ(texts(w.list1[NewYearWindow::Kanchu]), (QStringList{u"三郎"_s, u"八郎"_s}));
+    // The dates of the round of 2027.
+    EXPECT_EQ(
+        w.dateslabel->text(),
+        u"喪中はがき 12月10日までに届くように　年賀状 12月15日から受付，12月25日までに投函で1月1日に配達\n"
+        u"松の内 1月7日まで　寒中見舞い 1月8日～2月3日　余寒見舞い 2月4日（立春）から"_s);
+    EXPECT_TRUE(w.dateslabel->isVisible());
 }
 
 TEST_F(NewYearWindowTest, TheYearChooserShowsAnotherRound) {
@@ -113,10 +122,14 @@ TEST_F(NewYearWindowTest, TheYearChooserShowsAnotherRound) {
     EXPECT_EQ(texts(w.list1[NewYearWindow::NotArrived]), QStringList{u"一郎"_s});
     w.yearbox->setValue(2026);
     EXPECT_EQ(headings(w), (QStringList{u"送った（3）"_s, u"届いた（2）"_s, u"返事が必要（0）"_s,
-                                        u"届かなかった（1）"_s, u"喪中（1）"_s}));
+                                        u"届かなかった（1）"_s, u"喪中（1）"_s, u"寒中見舞い（0）"_s}));
+    // The dates follow the year: 立春 fell on 4 February 2026 too, on 3 February 2025.
+    EXPECT_TRUE(w.dateslabel->text().endsWith(u"寒中見舞い 1月8日～2月3日　余寒見舞い 2月4日（立春）から"_s));
     EXPECT_EQ(texts(w.list1[NewYearWindow::Sent]), (QStringList{u"一郎"_s, u"三郎"_s, u"七郎"_s}));
     EXPECT_EQ(texts(w.list1[NewYearWindow::NotArrived]), QStringList{u"三郎"_s});
     EXPECT_EQ(texts(w.list1[NewYearWindow::Mourning]), QStringList{u"七郎"_s});
+    w.yearbox->setValue(2025);
+    EXPECT_TRUE(w.dateslabel->text().endsWith(u"寒中見舞い 1月8日～2月2日　余寒見舞い 2月3日（立春）から"_s));
 }
 
 TEST_F(NewYearWindowTest, ADoubleClickShowsTheMemberOnTheCard) {
@@ -292,6 +305,64 @@ TEST_F(NewYearWindowTest, TheRepliesArePrintedAsAGroup) {
     EXPECT_EQ(texts(w.list1[NewYearWindow::ReplyDue]), QStringList{u"五郎"_s});
     EXPECT_EQ(scripted.msg.shown.back().text,
               u"コメント欄がいっぱいのため，通信記録を追加できなかったメンバー（1 人）:\r\n五郎"_s);
+}
+
+// After the 松の内 the members in mourning and the late replies are owed a 寒中見舞い: the list is saved
+// from the window as a group, opened and printed with the history kind 寒中見舞い. Members in mourning are
+// printed without the question a run of 年賀状 asks, and leave the list once their card has gone.
+TEST_F(NewYearWindowTest, TheKanchuMimaiArePrintedAsAGroup) {
+    scripted.clock.date = QDate(2027, 1, 10);
+    win->initrireki(scripted.clock.date);
+    open();
+    NewYearWindow& w = shown();
+    QListWidget* kanchu = w.list1[NewYearWindow::Kanchu];
+    EXPECT_EQ(texts(kanchu), (QStringList{u"二郎"_s, u"三郎"_s, u"五郎"_s, u"八郎"_s}));
+    EXPECT_EQ(w.heading[NewYearWindow::Kanchu]->text(), u"寒中見舞い（4）"_s);
+    // The two in mourning, 三郎 and 八郎, chosen by clicks and saved as the group 寒中見舞い.
+    QTest::mouseClick(kanchu->viewport(), Qt::LeftButton, {},
+                      kanchu->visualItemRect(kanchu->item(1)).center());
+    QTest::mouseClick(kanchu->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      kanchu->visualItemRect(kanchu->item(3)).center());
+    EXPECT_EQ(w.chosenList(), NewYearWindow::Kanchu);
+    scripted.msg.answers = {mb::Yes};
+    scripted.files.answers = {FileChoice{tmp.path(), u"寒中見舞い"_s}};
+    w.savegroup->click();
+    ASSERT_EQ(scripted.msg.shown.size(), 2u);
+    EXPECT_TRUE(
+        scripted.msg.shown[0].text.startsWith(u"「寒中見舞い」（4 人）のうち，選択されている 2 人を"_s));
+    const QString group = tmp.file(u"寒中見舞い.GAD"_s);
+    EXPECT_EQ(kbtest::readBytes(group), groupFileBytes(u"ADDR.DAD"_s, {3, 8}));
+
+    ASSERT_TRUE(win->openPath(group, 0));
+    const int kind = win->rirekicombo->findText(u"寒中見舞い"_s);
+    ASSERT_GE(kind, 0) << "a history kind of the main window";
+    win->rirekicombo->setCurrentIndex(kind);
+    win->iopt[1]->setChecked(true);
+    win->ichk->setChecked(true);
+    PdfCardPrinter printer(tmp.file(u"print"_s));
+    PrintRunContext c;
+    c.window = win.get();
+    c.book = &ab;
+    c.margins = u" 0, 0,off,s"_s;
+    c.printer = &printer;
+    scripted.msg.shown.clear();
+    printrun(c);
+    // Only the printer question: none about mourning.
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(scripted.msg.shown[0].text, u"プリンターの準備は完了しましたか?"_s);
+    ASSERT_FALSE(printer.lastFile().isEmpty());
+    EXPECT_TRUE(kbtest::readBytes(printer.lastFile()).startsWith("%PDF"));
+    const QByteArray line = sj(u"送信:寒中見舞い/"_s + win->rirekidate->text() + u"\r\n"_s);
+    for (const int rec : {3, 8})
+        EXPECT_EQ(stored(rec).trimmed(Field::Comment), roundbook::members()[size_t(rec - 1)].comment + line)
+            << rec;
+    if (const QByteArray out = qgetenv("KB_KANCHU_PDF"); !out.isEmpty())
+        QFile::copy(printer.lastFile(), QString::fromLocal8Bit(out));
+
+    // Back in the window, the two have had their card; the late replies are still owed one.
+    ASSERT_TRUE(win->openPath(tmp.file(u"ADDR.DAD"_s), 0));
+    w.refresh();
+    EXPECT_EQ(texts(kanchu), (QStringList{u"二郎"_s, u"五郎"_s}));
 }
 
 }  // namespace

@@ -22,6 +22,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The holidays and solar terms of February 2026, as the month's box shows them after the table's events.
+const QString kFebruary2026 =
+    u"  4日(水) 立春（二十四節気）\n  11日(水) 建国記念の日\n  19日(木) 雨水（二十四節気）\n"
+    u"  23日(月) 天皇誕生日\n"_s;
+
 struct InfoTest : ::testing::Test {
     kbtest::TempDir tmp;
     ScriptedSeams scripted;
@@ -159,7 +164,8 @@ TEST_F(InfoTest, TheWindowShowsTheDayFromTheTablesAndConvertsTheClickedYear) {
     EXPECT_EQ(w->histlist->item(1)->text(), u"-660年: 紀元前の出来事"_s);
     ASSERT_EQ(w->birthlist->count(), 1);
     EXPECT_EQ(w->birthlist->item(0)->text(), u"1867年: 正岡子規(没年：1902)"_s);
-    EXPECT_EQ(w->eventbox->toPlainText(), u"  3日 節分\n  14日 バレンタインデー\n"_s);
+    // The table's events, then the month's holidays and solar terms.
+    EXPECT_EQ(w->eventbox->toPlainText(), u"  3日 節分\n  14日 バレンタインデー\n"_s + kFebruary2026);
     EXPECT_EQ(w->flower->text(), u"柊：先見の明"_s);
     EXPECT_TRUE(w->eraready());
     EXPECT_TRUE(scripted.msg.shown.empty());
@@ -218,7 +224,7 @@ TEST_F(InfoTest, MissingTablesLeaveTheirPanelsAsDesignedWithoutAMessage) {
     ASSERT_TRUE(w);
     EXPECT_TRUE(scripted.msg.shown.empty());
     EXPECT_EQ(w->flower->text(), QString());
-    EXPECT_EQ(w->eventbox->toPlainText(), QString());
+    EXPECT_EQ(w->eventbox->toPlainText(), kFebruary2026);
     EXPECT_EQ(w->gengo->text(), u"元号"_s);
     // Without an era table a click shows the entry and beeps.
     EXPECT_FALSE(w->eraready());
@@ -227,6 +233,101 @@ TEST_F(InfoTest, MissingTablesLeaveTheirPanelsAsDesignedWithoutAMessage) {
     EXPECT_EQ(w->showbox->toPlainText(), u"1945年: 出来事"_s);
     EXPECT_EQ(w->gengo->text(), u"元号"_s);
     EXPECT_EQ(scripted.beeper.count, 1);
+}
+
+TEST_F(InfoTest, TheFileMenuOpensTheViewerWithoutTablesOnTheCalendarAlone) {
+    const QList<QAction*> actions = win->fileMenu->actions();
+    const qsizetype at = actions.indexOf(info->todaymenu);
+    ASSERT_GT(at, actions.indexOf(win->fileconv));
+    EXPECT_EQ(info->todaymenu->text(), u"今日(&T)..."_s);
+    // Among the windows opened after the conversion command, before the printing commands.
+    ASSERT_LT(at + 1, actions.size());
+    EXPECT_TRUE(actions[at + 1]->isSeparator());
+    for (qsizetype i = actions.indexOf(win->fileconv); i < at; ++i) EXPECT_FALSE(actions[i]->isSeparator());
+
+    put(u"gengo.tbl"_s, u"大化 645\n平成 1989\n令和 2019\n"_s);
+    const struct {
+        QDate date;
+        QString title;
+        QStringList day;
+        QString month;
+        QString era;
+    } days[] = {
+        {QDate(2026, 2, 11),
+         u"今日の史実 (02-11-2026)"_s,
+         {u"2026年: 建国記念の日"_s},
+         kFebruary2026,
+         u"令和  8年"_s},
+        {QDate(2026, 3, 20),
+         u"今日の史実 (03-20-2026)"_s,
+         {u"2026年: 春分の日"_s, u"2026年: 春分（二十四節気，23時46分）"_s},
+         u"  5日(木) 啓蟄（二十四節気）\n  20日(金) 春分の日\n  20日(金) 春分（二十四節気）\n"_s,
+         u"令和  8年"_s},
+        {QDate(2027, 1, 1),
+         u"今日の史実 (01-01-2027)"_s,
+         {u"2027年: 元日"_s},
+         u"  1日(金) 元日\n  5日(火) 小寒（二十四節気）\n  11日(月) 成人の日\n  20日(水) 大寒（二十四節気）\n"_s,
+         u"令和  9年"_s},
+    };
+    for (const auto& d : days) {
+        scripted.clock.date = d.date;
+        info->todaymenu->trigger();
+        TodayWindow* w = today();
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(scripted.input.prompts.isEmpty()) << "nothing is asked";
+        EXPECT_TRUE(scripted.msg.shown.empty());
+        EXPECT_TRUE(todayDir.isEmpty());
+        EXPECT_EQ(w->title->text(), d.title);
+        QStringList listed;
+        for (int i = 0; i < w->histlist->count(); ++i) listed << w->histlist->item(i)->text();
+        EXPECT_EQ(listed, d.day);
+        EXPECT_EQ(w->birthlist->count(), 0);
+        EXPECT_EQ(w->eventbox->toPlainText(), d.month);
+        EXPECT_EQ(w->flower->text(), QString());
+        // A clicked line gives the era of its year from the shipped table; a typed year too.
+        QTest::mouseClick(w->histlist->viewport(), Qt::LeftButton, {},
+                          w->histlist->visualItemRect(w->histlist->item(0)).center());
+        EXPECT_EQ(w->gengo->text(), d.era);
+        w->showbox->setPlainText(u"1990"_s);
+        QTest::mouseDClick(w->gengo, Qt::LeftButton);
+        EXPECT_EQ(w->gengo->text(), u"平成  2年"_s);
+        // The menu again brings the same window to the front.
+        info->todaymenu->trigger();
+        EXPECT_EQ(today(), w);
+        w->exittoday->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(today());
+    }
+    EXPECT_EQ(scripted.beeper.count, 0);
+}
+
+TEST_F(InfoTest, TheMenuReadsTheStoredTablesAndPutsTheirLinesFirst) {
+    putTables();
+    todayDir = u"TODAYTBL/"_s;
+    scripted.clock.date = QDate(2026, 2, 4);
+    info->todaymenu->trigger();
+    TodayWindow* w = today();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->histlist->count(), 2);
+    EXPECT_EQ(w->histlist->item(0)->text(), u"1901年: 次の日"_s);
+    EXPECT_EQ(w->histlist->item(1)->text(), u"2026年: 立春（二十四節気，5時2分）"_s);
+    EXPECT_EQ(w->eventbox->toPlainText(), u"  3日 節分\n  14日 バレンタインデー\n"_s + kFebruary2026);
+    EXPECT_TRUE(scripted.msg.shown.empty());
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A stored directory without this month's table: the calendar alone, nothing said, the directory
+    // kept for the drop to offer again.
+    todayDir = u"/nowhere/today/"_s;
+    info->todaymenu->trigger();
+    w = today();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->histlist->count(), 1);
+    EXPECT_EQ(w->eventbox->toPlainText(), kFebruary2026);
+    EXPECT_TRUE(scripted.msg.shown.empty());
+    EXPECT_TRUE(scripted.input.prompts.isEmpty());
+    EXPECT_EQ(todayDir, u"/nowhere/today/"_s);
 }
 
 const QString kManual = u"[Profile]\n住所録です。\n[Commands]\n保存ボタン\n  字下げ\n[Menu]\n[Keys]\n"_s;
@@ -329,7 +430,8 @@ TEST_F(InfoTest, AHugeTableLineIsCutAndToldOnce) {
     ASSERT_EQ(w->histlist->count(), 2);
     EXPECT_EQ(w->histlist->item(0)->text(), u"1945年: "_s + QString(kMaxShownLine - 14, u'x') + u' ');
     EXPECT_EQ(w->histlist->item(1)->text(), u"1946年: next"_s);
-    EXPECT_EQ(w->eventbox->toPlainText(), u"  "_s + QString(kMaxShownLine - 1, u'y') + u" \n"_s);
+    EXPECT_EQ(w->eventbox->toPlainText(),
+              u"  "_s + QString(kMaxShownLine - 1, u'y') + u" \n"_s + kFebruary2026);
     ASSERT_EQ(scripted.msg.shown.size(), 1u);
     EXPECT_EQ(scripted.msg.shown[0].text,
               u"「Today」の表に表示できないほど長い行があります．\r\n"
@@ -351,7 +453,7 @@ TEST_F(InfoTest, TablesThatAreFifosAreSkippedWithoutBlocking) {
     EXPECT_FALSE(events.fired()) << "the window waited on EVENT02.TBL";
     EXPECT_FALSE(eras.fired()) << "the window waited on gengo.tbl";
     EXPECT_EQ(w->histlist->count(), 2);
-    EXPECT_EQ(w->eventbox->toPlainText(), QString());
+    EXPECT_EQ(w->eventbox->toPlainText(), kFebruary2026);
     EXPECT_TRUE(w->eraready()) << "the shipped era table stands in";
     EXPECT_TRUE(scripted.msg.shown.empty());
 }

@@ -168,3 +168,37 @@ TEST(TodayEras, TheShippedTable) {
 }
 
 }  // namespace
+
+// The viewer's own lines from the calendar, for the days and months the viewer shows them on.
+TEST(TodayCalendar, TheDaysHolidayAndSolarTerm) {
+    const struct {
+        QDate date;
+        QStringList lines;
+    } days[] = {
+        {QDate(2026, 2, 11), {u"2026年: 建国記念の日"_s}},
+        // Both on one day, the holiday first; the term's moment in Japan time.
+        {QDate(2026, 3, 20), {u"2026年: 春分の日"_s, u"2026年: 春分（二十四節気，23時46分）"_s}},
+        {QDate(2027, 1, 1), {u"2027年: 元日"_s}},
+        {QDate(2026, 2, 4), {u"2026年: 立春（二十四節気，5時2分）"_s}},
+        {QDate(2026, 5, 6), {u"2026年: 振替休日"_s}},
+        {QDate(2026, 2, 10), {}},
+        {QDate(), {}},
+    };
+    for (const auto& d : days)
+        EXPECT_EQ(calendarDay(d.date), d.lines) << d.date.toString(Qt::ISODate).toStdString();
+    // The year starts each line, for the era conversion of a clicked entry.
+    EXPECT_EQ(entryYear(calendarDay(QDate(2026, 2, 11)).front()), 2026);
+}
+
+TEST(TodayCalendar, TheMonthsHolidaysAndTermsInDateOrder) {
+    EXPECT_EQ(calendarMonth(2026, 2),
+              u"  4日(水) 立春（二十四節気）\n  11日(水) 建国記念の日\n  19日(木) 雨水（二十四節気）\n"
+              u"  23日(月) 天皇誕生日\n"_s);
+    EXPECT_EQ(calendarMonth(2026, 3),
+              u"  5日(木) 啓蟄（二十四節気）\n  20日(金) 春分の日\n"
+              u"  20日(金) 春分（二十四節気）\n"_s);
+    EXPECT_EQ(calendarMonth(2027, 1),
+              u"  1日(金) 元日\n  5日(火) 小寒（二十四節気）\n  11日(月) 成人の日\n"
+              u"  20日(水) 大寒（二十四節気）\n"_s);
+    EXPECT_EQ(calendarMonth(2026, 13), QString());
+}

@@ -1,5 +1,6 @@
 #include "newyearround.h"
 
+#include "calendar/solarterms.h"
 #include "data/record.h"
 #include "platform/core/cp932.h"
 
@@ -155,8 +156,9 @@ std::optional<HistoryEntry> readHistoryLine(const QString& line) {
 
 std::vector<HistoryEntry> historyOf(const QByteArray& comment) {
     std::vector<HistoryEntry> out;
-    forEachHistoryLine(comment,
-                       [&](const HistoryView& e) { out.push_back({e.sent, e.kind.toString(), e.date}); });
+    forEachHistoryLine(comment, [&](const HistoryView& e) {
+        out.push_back({e.sent, e.kind.toString(), e.date});
+    });
     return out;
 }
 
@@ -180,18 +182,53 @@ QDate notArrivedFrom(int year) {
     return QDate(year, 1, 8);
 }
 
+RoundDates roundDates(int year) {
+    RoundDates d;
+    d.mourningNoticesBy = QDate(year - 1, 12, 10);
+    d.cardsAcceptedFrom = QDate(year - 1, 12, 15);
+    d.cardsPostedBy = QDate(year - 1, 12, 25);
+    d.delivery = QDate(year, 1, 1);
+    d.matsunouchiTo = QDate(year, 1, 7);
+    d.kanchuFrom = QDate(year, 1, 8);
+    d.yokanFrom = calendar::solarTerm(year, calendar::kRisshun).date();
+    d.kanchuTo = d.yokanFrom.addDays(-1);
+    return d;
+}
+
+QString kanchuKind() {
+    return QStringLiteral(u"寒中見舞い");
+}
+
 MemberRound memberRound(const QByteArray& comment, int year) {
     const QDate cardsStart = cardsFrom(year), cardsEnd = cardsTo(year);
     const QDate mourningStart = mourningFrom(year), mourningEnd = mourningTo(year);
+    const QDate kanchuStart(year, 1, 1);
+    const QString kanchu = kanchuKind();
     MemberRound r;
     forEachHistoryLine(comment, [&](const HistoryView& e) {
         if (e.kind == QStringView(u"年賀状") && inSpan(e.date, cardsStart, cardsEnd)) {
             (e.sent ? r.sent : r.received) = true;
         } else if (e.kind == QStringView(u"喪中") && inSpan(e.date, mourningStart, mourningEnd)) {
             r.mourning = true;
+            (e.sent ? r.mourningSent : r.mourningReceived) = true;
+        } else if (e.sent && e.kind == kanchu && inSpan(e.date, kanchuStart, cardsEnd)) {
+            r.kanchuSent = true;
         }
     });
     return r;
+}
+
+bool kanchuDue(const MemberRound& r, int year, const QDate& today) {
+    if (r.kanchuSent || r.sent) return false;
+    if (r.mourningReceived) return true;
+    return r.received && (r.mourningSent || today > roundDates(year).matsunouchiTo);
+}
+
+std::vector<RoundMember> kanchuList(const std::vector<MemberComment>& members, int year, const QDate& today) {
+    std::vector<RoundMember> out;
+    for (const MemberComment& m : members)
+        if (kanchuDue(memberRound(m.comment, year), year, today)) out.push_back({m.record, m.text});
+    return out;
 }
 
 RoundLists roundlists(AddressBook& ab, int year, const QDate& today) {
@@ -211,6 +248,7 @@ RoundLists roundlists(AddressBook& ab, int year, const QDate& today) {
         if (r.received && !r.sent) lists.replyDue.push_back(m);
         if (r.sent && !r.received && !lists.tooEarly) lists.notArrived.push_back(m);
         if (r.mourning) lists.mourning.push_back(m);
+        if (kanchuDue(r, year, today)) lists.kanchu.push_back(m);
     }
     return lists;
 }

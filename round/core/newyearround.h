@@ -48,11 +48,30 @@ QDate mourningTo(int year);
 // The list of cards that did not come is shown from 8 January of the year on.
 QDate notArrivedFrom(int year);
 
+// The dates of the correspondence of round year, as the post and custom give them.
+struct RoundDates {
+    // Mourning notices (喪中はがき) should be with their readers by early December, before these start on
+    // their cards: the end of its first ten days (初旬), 10 December, five days before the post accepts
+    // 年賀状.
+    QDate mourningNoticesBy;
+    QDate cardsAcceptedFrom;  // 15 December: the post takes 年賀状 for New Year's Day
+    QDate cardsPostedBy;      // 25 December: posted by then, they are delivered on 1 January
+    QDate delivery;           // 1 January
+    QDate matsunouchiTo;      // 7 January: the end of the 松の内, the last day for a 年賀状
+    QDate kanchuFrom;         // 8 January: 寒中見舞い from the end of the 松の内
+    QDate kanchuTo;           // the day before 立春
+    QDate yokanFrom;          // 立春: 余寒見舞い from then on
+};
+RoundDates roundDates(int year);
+
 // One member's part in a round.
 struct MemberRound {
-    bool sent = false;      // a "送信:年賀状" line in the round
-    bool received = false;  // a "受信:年賀状" line in the round
-    bool mourning = false;  // a "受信:喪中" or "送信:喪中" line in the mourning span
+    bool sent = false;              // a "送信:年賀状" line in the round
+    bool received = false;          // a "受信:年賀状" line in the round
+    bool mourning = false;          // a "受信:喪中" or "送信:喪中" line in the mourning span
+    bool mourningReceived = false;  // a "受信:喪中" line in the span: the member's household mourns
+    bool mourningSent = false;      // a "送信:喪中" line in the span: the user's household mourns
+    bool kanchuSent = false;        // a "送信:寒中見舞い" line from 1 January to March of the year
 };
 MemberRound memberRound(const QByteArray& comment, int year);
 
@@ -69,8 +88,27 @@ struct RoundLists {
     std::vector<RoundMember> replyDue;    // 返事が必要: received, not sent
     std::vector<RoundMember> notArrived;  // 届かなかった: sent, not received (empty while too early)
     std::vector<RoundMember> mourning;    // 喪中
+    std::vector<RoundMember> kanchu;      // 寒中見舞い: see kanchuDue
     bool tooEarly = false;                // today is before notArrivedFrom(year)
 };
+
+// The history kind of the card sent in place of a 年賀状 after the 松の内.
+QString kanchuKind();
+
+// Whether a member is owed a 寒中見舞い in round year on day today, the card that takes the place of a
+// 年賀状 in the cold season: a member whose household mourns and who was sent no 年賀状; a member whose
+// 年賀状 came and was not answered with one, while the user's household mourns, or at any time once the
+// 松の内 is over (from 8 January on: a 年賀状 now would come late). Not one already sent a 寒中見舞い.
+bool kanchuDue(const MemberRound& r, int year, const QDate& today);
+
+// A member as the round reads one: record number, list text (CP932) and stored comment.
+struct MemberComment {
+    int record = 0;
+    QByteArray text;
+    QByteArray comment;
+};
+// The members of round year owed a 寒中見舞い on day today (kanchuDue), in the given order.
+std::vector<RoundMember> kanchuList(const std::vector<MemberComment>& members, int year, const QDate& today);
 
 // The lists of round year over the members of the open list (the main list), in list order; today says
 // whether the list of cards that did not come can be given yet. A member whose record cannot be read is

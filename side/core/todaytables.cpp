@@ -1,9 +1,12 @@
 #include "todaytables.h"
 
+#include "calendar/holidays.h"
+#include "calendar/solarterms.h"
 #include "platform/core/cp932.h"
 #include "platform/core/numbers.h"
 #include "platform/core/textlines.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kb::today {
@@ -145,6 +148,53 @@ QString EraTable::caption(double year) const {
 double entryYear(const QString& text) {
     const double v = std::nearbyint(classicVal(text));
     return std::isfinite(v) ? v : 0;
+}
+
+namespace {
+
+QString weekday(const QDate& date) {
+    static const char16_t* const names[] = {u"月", u"火", u"水", u"木", u"金", u"土", u"日"};
+    return QString::fromUtf16(names[date.dayOfWeek() - 1]);
+}
+
+QString termCaption(int index) {
+    return calendar::solarTermName(index) + QStringLiteral(u"（二十四節気");
+}
+
+}  // namespace
+
+QStringList calendarDay(const QDate& date) {
+    QStringList out;
+    if (!date.isValid()) return out;
+    const QString year = QStringLiteral(u"%1年: ").arg(date.year());
+    if (const QString holiday = calendar::holidayName(date); !holiday.isEmpty()) out << year + holiday;
+    if (const int term = calendar::solarTermOn(date); term >= 0) {
+        // To the nearest minute, as the almanacs give the moments; not past the day's end, which would
+        // name the next day's midnight on this day.
+        const QTime exact = calendar::solarTerm(date.year(), term).time();
+        const QTime at = exact.secsTo(QTime(23, 59, 30)) < 0 ? QTime(23, 59) : exact.addSecs(30);
+        out << year + termCaption(term) + QStringLiteral(u"，%1時%2分）").arg(at.hour()).arg(at.minute());
+    }
+    return out;
+}
+
+QString calendarMonth(int year, int month) {
+    struct Line {
+        QDate date;
+        QString text;
+    };
+    std::vector<Line> lines;
+    for (const calendar::Holiday& h : calendar::holidays(year))
+        if (h.date.month() == month) lines.push_back({h.date, h.name});
+    for (const auto& [date, index] : calendar::solarTerms(year))
+        if (date.month() == month) lines.push_back({date, termCaption(index) + u'）'});
+    // A holiday before the term of its day (春分の日, 春分).
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const Line& a, const Line& b) { return a.date < b.date; });
+    QString out;
+    for (const Line& l : lines)
+        out += QStringLiteral(u"  %1日(%2) ").arg(l.date.day()).arg(weekday(l.date)) + l.text + u'\n';
+    return out;
 }
 
 }  // namespace kb::today

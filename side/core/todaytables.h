@@ -4,6 +4,7 @@
 // hand them a buffer, and none of them can be driven past the end of a line or into a loop.
 #pragma once
 
+#include <QDate>
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
@@ -63,6 +64,16 @@ class EraTable {
     };
     std::vector<Era> eras_;
 };
+
+// The viewer's own lines, which need no outside table: the calendar of Japan's holidays and the
+// twenty-four solar terms.
+// The entries of day date, as the history list shows them (the year first, so that a click converts it
+// to the era): its holiday ("2026年: 建国記念の日") and its solar term with the moment the sun reaches it,
+// Japan time ("2026年: 春分（二十四節気，23時46分）"); none on a day with neither.
+QStringList calendarDay(const QDate& date);
+// The holidays and solar terms of a month, in date order, in the form of the month's events: two blanks,
+// the day with its weekday, the name, a line end ("  4日(水) 立春（二十四節気）\n").
+QString calendarMonth(int year, int month);
 
 // The year that starts an entry's text, rounded to a whole number (0 when no number starts it).
 double entryYear(const QString& text);
