@@ -223,17 +223,21 @@ QStringList addressColumns(const QStringList& lines) {
     return columns;
 }
 
-std::vector<BreakPoint> breakPoints(const QString& s) {
-    std::vector<BreakPoint> out;
-    const auto add = [&](qsizetype at, qsizetype resume, int strength) {
-        for (BreakPoint& b : out) {
-            if (b.at == at) {
-                b.strength = std::max(b.strength, strength);
-                return;
-            }
+namespace {
+
+// Adds a break point, or raises the strength of the one already at at.
+void addBreak(std::vector<BreakPoint>& out, qsizetype at, qsizetype resume, int strength) {
+    for (BreakPoint& b : out) {
+        if (b.at == at) {
+            b.strength = std::max(b.strength, strength);
+            return;
         }
-        out.push_back({at, resume, strength});
-    };
+    }
+    out.push_back({at, resume, strength});
+}
+
+// The break points at the typed blanks between words, of strength 3.
+void blankBreaks(const QString& s, std::vector<BreakPoint>& out) {
     const qsizetype n = s.size();
     for (qsizetype i = 0; i < n;) {
         if (!isBlank(s[i])) {
@@ -242,9 +246,20 @@ std::vector<BreakPoint> breakPoints(const QString& s) {
         }
         qsizetype j = i;
         while (j < n && isBlank(s[j])) ++j;
-        if (i > 0 && j < n) add(i, j, 3);
+        if (i > 0 && j < n) addBreak(out, i, j, 3);
         i = j;
     }
+}
+
+}  // namespace
+
+std::vector<BreakPoint> breakPoints(const QString& s) {
+    std::vector<BreakPoint> out;
+    const auto add = [&](qsizetype at, qsizetype resume, int strength) {
+        addBreak(out, at, resume, strength);
+    };
+    const qsizetype n = s.size();
+    blankBreaks(s, out);
     for (qsizetype i = 1; i < n; ++i) {
         const QChar a = s[i - 1], b = s[i];
         if (isBlank(a) || isBlank(b)) continue;
@@ -426,32 +441,6 @@ bool isCompanyLine(const QString& line) {
 }
 
 namespace {
-
-// Adds a break point, or raises the strength of the one already at at.
-void addBreak(std::vector<BreakPoint>& out, qsizetype at, qsizetype resume, int strength) {
-    for (BreakPoint& b : out) {
-        if (b.at == at) {
-            b.strength = std::max(b.strength, strength);
-            return;
-        }
-    }
-    out.push_back({at, resume, strength});
-}
-
-// The break points at the typed blanks between words, of strength 3.
-void blankBreaks(const QString& s, std::vector<BreakPoint>& out) {
-    const qsizetype n = s.size();
-    for (qsizetype i = 0; i < n;) {
-        if (!isBlank(s[i])) {
-            ++i;
-            continue;
-        }
-        qsizetype j = i;
-        while (j < n && isBlank(s[j])) ++j;
-        if (i > 0 && j < n) addBreak(out, i, j, 3);
-        i = j;
-    }
-}
 
 void sortBreaks(std::vector<BreakPoint>& out) {
     std::sort(out.begin(), out.end(), [](const BreakPoint& x, const BreakPoint& y) { return x.at < y.at; });
