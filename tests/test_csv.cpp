@@ -464,6 +464,102 @@ TEST(CsvHeader, NamesChooseFieldsAndRoles) {
     }
 }
 
+// Every column name the guess knows, each alone on a header line, with the field and role it gives:
+// a name dropped from the guess, or moved to another field or role, fails here by name.
+TEST(CsvHeader, EveryKnownNameGivesItsFieldAndRole) {
+    struct Case {
+        QString name;
+        int field, role;
+    };
+    using namespace csv;
+    const Case cases[] = {
+        {u"姓"_s, NameField, FamilyName},
+        {u"苗字"_s, NameField, FamilyName},
+        {u"名字"_s, NameField, FamilyName},
+        {u"名"_s, NameField, GivenName},
+        {u"氏名"_s, NameField, FullName},
+        {u"名前"_s, NameField, FullName},
+        {u"宛名"_s, NameField, FullName},
+        {u"会社"_s, NameField, Company},
+        {u"会社名"_s, NameField, Company},
+        {u"勤務先"_s, NameField, Company},
+        {u"部署"_s, NameField, Department},
+        {u"部署名"_s, NameField, Department},
+        {u"役職"_s, NameField, Title},
+        {u"役職名"_s, NameField, Title},
+        {u"肩書"_s, NameField, Title},
+        {u"肩書き"_s, NameField, Title},
+        {u"郵便番号"_s, AddressField, PostalCode},
+        {u"〒"_s, AddressField, PostalCode},
+        {u"住所"_s, AddressField, PlainPart},
+        {u"都道府県"_s, AddressField, Region},
+        {u"市区町村"_s, AddressField, Locality},
+        {u"市町村"_s, AddressField, Locality},
+        {u"番地"_s, AddressField, Street},
+        {u"町名番地"_s, AddressField, Street},
+        {u"建物名"_s, AddressField, Extended},
+        {u"建物"_s, AddressField, Extended},
+        {u"メモ"_s, CommentField, PlainPart},
+        {u"備考"_s, CommentField, PlainPart},
+        {u"電話"_s, CommentField, Phone},
+        {u"電話番号"_s, CommentField, Phone},
+        {u"携帯"_s, CommentField, Phone},
+        {u"携帯電話"_s, CommentField, Phone},
+        {u"メール"_s, CommentField, PlainPart},
+        {u"メールアドレス"_s, CommentField, PlainPart},
+        {u"family name"_s, NameField, FamilyName},
+        {u"last name"_s, NameField, FamilyName},
+        {u"surname"_s, NameField, FamilyName},
+        {u"given name"_s, NameField, GivenName},
+        {u"first name"_s, NameField, GivenName},
+        {u"middle name"_s, NameField, MiddleName},
+        {u"additional name"_s, NameField, MiddleName},
+        {u"name"_s, NameField, FullName},
+        {u"full name"_s, NameField, FullName},
+        {u"display name"_s, NameField, FullName},
+        {u"company"_s, NameField, Company},
+        {u"organization name"_s, NameField, Company},
+        {u"organization 1 - name"_s, NameField, Company},
+        {u"department"_s, NameField, Department},
+        {u"organization department"_s, NameField, Department},
+        {u"organization 1 - department"_s, NameField, Department},
+        {u"job title"_s, NameField, Title},
+        {u"organization title"_s, NameField, Title},
+        {u"organization 1 - title"_s, NameField, Title},
+        {u"address 1 - postal code"_s, AddressField, PostalCode},
+        {u"home postal code"_s, AddressField, PostalCode},
+        {u"postal code"_s, AddressField, PostalCode},
+        {u"zip code"_s, AddressField, PostalCode},
+        {u"address 1 - region"_s, AddressField, Region},
+        {u"home state"_s, AddressField, Region},
+        {u"address 1 - city"_s, AddressField, Locality},
+        {u"home city"_s, AddressField, Locality},
+        {u"address 1 - street"_s, AddressField, Street},
+        {u"home street"_s, AddressField, Street},
+        {u"home street 2"_s, AddressField, Street},
+        {u"address 1 - po box"_s, AddressField, Street},
+        {u"address 1 - extended address"_s, AddressField, Extended},
+        {u"address 1 - formatted"_s, AddressField, FullAddress},
+        {u"notes"_s, CommentField, PlainPart},
+        {u"note"_s, CommentField, PlainPart},
+        {u"memo"_s, CommentField, PlainPart},
+        {u"phone 1 - value"_s, CommentField, Phone},
+        {u"mobile phone"_s, CommentField, Phone},
+        {u"home phone"_s, CommentField, Phone},
+        {u"primary phone"_s, CommentField, Phone},
+        {u"e-mail 1 - value"_s, CommentField, PlainPart},
+        {u"e-mail address"_s, CommentField, PlainPart},
+        {u"email address"_s, CommentField, PlainPart},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const HeaderGuess g = guessHeader({sj(c.name)});
+        EXPECT_TRUE(g.header);
+        EXPECT_EQ(g.fields, std::vector<int>{c.field});
+        EXPECT_EQ(g.roles, std::vector<int>{c.role});
+    }
+}
+
 TEST(CsvMember, PostalCodesInAnyWidthBecomeTheFirstLine) {
     const std::pair<QString, QString> cases[] = {
         {u"4890015"_s, u"〒489-0015"_s},

@@ -350,19 +350,32 @@ TEST_F(FconvTest, EmptyOrUnreadableTextFileIsToldAndNotShown) {
     kbtest::writeBytes(tmp.file(u"LOCKED.CSV"_s), "a,b\r\n");
     QFile::setPermissions(tmp.file(u"LOCKED.CSV"_s), QFileDevice::WriteOwner);
     const bool rootReadsAnyway = QFile(tmp.file(u"LOCKED.CSV"_s)).open(QIODevice::ReadOnly);
+    // A first line whose quote never closes, or with more items than the window can show.
+    kbtest::writeBytes(tmp.file(u"UNCLOSED.CSV"_s), "a,\"b\r\nc,d\r\n");
+    kbtest::writeBytes(tmp.file(u"WIDE.CSV"_s), QByteArray(1000, ',') + "\r\n");
     struct Case {
-        QString name, text;
+        QString name, start, title = u"File Conversion"_s;
     };
-    std::vector<Case> cases = {{u"EMPTY.CSV"_s, u"は空のファイルです．変換するデータがありません．"_s},
-                               {u"GONE.CSV"_s, u"を読み込めません．"_s}};
-    if (!rootReadsAnyway) cases.push_back({u"LOCKED.CSV"_s, u"を読み込めません．"_s});
+    const auto about = [&](const QString& name, const QString& text) { return tmp.file(name) + crlf + text; };
+    std::vector<Case> cases = {
+        {u"EMPTY.CSV"_s, about(u"EMPTY.CSV"_s, u"は空のファイルです．変換するデータがありません．"_s)},
+        {u"GONE.CSV"_s, about(u"GONE.CSV"_s, u"を読み込めません．"_s)},
+        {u"WIDE.CSV"_s,
+         about(u"WIDE.CSV"_s,
+               u"は 1 行目の項目が 1000 個を超えるため，CSV 形式のファイルとして読めません．"_s)},
+        {u"UNCLOSED.CSV"_s,
+         u"処理中にエラーが発生しました．"_s + crlf + u"CSV 形式のファイルをcheckしてください．"_s + crlf +
+             u"1 行目で始まる \" の引用が閉じていません．"_s,
+         u"CSV File Read Error"_s}};
+    if (!rootReadsAnyway) cases.push_back({u"LOCKED.CSV"_s, about(u"LOCKED.CSV"_s, u"を読み込めません．"_s)});
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        scripted.msg.shown.clear();
         FconvWindow w(seams);
         EXPECT_FALSE(w.load(files(c.name, u"OUT.DAD"_s)));
-        ASSERT_FALSE(scripted.msg.shown.empty());
-        EXPECT_TRUE(lastMessage().startsWith(tmp.file(c.name) + crlf + c.text))
-            << lastMessage().toStdString();
-        EXPECT_EQ(scripted.msg.shown.back().title, u"File Conversion"_s);
+        ASSERT_EQ(scripted.msg.shown.size(), 1u);
+        EXPECT_TRUE(lastMessage().startsWith(c.start)) << lastMessage().toStdString();
+        EXPECT_EQ(scripted.msg.shown.back().title, c.title);
     }
     EXPECT_FALSE(QFile::exists(tmp.file(u"OUT.DAD"_s)));
 }

@@ -6,6 +6,9 @@
 
 #include <QRandomGenerator>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -573,4 +576,32 @@ TEST(Settings, SettingsFileIsFoundWithoutRegardToCaseAndSavedWhole) {
     EXPECT_TRUE(saveSettings(path, bytes).isEmpty());
     EXPECT_EQ(kbtest::readBytes(path), bytes);
     EXPECT_FALSE(saveSettings(tmp.file(QStringLiteral("missing/SUMIKADO.INI")), bytes).isEmpty());
+}
+
+// A saved settings file is a new file put in the old one's place: it keeps the old file's mode (a file
+// the user made private stays private, one made read-only stays so when root saves it), and a file saved
+// for the first time gets the mode the user's umask gives.
+TEST(Settings, SavedFileKeepsTheOldModeAndANewOneTakesTheUmask) {
+    kbtest::TempDir tmp;
+    const QString path = tmp.file(QStringLiteral("SUMIKADO.INI"));
+    const QByteArray native = QFile::encodeName(path);
+    const QByteArray bytes = inifilewrite(builtIn(), false);
+    const auto modeOf = [&] {
+        struct stat st {};
+        return ::stat(native.constData(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    const mode_t oldMask = ::umask(022);
+    EXPECT_TRUE(saveSettings(path, bytes).isEmpty());
+    EXPECT_EQ(modeOf(), 0644u);
+    std::vector<mode_t> modes = {0600, 0640};
+    // Only root may replace a read-only file; anyone else is refused by the save itself.
+    if (::geteuid() == 0) modes.push_back(0400);
+    for (const mode_t mode : modes) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(native.constData(), mode), 0);
+        EXPECT_TRUE(saveSettings(path, "[Changed]\r\n" + bytes).isEmpty());
+        EXPECT_EQ(kbtest::readBytes(path), "[Changed]\r\n" + bytes);
+        EXPECT_EQ(modeOf(), unsigned(mode));
+    }
+    ::umask(oldMask);
 }

@@ -81,13 +81,16 @@ TEST(Vcard, Version4QuotedTypeListAndACardThatNeverEnds) {
 
 TEST(Vcard, ForeignBytesAreNoCardsAndLongFieldsAreCut) {
     EXPECT_EQ(vcard::importCards("not a card\r\n\x81\x40", {}).status, vcard::ImportResult::NoCards);
-    const QByteArray longNote = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:a;b\r\nNOTE:" + QByteArray(300, 'x') +
-                                "\r\nEND:VCARD\r\n" +
-                                "BEGIN:VCARD\r\nVERSION:3.0\r\nbroken line\r\nEND:VCARD\r\n";
+    const QByteArray longNote =
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:a;b\r\nNOTE:" + QByteArray(300, 'x') + "\r\nEND:VCARD\r\n" +
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nbroken line\r\nEND:VCARD\r\n" +
+        // A card that never ends before the next one begins.
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:c;d\r\n" + "BEGIN:VCARD\r\nVERSION:3.0\r\nN:e;f\r\nEND:VCARD\r\n";
     const vcard::ImportResult r = vcard::importCards(longNote, {false, "2026-12-20"});
-    EXPECT_EQ(r.members, 1);
+    EXPECT_EQ(r.cards, 4);
+    EXPECT_EQ(r.members, 2);
     EXPECT_EQ(r.truncated, 1);
-    EXPECT_EQ(r.unreadable, (std::vector<int>{2}));
+    EXPECT_EQ(r.unreadable, (std::vector<int>{2, 3}));
     // Bytes that are not UTF-8 in a value that is UTF-8 by its CHARSET, or by the card's version (4.0),
     // make the card unreadable: they are not read as Shift-JIS. Only a card of an older version that
     // names no character set may hold Shift-JIS.
