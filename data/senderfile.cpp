@@ -59,6 +59,9 @@ std::unique_ptr<SenderFile> SenderFile::open(const Seams& seams, const QString& 
 }
 
 std::optional<SenderRecord> SenderFile::read(int n) {
+    // A file cut short by another program is not read: its mapping would show the cut entries within its
+    // last page as zero bytes. An entry is read when the user pages to it, so the look costs nothing felt.
+    if (file_->check() == FileChange::Shortened) return std::nullopt;
     QByteArray bytes;
     if (!file_->read(n, bytes)) return std::nullopt;
     return SenderRecord::unpack(bytes);

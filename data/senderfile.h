@@ -53,7 +53,8 @@ class SenderFile {
     QString fileName() const { return file_->fileName(); }
     RecordFile& records() { return *file_; }
 
-    // Record n, or nothing when n is outside 1..count() or the read fails.
+    // Record n, or nothing when n is outside 1..count(), the read fails or another program cut the file
+    // short.
     std::optional<SenderRecord> read(int n);
     // Writes rec as record n; n = count() + 1 appends.
     bool write(int n, const SenderRecord& rec);

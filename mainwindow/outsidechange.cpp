@@ -1,6 +1,7 @@
 // Another program changed a file of the open book (a sync client, a backup restore, an editor): the
 // window tells the user which file and what happened, keeps the card being edited and offers to open the
 // file again. The data library finds the change and refuses the writes; this file decides what to ask.
+#include "mainwindow/outsidechange.h"
 #include "data/datafiles.h"
 #include "mainwindow/mainwindow.h"
 
@@ -14,11 +15,8 @@ namespace {
 
 const QString crlf = QStringLiteral("\r\n");
 
-QString whatHappened(const OutsideChange& c) {
-    if (!c.dataFile)
-        return c.kind == FileChange::Gone ? QStringLiteral(u"削除されたか、別の場所に移されました．")
-                                          : QStringLiteral(u"変更されました．");
-    switch (c.kind) {
+QString whatHappened(FileChange kind) {
+    switch (kind) {
         case FileChange::Shortened:
             return QStringLiteral(u"短くされました．");
         case FileChange::Extended:
@@ -35,23 +33,48 @@ QString whatHappened(const OutsideChange& c) {
     return {};
 }
 
+// A list file is compared with what the program last read or wrote, which tells only whether it is
+// there.
+QString changeText(const OutsideChange& c) {
+    if (c.dataFile) return changedFileText(c.path, c.kind);
+    return c.path + crlf + QStringLiteral(u"は他のプログラムによって") +
+           (c.kind == FileChange::Gone ? whatHappened(c.kind) : QStringLiteral(u"変更されました．"));
+}
+
 }  // namespace
 
-void MainWindow::watchOpenFiles() {
-    const QStringList old = watcher_.files() + watcher_.directories();
-    if (!old.isEmpty()) watcher_.removePaths(old);
-    watchedSerial_ = ab_.datafile ? ab_.datafile->serial() : 0;
-    if (!ab_.isOpen() || !ab_.datafile) return;
-    // The folder tells of a file renamed over one of them, removed or made anew; each file of a change
-    // in place.
+QString fileChangedTitle() {
+    return QStringLiteral("File Changed");
+}
+
+QString changedFileText(const QString& path, FileChange kind) {
+    return path + crlf + QStringLiteral(u"は他のプログラムによって") + whatHappened(kind);
+}
+
+bool canReopenAfter(FileChange kind) {
+    return kind != FileChange::Gone && kind != FileChange::ReadOnly;
+}
+
+void watchFilesAndFolders(QFileSystemWatcher& watcher, const QStringList& files) {
+    const QStringList old = watcher.files() + watcher.directories();
+    if (!old.isEmpty()) watcher.removePaths(old);
     QStringList paths;
-    for (const QString& p : {ab_.datafile->fileName(), ab_.listFilePath()}) {
+    for (const QString& p : files) {
         const QFileInfo info(p);
         if (info.exists() && !paths.contains(info.absoluteFilePath())) paths << info.absoluteFilePath();
         if (QFileInfo(info.absolutePath()).isDir() && !paths.contains(info.absolutePath()))
             paths << info.absolutePath();
     }
-    if (!paths.isEmpty()) watcher_.addPaths(paths);
+    if (!paths.isEmpty()) watcher.addPaths(paths);
+}
+
+void MainWindow::watchOpenFiles() {
+    watchedSerial_ = ab_.datafile ? ab_.datafile->serial() : 0;
+    if (!ab_.isOpen() || !ab_.datafile) {
+        watchFilesAndFolders(watcher_, {});
+        return;
+    }
+    watchFilesAndFolders(watcher_, {ab_.datafile->fileName(), ab_.listFilePath()});
 }
 
 void MainWindow::noticeOutsideChange() {
@@ -82,9 +105,8 @@ void MainWindow::askOutsideChange(const OutsideChange& change) {
     asking_ = true;
     if (!kept_.valid && !cardUnedited()) keepCard(shownText_[1]);
     // A data file that is gone or can no longer be written cannot be opened again in its place.
-    const bool canReopen =
-        !change.dataFile || (change.kind != FileChange::Gone && change.kind != FileChange::ReadOnly);
-    QString text = change.path + crlf + QStringLiteral(u"は他のプログラムによって") + whatHappened(change);
+    const bool canReopen = !change.dataFile || canReopenAfter(change.kind);
+    QString text = changeText(change);
     if (!canReopen)
         text += crlf + QStringLiteral(u"このファイルにはもう書き込みません．別のファイルを開いてください．");
     else if (change.dataFile)
@@ -95,8 +117,7 @@ void MainWindow::askOutsideChange(const OutsideChange& change) {
                 QStringLiteral(u"開き直しますか？（「いいえ」では、いまのリストの並び順で上書きします．）");
     if (kept_.valid) text += crlf + QStringLiteral(u"編集中のカードの内容はクリップボードにコピーしました．");
     const int style = (canReopen ? mb::YesNo : mb::OkOnly) | mb::Exclamation;
-    const int answer =
-        ab_.seams.msg ? ab_.seams.msg->msgbox(text, style, QStringLiteral("File Changed")) : mb::No;
+    const int answer = ab_.seams.msg ? ab_.seams.msg->msgbox(text, style, fileChangedTitle()) : mb::No;
     asking_ = false;
     if (canReopen && answer == mb::Yes)
         reopenBook();
@@ -132,14 +153,14 @@ void MainWindow::reopenBook() {
             ab_.seams.msg->msgbox(
                 QStringLiteral(u"編集中だったカードのメンバーは、開き直したファイルにありません．") + crlf +
                     QStringLiteral(u"カードの内容はクリップボードにあります．"),
-                mb::Information, QStringLiteral("File Changed"));
+                mb::Information, fileChangedTitle());
         return;
     }
     const QString name = kept.shownName.section(u'\n', 0, 0).trimmed();
     if (!ab_.seams.msg ||
         ab_.seams.msg->msgbox(
             u'「' + name + QStringLiteral(u"」のカードで編集していた内容を書き込みますか？"),
-            mb::YesNo | mb::Question, QStringLiteral("File Changed")) != mb::Yes)
+            mb::YesNo | mb::Question, fileChangedTitle()) != mb::Yes)
         return;
     addressEdit->setPlainText(kept.texts[0]);
     namaeEdit->setPlainText(kept.texts[1]);

@@ -6,6 +6,7 @@
 
 #include "data/fileops.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/outsidechange.h"
 #include "mainwindow/postaldrop.h"
 #include "platform/core/cp932.h"
 #include "platform/core/paths.h"
@@ -16,6 +17,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -98,6 +100,12 @@ SenderEditor::SenderEditor(AddressBook& ab, Settings& settings, std::unique_ptr<
     QResizeEvent resize(text1->size(), QSize());
     QCoreApplication::sendEvent(text1, &resize);
 
+    changeTimer_.setSingleShot(true);
+    changeTimer_.setInterval(150);
+    connect(&changeTimer_, &QTimer::timeout, this, &SenderEditor::noticeChange);
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { changeTimer_.start(); });
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { changeTimer_.start(); });
+
     ab_.boxes.sendertext = box_.get();
     load();
 }
@@ -115,12 +123,21 @@ void SenderEditor::load() {
     setWindowTitle(settings_.myadfile);
 }
 
-void SenderEditor::showsender() {
-    if (!file_) return;
+bool SenderEditor::showsender() {
+    if (!file_) return false;
     const std::optional<SenderRecord> rec = file_->read(settings_.myadindex);
-    if (!rec) return;
+    if (!rec) {
+        // An entry the file no longer holds: another program may have cut it short.
+        if (file_->records().change() != FileChange::None) changeTimer_.start();
+        return false;
+    }
     myadrec_ = *rec;
     relayStoredText();
+    updateRange();
+    return true;
+}
+
+void SenderEditor::updateRange() {
     // Setting the range can move the value; that is no paging by the user.
     const QSignalBlocker quiet(vscroll1);
     const int count = myadcount();
@@ -136,20 +153,22 @@ void SenderEditor::relayStoredText() {
     shownText_ = text1->toPlainText();
 }
 
-void SenderEditor::savesender() {
-    if (settings_.myadfile.isEmpty() || !file_) return;
+bool SenderEditor::savesender() {
+    if (settings_.myadfile.isEmpty() || !file_) return true;
     if (settings_.myadindex > myadcount()) {
         settings_.myadindex = myadcount();
-        return;
+        return true;
     }
-    if (settings_.myadindex < 1) return;
+    if (settings_.myadindex < 1) return true;
     const QString text = text1->toPlainText();
-    if (text == shownText_) return;
+    if (text == shownText_) return true;
+    // The box loses the focus to the question about a changed file; nothing is written meanwhile.
+    if (asking_) return false;
     const QByteArray s = storedform(*box_);
-    if (s.isEmpty()) return;
+    if (s.isEmpty()) return true;
     if (s == myadrec_.text()) {
         shownText_ = text;
-        return;
+        return true;
     }
     int replaced = 0;
     cp932::encode(text, &replaced);
@@ -162,31 +181,11 @@ void SenderEditor::savesender() {
             // Another program changed the sender file: nothing goes into it. The edit stays in the box
             // and goes on the clipboard; the file, opened again when the user says so, takes it at the
             // next save.
-            QApplication::clipboard()->setText(text);
-            const bool canReopen = change != FileChange::Gone && change != FileChange::ReadOnly;
-            const QString what = change == FileChange::Gone ? u"削除されたか、別の場所に移されました．"_s
-                                 : change == FileChange::ReadOnly ? u"書き込みできないようにされました．"_s
-                                 : change == FileChange::Replaced ? u"別のファイルに置き換えられました．"_s
-                                                                  : u"変更されました．"_s;
-            QString text2 = file_->fileName() + kCrlf + u"は他のプログラムによって"_s + what + kCrlf +
-                            u"編集中の差出人はクリップボードにコピーしました．"_s;
-            if (canReopen) text2 += kCrlf + u"開き直して、編集中の差出人を次の保存で書き込みますか？"_s;
-            const int answer =
-                ab_.seams.msg
-                    ? ab_.seams.msg->msgbox(text2, (canReopen ? mb::YesNo : mb::OkOnly) | mb::Exclamation,
-                                            u"File Changed"_s)
-                    : mb::No;
-            if (canReopen && answer == mb::Yes) {
-                const QString path = file_->fileName();
-                if (auto reopened = SenderFile::open(ab_.seams, path)) {
-                    file_ = std::move(reopened);
-                    if (const auto rec = file_->read(settings_.myadindex)) myadrec_ = *rec;
-                }
-            }
-            return;
+            tellChange(change);
+            return false;
         }
         message(file_->fileName() + kCrlf + u"に書き込めません．"_s, mb::Exclamation, u"Disk Error"_s);
-        return;
+        return false;
     }
     shownText_ = text;
     if (replaced > 0) {
@@ -195,6 +194,64 @@ void SenderEditor::savesender() {
                     u"その文字は「〓」に置き換えて保存しました．"_s,
                 mb::Exclamation, defaultTitle());
     }
+    return true;
+}
+
+void SenderEditor::watchFile() {
+    watchFilesAndFolders(watcher_, file_ && isVisible() ? QStringList{file_->fileName()} : QStringList{});
+}
+
+void SenderEditor::noticeChange() {
+    if (!file_ || !isVisible() || asking_) return;
+    // A watch is lost with the file it watched (removed, or replaced by a rename): it is set again.
+    watchFile();
+    const FileChange change = file_->records().check();
+    if (change == FileChange::None || change == told_) return;
+    tellChange(change);
+}
+
+void SenderEditor::tellChange(FileChange change) {
+    told_ = change;
+    const QString typed = text1->toPlainText();
+    const bool edited = typed != shownText_;
+    if (edited) QApplication::clipboard()->setText(typed);
+    const bool canReopen = canReopenAfter(change);
+    QString text = changedFileText(file_->fileName(), change);
+    if (edited) text += kCrlf + u"編集中の差出人はクリップボードにコピーしました．"_s;
+    if (!canReopen)
+        text += kCrlf + u"このファイルにはもう書き込みません．別のファイルを開いてください．"_s;
+    else if (edited)
+        text += kCrlf + u"開き直して、編集中の差出人を次の保存で書き込みますか？"_s;
+    else
+        text += kCrlf + u"開き直しますか？（開き直すまで、このファイルには何も書き込みません．）"_s;
+    asking_ = true;
+    const int answer =
+        ab_.seams.msg ? ab_.seams.msg->msgbox(text, (canReopen ? mb::YesNo : mb::OkOnly) | mb::Exclamation,
+                                              fileChangedTitle())
+                      : mb::No;
+    asking_ = false;
+    if (canReopen && answer == mb::Yes) reopenFile(edited);
+}
+
+void SenderEditor::reopenFile(bool edited) {
+    auto reopened = SenderFile::open(ab_.seams, file_->fileName());
+    if (!reopened) return;  // told why; the old file stays, written no more
+    file_ = std::move(reopened);
+    told_ = FileChange::None;
+    watchFile();
+    if (edited) {
+        // The edit stays in the box and goes into its entry at the next save, when the file still holds it.
+        if (const auto rec = file_->read(settings_.myadindex)) {
+            myadrec_ = *rec;
+            updateRange();
+            return;
+        }
+        message(u"編集中だった差出人は、開き直したファイルにありません．"_s + kCrlf +
+                    u"編集中の内容はクリップボードにあります．"_s,
+                mb::Information, fileChangedTitle());
+    }
+    settings_.myadindex = file_->clampIndex(settings_.myadindex);
+    showsender();
 }
 
 void SenderEditor::newSenderFile() {
@@ -252,13 +309,14 @@ void SenderEditor::useFile(std::unique_ptr<SenderFile> file, const QString& path
     ab_.curdir = dir;
     QDir::setCurrent(dir);  // a failure leaves the working directory as it was; nothing depends on it
     settings_.myadindex = 1;
+    told_ = FileChange::None;
+    watchFile();
     showsender();
     setWindowTitle(path);
 }
 
 void SenderEditor::addEntry() {
-    if (!file_) return;
-    savesender();
+    if (!file_ || !savesender()) return;
     const int count = myadcount();
     const std::optional<SenderRecord> last = file_->read(count);
     if (last && last->isPlaceholder()) {
@@ -267,6 +325,10 @@ void SenderEditor::addEntry() {
     } else {
         const SenderRecord added = SenderRecord::placeholder(int16_t(count + 1));
         if (!file_->write(count + 1, added)) {
+            if (const FileChange change = file_->records().change(); change != FileChange::None) {
+                tellChange(change);
+                return;
+            }
             message(file_->fileName() + kCrlf + u"に書き込めません．"_s, mb::Exclamation, u"Disk Error"_s);
             return;
         }
@@ -280,6 +342,11 @@ void SenderEditor::deleteEntry() {
     const int count = myadcount();
     const int index = settings_.myadindex;
     if (index < 1 || index > count) return;
+    // The file is rewritten from the records this program holds: never over one another program changed.
+    if (const FileChange change = file_->records().check(); change != FileChange::None) {
+        tellChange(change);
+        return;
+    }
     if (count == 1) {
         // A sender file without entries would leave the card without a sender block to show.
         message(u"差出人住所が１件だけのときは削除できません．"_s, mb::Exclamation, u"Delete Data"_s);
@@ -299,6 +366,7 @@ void SenderEditor::deleteEntry() {
     file_.reset();
     const QString why = saveToFile(path, rest);
     file_ = SenderFile::open(ab_.seams, path);
+    watchFile();
     if (!why.isEmpty()) {
         message(path + kCrlf + u"を書き換えられません．"_s + kCrlf + why, mb::Exclamation, u"Delete Data"_s);
         showsender();
@@ -332,9 +400,16 @@ void SenderEditor::showBesideCard(const MainWindow& main) {
 void SenderEditor::scrolled(int value) {
     notetext(box_.get());
     if (value == settings_.myadindex) return;
-    savesender();
-    settings_.myadindex = value;
-    showsender();
+    if (savesender()) {
+        const int before = settings_.myadindex;
+        settings_.myadindex = value;
+        if (showsender()) return;
+        settings_.myadindex = before;
+    }
+    // An edit that could not be saved stays in the box, and an entry that could not be read is not
+    // paged to: the box and the scroll bar stay on the entry in use.
+    const QSignalBlocker quiet(vscroll1);
+    vscroll1->setValue(settings_.myadindex);
 }
 
 bool SenderEditor::textKey(QKeyEvent* key) {
@@ -413,6 +488,19 @@ void SenderEditor::closeEvent(QCloseEvent* event) {
     // Closed by its caption button: hidden like "終了"; the window and its entry stay.
     notetext(ab_.boxes.address);
     event->accept();
+}
+
+void SenderEditor::showEvent(QShowEvent* event) {
+    watchFile();
+    // The file may have changed while the window was hidden.
+    changeTimer_.start();
+    QWidget::showEvent(event);
+}
+
+void SenderEditor::hideEvent(QHideEvent* event) {
+    watchFilesAndFolders(watcher_, {});
+    changeTimer_.stop();
+    QWidget::hideEvent(event);
 }
 
 void SenderEditor::setBoxColours(bool focused) {

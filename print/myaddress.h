@@ -9,9 +9,11 @@
 #include "mainwindow/settings.h"
 #include "platform/qt/qttextbox.h"
 
+#include <QFileSystemWatcher>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -38,10 +40,12 @@ class SenderEditor : public QWidget {
     ~SenderEditor() override;
 
     // Reads entry myadindex into myadrec and shows it; brings the scroll bar's range and value up to date.
-    void showsender();
+    // False, the box left as it was, when the entry could not be read.
+    bool showsender();
     // Writes the box's text into the entry in use when the user edited it and it differs from the stored
-    // text. An empty text is never saved.
-    void savesender();
+    // text. An empty text is never saved. False while the box holds an edit that could not be written
+    // (the sender file changed by another program, a failed write).
+    bool savesender();
     // The box shows the stored text of the entry in use again, laid out anew (undo, and after a font
     // change); nothing is read or written.
     void relayStoredText();
@@ -77,6 +81,8 @@ class SenderEditor : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     void load();
@@ -84,6 +90,16 @@ class SenderEditor : public QWidget {
     // After a new or opened file has become the sender file: the settings, the directories, entry 1.
     void useFile(std::unique_ptr<SenderFile> file, const QString& path, const QString& dir);
     void scrolled(int value);
+    void updateRange();
+    // While the window is shown, the sender file and its folder are watched.
+    void watchFile();
+    // Looks at the sender file after the watch or a failed read told of something; a change not yet told
+    // is told.
+    void noticeChange();
+    // Tells the user that another program changed the sender file; an edit in the box is put on the
+    // clipboard and kept in the box. Offers to open the file again where it can be.
+    void tellChange(FileChange change);
+    void reopenFile(bool edited);
     bool textKey(QKeyEvent* key);
     void setBoxColours(bool focused);
     void notetext(TextBox* box);
@@ -98,6 +114,13 @@ class SenderEditor : public QWidget {
     // entry's bytes are left alone: re-encoding what is shown would turn bytes CP932 cannot show into 〓
     // and drop a lone lead byte at the text's end.
     QString shownText_;
+
+    QFileSystemWatcher watcher_;
+    // The watch's reports come in bursts (a rename tells the folder and the file): the file is looked at
+    // once they stop.
+    QTimer changeTimer_;
+    FileChange told_ = FileChange::None;
+    bool asking_ = false;
 };
 
 }  // namespace kb

@@ -11,14 +11,18 @@
 #include <QClipboard>
 #include <QDir>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace kb;
 using namespace Qt::StringLiterals;
@@ -90,6 +94,18 @@ struct SenderEditorTest : ::testing::Test {
         editor->text1->setFocus();
         QTest::keyClick(editor->text1, k, Qt::ControlModifier);
         QCoreApplication::processEvents();
+    }  // Types text at the start of the box.
+    void type(const QString& text) {
+        editor->text1->setFocus();
+        editor->text1->moveCursor(QTextCursor::Start);
+        editor->text1->insertPlainText(text);
+    }
+    // Lets the watch and its timer run; true once a message was shown.
+    bool waitForMessage(int ms = 3000) {
+        QElapsedTimer t;
+        t.start();
+        while (scripted.msg.shown.empty() && t.elapsed() < ms) QTest::qWait(20);
+        return !scripted.msg.shown.empty();
     }
 };
 
@@ -469,4 +485,138 @@ TEST_F(SenderEditorTest, AChangedSenderFileIsNotWrittenAndTheEditKept) {
     EXPECT_EQ(scripted.msg.shown[0].style, mb::OkOnly | mb::Exclamation);
     EXPECT_FALSE(QFile::exists(senderPath()));
     EXPECT_EQ(shown(), u"もう一度"_s);
+}
+
+// The editor's own saves, additions and deletions, watched, are never taken for another program's.
+TEST_F(SenderEditorTest, TheEditorsOwnWritesAreNeverTakenForAChange) {
+    open({{1, u"自宅"_s}, {2, u"会社"_s}});
+    type(u"新"_s);
+    ctrl(Qt::Key_Down);
+    editor->command2[0]->click();
+    scripted.msg.answers = {mb::Yes};
+    editor->command2[1]->click();  // deletes the new entry: the file is renamed into place
+    QTest::qWait(400);
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(scripted.msg.shown[0].title, u"Delete Data"_s);
+    EXPECT_EQ(bytes(), senderRecords({{1, u"新自宅"_s}, {2, u"会社"_s}}));
+}
+
+// Cut short by another program, extended, replaced by a rename, removed or made read-only while the
+// editor is open: told as it happens, naming the file. The edit stays in the box and goes on the
+// clipboard; paging on and saving write nothing and ask again; the file at the name and the one the
+// editor had open keep another program's bytes. A file that can be opened again takes the edit once the
+// user says yes.
+TEST_F(SenderEditorTest, ASenderFileChangedByAnotherProgramIsToldAsItHappens) {
+    const Entries entries = {{1, u"自宅"_s}, {2, u"会社"_s}, {3, u"実家"_s}};
+    using ReadOnlyFile = std::optional<kbtest::ReadOnly>;
+    struct Case {
+        const char* what;
+        QString told;
+        bool reopenOffered;
+        std::function<void(const QString&, ReadOnlyFile&)> change;
+    };
+    const Case cases[] = {
+        {"cut short", u"短くされました"_s, true,
+         [](const QString& p, ReadOnlyFile&) {
+             ASSERT_EQ(::truncate(QFile::encodeName(p).constData(), kSenderRecordLength), 0);
+         }},
+        {"extended", u"書き足されました"_s, true,
+         [](const QString& p, ReadOnlyFile&) {
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             f.write(senderRecords({{4, u"別荘"_s}}));
+         }},
+        {"replaced", u"別のファイルに置き換えられました"_s, true,
+         [](const QString& p, ReadOnlyFile&) {
+             kbtest::writeBytes(p + u".new"_s, senderRecords({{1, u"別宅"_s}}));
+             ASSERT_EQ(
+                 ::rename(QFile::encodeName(p + u".new"_s).constData(), QFile::encodeName(p).constData()), 0);
+         }},
+        {"removed", u"削除されたか"_s, false,
+         [](const QString& p, ReadOnlyFile&) { ASSERT_TRUE(QFile::remove(p)); }},
+        {"read-only", u"書き込みできないようにされました"_s, false,
+         [](const QString& p, ReadOnlyFile& readOnly) { readOnly.emplace(p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::setPermissions(senderPath(), QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_NO_FATAL_FAILURE(open(entries));
+        scripted.msg.shown.clear();
+        // A link to the file the editor has open shows whether anything reached it.
+        const QString old = tmp.file(u"OLD.LNK"_s);
+        QFile::remove(old);
+        ASSERT_EQ(::link(QFile::encodeName(senderPath()).constData(), QFile::encodeName(old).constData()), 0);
+        type(u"新"_s);
+        ReadOnlyFile readOnly;
+        c.change(senderPath(), readOnly);
+        if (readOnly && !readOnly->why().isEmpty()) {
+            std::printf("read-only case skipped: %s\n", qPrintable(readOnly->why()));
+            continue;
+        }
+        const QByteArray atName = QFile::exists(senderPath()) ? bytes() : QByteArray();
+        const QByteArray oldBefore = kbtest::readBytes(old);
+
+        scripted.msg.answers = {mb::No, mb::No, mb::No};
+        ASSERT_TRUE(waitForMessage()) << "told before the user does anything";
+        const auto& told = scripted.msg.shown[0];
+        EXPECT_EQ(told.title, u"File Changed"_s);
+        EXPECT_TRUE(told.text.startsWith(senderPath() + u"\r\n"_s)) << told.text.toStdString();
+        EXPECT_TRUE(told.text.contains(c.told)) << told.text.toStdString();
+        EXPECT_TRUE(told.text.contains(u"クリップボード"_s));
+        EXPECT_EQ(told.style, (c.reopenOffered ? mb::YesNo : mb::OkOnly) | mb::Exclamation);
+        EXPECT_EQ(QApplication::clipboard()->text(), u"新自宅"_s);
+        EXPECT_EQ(shown(), u"新自宅"_s);
+
+        // Paging on and saving: refused and asked again; the box stays on the edited entry.
+        ctrl(Qt::Key_Down);
+        EXPECT_EQ(settings.myadindex, 1);
+        EXPECT_EQ(editor->vscroll1->value(), 1);
+        EXPECT_FALSE(editor->savesender());
+        QTest::qWait(300);
+        ASSERT_EQ(scripted.msg.shown.size(), 3u);
+        for (const auto& m : scripted.msg.shown) EXPECT_EQ(m.title, u"File Changed"_s);
+        EXPECT_EQ(shown(), u"新自宅"_s);
+        EXPECT_TRUE(kbtest::readBytes(old) == oldBefore);
+        if (atName.isEmpty()) {
+            EXPECT_FALSE(QFile::exists(senderPath())) << "no file is made anew";
+        } else {
+            EXPECT_TRUE(bytes() == atName);
+        }
+        if (!c.reopenOffered) continue;
+
+        // Said yes: the file at the name is opened again and the next save writes the edit into its entry.
+        scripted.msg.answers = {mb::Yes};
+        EXPECT_FALSE(editor->savesender());
+        EXPECT_EQ(shown(), u"新自宅"_s);
+        EXPECT_TRUE(editor->savesender());
+        const QByteArray saved = senderRecords({{1, u"新自宅"_s}}) + atName.mid(kSenderRecordLength);
+        EXPECT_TRUE(bytes() == saved);
+        EXPECT_EQ(editor->vscroll1->maximum(), int(atName.size() / kSenderRecordLength));
+        QTest::qWait(300);
+        EXPECT_EQ(scripted.msg.shown.size(), 4u) << "nothing told after the own save";
+    }
+}
+
+// A file cut short under the editor and paged through at once, before the watch has told of it: no
+// crash and no entry read from what the file no longer holds (its mapping would show zero bytes); the
+// box stays on the entry in use, the cut is told, and the reopened file pages over what is left.
+TEST_F(SenderEditorTest, PagingThroughACutSenderFileReadsNothingItLost) {
+    open({{1, u"自宅"_s}, {2, u"会社"_s}, {3, u"実家"_s}});
+    ASSERT_EQ(::truncate(QFile::encodeName(senderPath()).constData(), kSenderRecordLength), 0);
+    scripted.msg.answers = {mb::Yes};
+    ctrl(Qt::Key_Down);
+    EXPECT_EQ(settings.myadindex, 1);
+    EXPECT_EQ(shown(), u"自宅"_s);
+    EXPECT_EQ(editor->vscroll1->value(), 1);
+    ASSERT_TRUE(waitForMessage());
+    EXPECT_TRUE(scripted.msg.shown[0].text.contains(u"短くされました"_s));
+    EXPECT_TRUE(scripted.msg.shown[0].text.contains(u"開き直しますか"_s));
+    EXPECT_EQ(editor->myadcount(), 1);
+    EXPECT_EQ(editor->vscroll1->maximum(), 1);
+    EXPECT_EQ(shown(), u"自宅"_s);
+    type(u"新"_s);
+    ctrl(Qt::Key_Down);  // beeps at the last entry
+    EXPECT_TRUE(editor->savesender());
+    EXPECT_EQ(bytes(), senderRecords({{1, u"新自宅"_s}}));
+    EXPECT_EQ(scripted.msg.shown.size(), 1u);
 }
