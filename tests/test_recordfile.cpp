@@ -262,8 +262,10 @@ TEST(RecordFileChangedOutside, ACutFileFailsItsLostRecordsAndRefusesWrites) {
                                     {QStringLiteral("-s"), QString::number(cutTo), b.path}),
                   0);
         QByteArray rec;
-        EXPECT_FALSE(b.rf->read(b.kCount, rec));  // on the third page, past the end
+        // First a record on the page that holds the new end (at 4146), where a mapping shows zero bytes
+        // rather than a fault, then one on a page past it.
         EXPECT_FALSE(b.rf->read(42, rec));        // on the first or second page
+        EXPECT_FALSE(b.rf->read(b.kCount, rec));  // on the third page, past the end
         EXPECT_EQ(b.rf->readAll(), QByteArray());
         EXPECT_EQ(b.rf->change(), FileChange::Shortened);
         if (cutTo >= b.kLength) {

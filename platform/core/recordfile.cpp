@@ -140,6 +140,22 @@ bool RecordFile::copyMapped(qint64 offset, qint64 length, char* out) {
     return true;
 }
 
+bool RecordFile::mappedReadHeld(qint64 at, qint64 length, const char* out) {
+    // On the page that holds a cut file's new end the mapping shows zero bytes past that end, not a
+    // fault. A read that ran past the end therefore ends in a zero byte, and so does the page's last
+    // mapped byte: a read ending in anything else, or on a page whose last byte is not zero, was held
+    // by the file. Only what is left (a field ending in a zero byte on a page ending in one) asks the
+    // file for its size.
+    if (length == 0 || out[length - 1] != '\0') return true;
+    static const qint64 page = qint64(::sysconf(_SC_PAGESIZE));
+    const qint64 pageEnd = std::min((at + length - 1) / page * page + page, imageSize_);
+    char last = 0;
+    if (copyMapped(pageEnd - 1, 1, &last) && last != '\0') return true;
+    struct stat st;
+    const int fd = file_->handle();
+    return fd < 0 || ::fstat(fd, &st) != 0 || st.st_size >= at + length;
+}
+
 bool RecordFile::readAt(qint64 offset, qint64 length, char* out) {
     const int fd = file_->handle();
     if (fd < 0) {
@@ -242,7 +258,13 @@ bool RecordFile::readPart(qint64 n, int offset, int length, char* out) {
             std::memcpy(out, image_.constData() + at, size_t(length));
             return true;
         }
-        if (copyMapped(at, length, out)) return true;
+        // Once another program changed the file its bytes are read from the file itself, never half
+        // from the mapping.
+        if (change_ == FileChange::None && copyMapped(at, length, out)) {
+            if (mappedReadHeld(at, length, out)) return true;
+            check();
+            return false;
+        }
     }
     if (readAt(at, length, out)) return true;
     // A record the file no longer holds: another program may have changed it.

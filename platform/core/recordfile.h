@@ -113,6 +113,9 @@ class RecordFile {
     // False when the file could not be opened again or not be cut.
     bool drop(qint64 cutTo);
 
+    // Whether the length bytes read from the mapping at at into out were still the file's (true where
+    // that cannot be told).
+    bool mappedReadHeld(qint64 at, qint64 length, const char* out);
     // Reads length bytes at offset from the file into out; false unless all of them were read.
     bool readAt(qint64 offset, qint64 length, char* out);
     // Maps the whole file (or, where it cannot be mapped, reads it into image_) unless that is done
