@@ -69,13 +69,16 @@ PathAndNumber splitPathLine(const QString& line) {
 }
 
 // Lines end in CR LF, LF or CR alone (a file saved by an editor of another system); CR and LF are never
-// the trail byte of a CP932 character, so the bytes can be split before decoding. A UTF-8 byte-order
-// mark that an editor put before the first header is skipped. Each line the sections take is marked
-// with what it was (a known header or a known line), so that the writer can keep the rest.
+// the trail byte of a CP932 character, so the bytes can be split before decoding. The UTF-8 byte-order
+// marks that an editor put before the first header are skipped, all of them: one left would start the
+// first line, and the file written with that line first would lose it when read again. Each line the
+// sections take is marked with what it was (a known header or a known line), so that the writer can
+// keep the rest.
 class LineReader {
   public:
     explicit LineReader(const QByteArray& bytes) {
-        const qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+        qsizetype start = 0;
+        while (bytes.size() - start >= 3 && bytes.sliced(start, 3) == "\xEF\xBB\xBF") start += 3;
         qsizetype from = start;
         for (qsizetype i = start; i < bytes.size(); ++i) {
             if (bytes[i] != '\r' && bytes[i] != '\n') continue;
@@ -407,6 +410,16 @@ const std::vector<SectionKind>& sectionKinds() {
     return kinds;
 }
 
+// Whether the line a section read and did not take is the next header: its first character that is not a
+// blank is "[". A header is compared with the blanks at its ends removed, so a header with a leading
+// blank opens its section both where it is read as the next header and where a section's reader comes
+// to it first (the one line of [position], the line that ends [font] or [option]): the writer puts the
+// lines it keeps after the lines it writes, and a line that was a header in one place would otherwise
+// be passed over in the other.
+bool opensSection(const QString& line) {
+    return ltrimBlanks(line).startsWith(u'[');
+}
+
 }  // namespace
 
 QString ininame() {
@@ -418,7 +431,7 @@ Settings inifileread(const QByteArray& bytes, Settings s) {
     QString look;
     for (;;) {
         QString header;
-        if (look.startsWith(u'[')) {
+        if (opensSection(look)) {
             header = look;
         } else if (const auto line = in.read()) {
             header = *line;

@@ -215,13 +215,39 @@ TEST(Settings, OnlyAFontSectionLeavesEverythingElseBuiltIn) {
 TEST(Settings, HeadersIgnoreCaseAndBlanksAndLineEndsMayBeBare) {
     const Settings s = inifileread(
         "  [Position] \n 1,2\n[MYADDRESS]\n/d/x.myd,4\n\t[fOnT]\n"
-        "n=F, 8\n[nothing]\nn=G, 9\n",
+        "n=F, 8\n [option]\n4=on\n[nothing]\nn=G, 9\n",
         builtIn());
     EXPECT_EQ(s.position, (WindowPosition{1, 2}));
     EXPECT_EQ(s.myadfile, QStringLiteral("/d/X.MYD"));
     EXPECT_EQ(s.myadindex, 4);
     // The line under an unknown header is itself read as a header and skipped.
     EXPECT_EQ(s.name.font, (FontSpec{QStringLiteral("F"), 8, false}));
+    // A header with a leading blank opens its section after another section's lines too.
+    EXPECT_TRUE(s.ivchk);
+}
+
+// Read and written back, then read and written again, a file gives the same bytes both times, so that a
+// second start writes what the first wrote: a line is a header, or not, however the reader comes to it.
+TEST(Settings, WritingWhatWasReadIsAFixpoint) {
+    struct Case {
+        QByteArray file;
+        WindowPosition position;
+    };
+    const Case cases[] = {
+        // A header with a leading blank where [position] reads its one line, then a bare CR.
+        {QByteArray("[position]\n [position]\n[position]\r0,5"), {0, 5}},
+        // The same with another section's header, which written after the position line was read as one.
+        {QByteArray("[position]\r\n\t[font]\r\n[position]\r\n1,2\r\n"), {1, 2}},
+        // A second byte-order mark, which written at the start of the file was skipped.
+        {QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[position]\r\n 3, 4\r\n"), {3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toHex(' ').constData());
+        const Settings s = inifileread(c.file, builtIn());
+        EXPECT_EQ(s.position, c.position);
+        const QByteArray written = inifilewrite(s, false);
+        EXPECT_EQ(inifilewrite(inifileread(written, builtIn()), false), written);
+    }
 }
 
 TEST(Settings, ByteOrderMarkAndEveryKindOfLineEndReadAsTheSameFile) {
