@@ -816,7 +816,7 @@ void FconvCardWindow::convert() {
         message(seams_,
                 QStringLiteral(u"データファイルに入るメンバーは %1 件までです．").arg(kMaxRecords) + crlf +
                     (into ? QStringLiteral(u"開いているファイルには何も追加していません．")
-                          : QStringLiteral(u"%1 枚目から後のカードは変換していません．").arg(r.cards)),
+                          : QStringLiteral(u"%1 枚目から後のカードは変換していません．").arg(r.cards + 1)),
                 mb::Exclamation, fconvCaption());
         if (into) {
             QDialog::reject();

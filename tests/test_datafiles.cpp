@@ -222,6 +222,9 @@ TEST_F(LoadData, RefusalsLeaveTheOpenFileAsItWas) {
 
     EXPECT_FALSE(loaddata(ab, file(u"OTHER.MAD"_s), 0));  // wrong extension: a beep
     EXPECT_EQ(scripted.beeper.count, 1);
+    EXPECT_FALSE(loaddata(ab, file(u"NEW.GAD"_s), -1));  // a new group file, which has no parent: a beep
+    EXPECT_EQ(scripted.beeper.count, 2);
+    EXPECT_TRUE(scripted.msg.shown.empty());
     EXPECT_FALSE(loaddata(ab, file(u"GONE.DAD"_s), 0));  // missing: the not-found message
     ASSERT_EQ(scripted.msg.shown.size(), 1u);
     EXPECT_EQ(scripted.msg.shown[0].text, tmp.path() + QStringLiteral(u"GONE.DAD\r\nは見つかりません"));

@@ -229,22 +229,77 @@ TEST_F(FconvTest, AnOptionCheckedWithoutAClickAssignsItsColumn) {
     EXPECT_EQ(records[0].trimmed(Field::Addr), "c\r\n");
 }
 
-TEST_F(FconvTest, ShortLineStopsWithItsLineNumberAndKeepsTheMembersBefore) {
-    kbtest::writeBytes(tmp.file(u"OUT.DAD"_s), "old");
-    kbtest::writeBytes(tmp.file(u"A.CSV"_s), "a,b\r\n\"c\r\nd\",e\r\nf\r\ng,h\r\n");
-    auto w = loaded(u"A.CSV"_s, {2, 1});
-    w->okcomm->click();
-    ASSERT_EQ(scripted.msg.shown.size(), 1u);
-    EXPECT_EQ(scripted.msg.shown[0].text, u"処理中にエラーが発生しました．"_s + crlf +
-                                              u"CSV 形式のファイルをcheckしてください．"_s + crlf +
-                                              u"4 行目の項目の数が 1 行目（2 個）と違います．"_s + crlf +
-                                              u"その前の 2 件のメンバーは OUT.DAD に変換しました．"_s);
-    EXPECT_EQ(scripted.msg.shown[0].style, mb::Critical);
-    EXPECT_EQ(scripted.msg.shown[0].title, u"CSV File Read Error"_s);
-    EXPECT_EQ(scripted.journal.events.first(), u"beep"_s);
-    const std::vector<AddressRecord> recs = recordsOf(kbtest::readBytes(tmp.file(u"OUT.DAD"_s)));
-    ASSERT_EQ(recs.size(), 2u);
-    EXPECT_EQ(recs[1].trimmed(Field::Name), "c\r\nd\r\n");
+// A text that stops the conversion: the line it stopped at, the members before it kept in the new
+// file; a text with no member to convert is told and writes nothing.
+TEST_F(FconvTest, AStopInTheTextIsToldWithItsLineAndKeepsTheMembersBefore) {
+    const QString readError =
+        u"処理中にエラーが発生しました．"_s + crlf + u"CSV 形式のファイルをcheckしてください．"_s + crlf;
+    const QString keptTwo = crlf + u"その前の 2 件のメンバーは OUT.DAD に変換しました．"_s;
+    QByteArray full;
+    // Each member another, so that no duplicate is asked about.
+    for (int i = 0; i <= kMaxRecords; ++i) full += "a" + QByteArray::number(i) + ",b\r\n";
+    struct Case {
+        const char* what;
+        QByteArray text;
+        QString message;
+        size_t members;
+        int style = mb::Critical;
+        QString title = u"CSV File Read Error"_s;
+        QByteArray secondName;  // of the second member kept
+        bool skipFirst = false, goneBeforeOk = false;
+    };
+    const Case cases[] = {
+        {"a short line", "a,b\r\n\"c\r\nd\",e\r\nf\r\ng,h\r\n",
+         readError + u"4 行目の項目の数が 1 行目（2 個）と違います．"_s + keptTwo, 2, mb::Critical,
+         u"CSV File Read Error"_s, "c\r\nd\r\n"},
+        {"a quote that never closes", "a,b\r\nc,d\r\ne,\"f\r\ng,h\r\n",
+         readError + u"3 行目で始まる \" の引用が閉じていません．"_s + keptTwo, 2, mb::Critical,
+         u"CSV File Read Error"_s, "c\r\n"},
+        {"the file gone",
+         "a,b\r\n",
+         readError + u"1 行目を読み込めません．"_s,
+         0,
+         mb::Critical,
+         u"CSV File Read Error"_s,
+         {},
+         false,
+         true},
+        {"the header line alone",
+         "a,b\r\n",
+         tmp.file(u"A.CSV"_s) + crlf + u"には変換するメンバーがありません．"_s,
+         0,
+         mb::Exclamation,
+         u"File Conversion"_s,
+         {},
+         true},
+        {"more members than a data file holds", full,
+         u"データファイルに入るメンバーは 32767 件までです．"_s + crlf +
+             u"32768 行目から後は変換していません．"_s,
+         size_t(kMaxRecords), mb::Exclamation, u"File Conversion"_s, "a1\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scripted.msg.shown.clear();
+        scripted.journal.events.clear();
+        kbtest::writeBytes(tmp.file(u"OUT.DAD"_s), "old");
+        kbtest::writeBytes(tmp.file(u"A.CSV"_s), c.text);
+        auto w = loaded(u"A.CSV"_s, {2, 1});
+        w->skipFirst->setChecked(c.skipFirst);
+        if (c.goneBeforeOk) QFile::remove(tmp.file(u"A.CSV"_s));
+        w->okcomm->click();
+        ASSERT_EQ(scripted.msg.shown.size(), 1u);
+        EXPECT_EQ(scripted.msg.shown[0].text, c.message);
+        EXPECT_EQ(scripted.msg.shown[0].style, c.style);
+        EXPECT_EQ(scripted.msg.shown[0].title, c.title);
+        EXPECT_EQ(scripted.journal.events.first(), u"beep"_s);
+        const std::vector<AddressRecord> recs = recordsOf(kbtest::readBytes(tmp.file(u"OUT.DAD"_s)));
+        if (c.members == 0) {
+            EXPECT_EQ(kbtest::readBytes(tmp.file(u"OUT.DAD"_s)), "old");
+            continue;
+        }
+        ASSERT_EQ(recs.size(), c.members);
+        EXPECT_EQ(recs[1].trimmed(Field::Name), c.secondName);
+    }
 }
 
 // Break in either direction: no partial file, and a target that was there keeps its bytes.
@@ -378,6 +433,33 @@ TEST_F(FconvTest, EmptyOrUnreadableTextFileIsToldAndNotShown) {
         EXPECT_EQ(scripted.msg.shown.back().title, c.title);
     }
     EXPECT_FALSE(QFile::exists(tmp.file(u"OUT.DAD"_s)));
+}
+
+// The vCard window names the cards it cannot read and those with nothing to take before OK; past the
+// data file's limit it tells the first card it did not convert.
+TEST_F(FconvTest, CardWindowNamesTheCardsItCannotTakeAndTheFirstPastTheLimit) {
+    kbtest::writeBytes(tmp.file(u"A.VCF"_s),
+                       "BEGIN:VCARD\r\nVERSION:3.0\r\nN:a;b\r\nEND:VCARD\r\n"
+                       "BEGIN:VCARD\r\nVERSION:3.0\r\nN;CHARSET=UTF-8:\x8E\x52\r\nEND:VCARD\r\n"
+                       "BEGIN:VCARD\r\nVERSION:3.0\r\nTEL:0\r\nEND:VCARD\r\n");
+    FconvCardWindow w(seams);
+    ASSERT_TRUE(w.load(files(u"A.VCF"_s, u"OUT.DAD"_s)));
+    EXPECT_EQ(w.cards->text(),
+              u"カード 3 枚，取り込むメンバー 1 件\n読めないカード: 2 枚目\n"
+              u"名前も住所もないカード: 3 枚目"_s);
+
+    QByteArray full;
+    for (int i = 0; i <= kMaxRecords; ++i)
+        full += "BEGIN:VCARD\r\nN:a" + QByteArray::number(i) + "\r\nEND:VCARD\r\n";
+    kbtest::writeBytes(tmp.file(u"FULL.VCF"_s), full);
+    FconvCardWindow f(seams);
+    ASSERT_TRUE(f.load(files(u"FULL.VCF"_s, u"OUT.DAD"_s)));
+    f.okcomm->click();
+    ASSERT_FALSE(scripted.msg.shown.empty());
+    EXPECT_EQ(scripted.msg.shown[0].text, u"データファイルに入るメンバーは 32767 件までです．"_s + crlf +
+                                              u"32768 枚目から後のカードは変換していません．"_s);
+    EXPECT_EQ(scripted.journal.events.first(), u"beep"_s);
+    EXPECT_EQ(kbtest::readBytes(tmp.file(u"OUT.DAD"_s)).size(), qsizetype(kMaxRecords) * kRecordLength);
 }
 
 TEST_F(FconvTest, TargetThatCannotBeWrittenIsToldAndLeavesNoFile) {
@@ -957,6 +1039,25 @@ TEST_F(BookTest, BadInputLeavesTheOpenBookAsItWas) {
     command()->fileconv();
     EXPECT_TRUE(lastMessage().contains(u"vCard 形式のカード（BEGIN:VCARD）がありません．"_s))
         << lastMessage().toStdString();
+
+    // More members than a data file holds, from either kind of file: none is added.
+    QByteArray lines = sj(u"姓\r\n"_s), cards;
+    for (int i = 0; i <= kMaxRecords; ++i) {
+        lines += "a\r\n";
+        cards += "BEGIN:VCARD\r\nN:a\r\nEND:VCARD\r\n";
+    }
+    kbtest::writeBytes(tmp.file(u"FULL.CSV"_s), lines);
+    kbtest::writeBytes(tmp.file(u"FULL.VCF"_s), cards);
+    for (const int kind : {1, 3}) {
+        SCOPED_TRACE(kind);
+        direction = kind;
+        scripted.msg.shown.clear();
+        scripted.files.answers = {{tmp.path(), kind == 1 ? u"FULL.CSV"_s : u"FULL.VCF"_s}};
+        command()->fileconv();
+        ASSERT_EQ(scripted.msg.shown.size(), 1u);
+        EXPECT_EQ(lastMessage(), u"データファイルに入るメンバーは 32767 件までです．"_s + crlf +
+                                     u"開いているファイルには何も追加していません．"_s);
+    }
 
     // Break while reading, and Cancel at the list of duplicates: nothing written either.
     direction = 1;

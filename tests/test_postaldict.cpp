@@ -57,17 +57,22 @@ TEST(PostalDictionary, JsonpEntriesBecomeSortedCp932Lines) {
 }
 
 TEST(PostalDictionary, DamagedJsonpIsRefused) {
-    const QByteArray cases[] = {
-        "no callback at all",
-        "cb([[\"_105001\",\"a\",\"b\",\"c\"]])",  // six digits
-        "cb([[\"_1050011\",\"a\"]])",             // no address
-        "cb([[\"_1050011\",\"a\",\"b\",\"c\"]",   // cut short
+    const struct {
+        QByteArray text;
+        QString error;
+    } cases[] = {
+        {"no callback at all", QStringLiteral("not a JSONP file")},
+        {"cb([[\"_1050011\",\"a\",\"b\",\"c\"]", QStringLiteral("not a JSONP file")},   // cut short
+        {"cb([[\"_1050011\",\"a\",\"b\",\"c\"])", QStringLiteral("not a JSON array")},  // one ] short
+        {"cb({\"_1050011\":[\"a\",\"b\",\"c\"]})", QStringLiteral("not a JSON array")},
+        {"cb([[\"_105001\",\"a\",\"b\",\"c\"]])", QStringLiteral("an entry without")},  // six digits
+        {"cb([[\"_1050011\",\"a\"]])", QStringLiteral("an entry without")},             // no address
     };
-    for (const QByteArray& text : cases) {
+    for (const auto& c : cases) {
         QList<PostalEntry> entries;
         QString error;
-        EXPECT_FALSE(readJsonp(text, &entries, &error)) << text.constData();
-        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(readJsonp(c.text, &entries, &error)) << c.text.constData();
+        EXPECT_TRUE(error.startsWith(c.error)) << c.text.constData() << ": " << error.toStdString();
     }
 }
 

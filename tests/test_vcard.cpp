@@ -99,10 +99,12 @@ TEST(Vcard, ForeignBytesAreNoCardsAndLongFieldsAreCut) {
         "BEGIN:VCARD\r\nVERSION:3.0\r\nN;CHARSET=UTF-8:" + sjisName + "\r\nEND:VCARD\r\n" +
             "BEGIN:VCARD\r\nVERSION:4.0\r\nN:" + sjisName + "\r\nEND:VCARD\r\n" +
             "BEGIN:VCARD\r\nVERSION:4.0\r\nN:a;b\r\nNOTE;CHARSET=utf8:" + sjisName + "\r\nEND:VCARD\r\n" +
-            "BEGIN:VCARD\r\nVERSION:2.1\r\nN:" + sjisName + "\r\nEND:VCARD\r\n",
+            "BEGIN:VCARD\r\nVERSION:2.1\r\nN:" + sjisName + "\r\nEND:VCARD\r\n" +
+            // UTF-8 spelt another way, which only Qt's own lookup knows: the same refusal.
+            "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF_8:" + sjisName + "\r\nEND:VCARD\r\n",
         {false, "2026-12-20"});
-    EXPECT_EQ(notUtf8.cards, 4);
-    EXPECT_EQ(notUtf8.unreadable, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(notUtf8.cards, 5);
+    EXPECT_EQ(notUtf8.unreadable, (std::vector<int>{1, 2, 3, 5}));
     ASSERT_EQ(notUtf8.members, 1);
     EXPECT_EQ(membersOf(notUtf8)[0].name, sj(u"山田　太郎\r\n"_s));
     // A character Shift-JIS cannot hold becomes the geta mark and is counted.
@@ -111,6 +113,16 @@ TEST(Vcard, ForeignBytesAreNoCardsAndLongFieldsAreCut) {
     ASSERT_EQ(geta.members, 1);
     EXPECT_EQ(geta.replaced, 1);
     EXPECT_EQ(membersOf(geta)[0].name, sj(u"森　〓外\r\n"_s));
+}
+
+TEST(Vcard, CardsPastTheDataFileLimitAreNotRead) {
+    QByteArray file;
+    for (int i = 0; i <= kMaxRecords; ++i) file += "BEGIN:VCARD\r\nN:a\r\nEND:VCARD\r\n";
+    const vcard::ImportResult r = vcard::importCards(file, {false, "2026-12-20"});
+    EXPECT_EQ(r.status, vcard::ImportResult::TooMany);
+    EXPECT_EQ(r.members, kMaxRecords);
+    EXPECT_EQ(r.cards, kMaxRecords) << "the card after the last one read is not counted";
+    EXPECT_EQ(r.records.size(), qsizetype(kMaxRecords) * kRecordLength);
 }
 
 // A card to the office: ORG (its units joined) on its own line, TITLE before the name, the preferred
