@@ -597,7 +597,18 @@ bool runImportKills(const QString& program, int kills, int cards, QRandomGenerat
         const Restart r = h.restart();
         QStringList bad;
         const bool asBefore = r.book == h.before, asAfter = r.book == after;
-        if (!asBefore && !asAfter) bad << QStringLiteral("the book is neither as before nor as after");
+        if (!asBefore && !asAfter)
+            bad << QStringLiteral(
+                       "the book is neither as before nor as after (data %1 of %2 / %3 bytes, %4; order %5)")
+                       .arg(r.book.data.size())
+                       .arg(h.before.data.size())
+                       .arg(after.data.size())
+                       .arg(r.book.data == after.data      ? QStringLiteral("as after")
+                            : r.book.data == h.before.data ? QStringLiteral("as before")
+                                                           : QStringLiteral("neither"))
+                       .arg(r.book.order == after.order      ? QStringLiteral("as after")
+                            : r.book.order == h.before.order ? QStringLiteral("as before")
+                                                             : QStringLiteral("neither"));
         if (r.journalLeft) bad << QStringLiteral("the journal was left");
         if (!r.shown) bad << QStringLiteral("the program did not start again");
         const QString said = r.messages.join(QStringLiteral(" | "));
