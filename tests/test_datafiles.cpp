@@ -220,6 +220,9 @@ TEST_F(LoadData, RefusalsLeaveTheOpenFileAsItWas) {
     ASSERT_TRUE(loaddata(ab, file(u"ADDR.DAD"_s), 0));
     const std::vector<int> before = entries(main);
 
+    EXPECT_FALSE(loaddata(ab, tmp.path(), 0));  // a folder without a name: refused without a word
+    EXPECT_FALSE(loaddata(ab, tmp.path(), -1));
+    EXPECT_EQ(scripted.beeper.count, 0);
     EXPECT_FALSE(loaddata(ab, file(u"OTHER.MAD"_s), 0));  // wrong extension: a beep
     EXPECT_EQ(scripted.beeper.count, 1);
     EXPECT_FALSE(loaddata(ab, file(u"NEW.GAD"_s), -1));  // a new group file, which has no parent: a beep
@@ -486,6 +489,28 @@ TEST_F(LoadDataRefusal, DataFileShorterThanOneRecordIsDamagedNotEmpty) {
         EXPECT_FALSE(QFile::exists(file(u"ADDR.pnt"_s)));
         EXPECT_FALSE(ab.isOpen());
     }
+}
+
+// A data file that passes every check but cannot be opened for writing: the user is told and gives up,
+// nothing is written into it, the previous file's list state is on disk, and no lock is left behind.
+TEST_F(LoadDataRefusal, DataFileThatCannotBeOpenedForWritingIsToldAndLeavesNoLock) {
+    put(u"ADDR.DAD"_s, dataFile(3));
+    put(u"ADDR.pnt"_s, words({3, 1, 2}));
+    ASSERT_TRUE(loaddata(ab, file(u"ADDR.DAD"_s), 0));
+    main.remove(0);
+    put(u"OTHER.DAD"_s, dataFile(2));
+    const kbtest::ReadOnly readOnly(file(u"OTHER.DAD"_s));
+    if (!readOnly.why().isEmpty()) GTEST_SKIP() << readOnly.why().toStdString();
+    scripted.msg.answers = {mb::Cancel};
+    EXPECT_FALSE(loaddata(ab, file(u"OTHER.DAD"_s), 0));
+    ASSERT_EQ(scripted.msg.shown.size(), 1u);
+    EXPECT_EQ(scripted.msg.shown[0].text, u"Can't open your file for that type of access."_s);
+    EXPECT_EQ(scripted.msg.shown[0].title, u"Disk Error"_s);
+    EXPECT_EQ(bytes(u"OTHER.DAD"_s), dataFile(2));
+    EXPECT_EQ(bytes(u"ADDR.pnt"_s), words({1, 2}));
+    EXPECT_EQ(
+        QDir(tmp.path()).entryList(QDir::Files),
+        (QStringList{QStringLiteral("ADDR.DAD"), QStringLiteral("ADDR.pnt"), QStringLiteral("OTHER.DAD")}));
 }
 
 TEST_F(LoadDataRefusal, FifoAsOrderOrGroupFileIsNotFoundWithoutBlocking) {

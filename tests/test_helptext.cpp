@@ -52,6 +52,11 @@ TEST(HelpSections, ASectionRunsToTheNextLineBeginningWithABracket) {
     EXPECT_EQ(s.section(f.buffer, 3), std::nullopt);     // "[Keys] の話" is not the header line
     EXPECT_EQ(s.section(f.buffer, 8), u"最後の節\n"_s);  // to the end of the file
     EXPECT_EQ(s.cachedPosition(3), 0);
+    // An item outside the sections has no header; it is not looked for (the empty line would match).
+    for (int item : {-1, kHelpSections}) {
+        EXPECT_TRUE(helpHeader(item).isEmpty()) << item;
+        EXPECT_EQ(s.section(f.buffer, item), std::nullopt) << item;
+    }
 }
 
 TEST(HelpSections, ASecondRequestReadsFromTheRememberedPosition) {

@@ -620,3 +620,17 @@ TEST_F(SenderEditorTest, PagingThroughACutSenderFileReadsNothingItLost) {
     EXPECT_EQ(bytes(), senderRecords({{1, u"新自宅"_s}}));
     EXPECT_EQ(scripted.msg.shown.size(), 1u);
 }
+
+// An entry the file does not hold is no entry, not a blank one: before the first and past the last.
+TEST(SenderFileRead, OnlyTheEntriesTheFileHolds) {
+    kbtest::TempDir tmp;
+    ScriptedSeams scripted;
+    const QString path = tmp.file(u"SENDER.MYD"_s);
+    kbtest::writeBytes(path, senderRecords({{1, u"自宅"_s}, {2, u"会社"_s}}));
+    const auto file = SenderFile::open(scripted.seams(), path);
+    ASSERT_TRUE(file);
+    const auto second = file->read(2);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->text(), sj(u"会社"_s));
+    for (int n : {0, 3}) EXPECT_FALSE(file->read(n)) << n;
+}
