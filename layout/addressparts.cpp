@@ -401,18 +401,20 @@ void findGiven(NameLine& n) {
 
 }  // namespace
 
-NameLine splitName(const QString& line, bool honorific) {
+QString titleOf(const QString& name) {
     static const QStringList titles{u"御中"_s, u"先生"_s, u"各位"_s, u"ちゃん"_s, u"くん"_s,
                                     u"さん"_s, u"様"_s,   u"殿"_s,   u"君"_s};
+    const QString trimmed = trimBlanks(name);
+    for (const QString& t : titles)
+        if (trimmed.size() > t.size() && trimmed.endsWith(t)) return t;
+    return {};
+}
+
+NameLine splitName(const QString& line, bool honorific) {
     NameLine n;
     n.name = trimBlanks(line);
-    for (const QString& t : titles) {
-        if (n.name.size() > t.size() && n.name.endsWith(t)) {
-            n.title = t;
-            n.name = trimBlanks(n.name.chopped(t.size()));
-            break;
-        }
-    }
+    n.title = titleOf(n.name);
+    if (!n.title.isEmpty()) n.name = trimBlanks(n.name.chopped(n.title.size()));
     if (n.title.isEmpty() && honorific) n.title = QStringLiteral(u"様");
     findGiven(n);
     return n;

@@ -92,6 +92,10 @@ struct NameLine {
 };
 NameLine splitName(const QString& line, bool honorific);
 
+// The title a name line ends in (様, 殿, 御中, 先生, 君, くん, ちゃん, さん, 各位; blanks at its ends aside),
+// empty when it ends in none or is the title alone.
+QString titleOf(const QString& name);
+
 // Whether a name line (without its honorific) names a company or one of its departments: it begins or
 // ends in a company form (株式会社, 有限会社, (株), ㈱ …) or ends in a department word (部, 課, 室, 係,
 // 支店, 営業所, センター …).

@@ -2,6 +2,7 @@
 
 #include "data/record.h"
 #include "data/textforms.h"
+#include "layout/addressparts.h"
 #include "platform/core/cp932.h"
 
 #include <QHashFunctions>
@@ -31,16 +32,10 @@ bool hasText(QByteArrayView v) {
     return false;
 }
 
-// Whether a name line already ends in a title (様, 殿, 御中, 先生...), which the honorific must not double.
+// Whether a name line already ends in a title (様, 殿, 御中, 先生...), which the honorific must not double:
+// the titles the card's layout knows.
 bool endsInTitle(QByteArrayView line) {
-    static const QString titles[] = {
-        QStringLiteral(u"様"),   QStringLiteral(u"殿"),     QStringLiteral(u"御中"),
-        QStringLiteral(u"先生"), QStringLiteral(u"各位"),   QStringLiteral(u"君"),
-        QStringLiteral(u"くん"), QStringLiteral(u"ちゃん"), QStringLiteral(u"さん")};
-    const QString text = cp932::decode(line.toByteArray()).trimmed();
-    for (const QString& t : titles)
-        if (text.size() > t.size() && text.endsWith(t)) return true;
-    return false;
+    return !autolayout::titleOf(cp932::decode(line.toByteArray())).isEmpty();
 }
 
 // A few parts of one field: a member has one or two of each kind, so they stay on the stack.
